@@ -1,0 +1,21 @@
+# The five build settings of the game, compiled into one generated header.
+set(BRICKMOOR_SERVER_URL "http://127.0.0.1:8080" CACHE STRING "Game server base URL (scheme, host, optional port)")
+set(BRICKMOOR_HOST_CLASS "org/brickmoor/game/AppActivity" CACHE STRING "Host class that carries the cipher methods")
+set(BRICKMOOR_CIPHER_KEY "qmvtrkzalwpdnhsxebcyjfogiuqrtmva" CACHE STRING "32 lowercase letters passed to the host cipher")
+set(BRICKMOOR_SCRAMBLE_KEY "K7#pQ2!z" CACHE STRING "8 bytes XORed over scrambled numbers in memory")
+set(BRICKMOOR_HP_FACTOR "7.25" CACHE STRING "Non-zero factor the wall's hit points are held multiplied by")
+
+string(LENGTH "${BRICKMOOR_CIPHER_KEY}" _cipher_key_length)
+if(NOT _cipher_key_length EQUAL 32 OR NOT BRICKMOOR_CIPHER_KEY MATCHES "^[a-z]+$")
+  message(FATAL_ERROR "BRICKMOOR_CIPHER_KEY must be 32 lowercase ASCII letters")
+endif()
+string(LENGTH "${BRICKMOOR_SCRAMBLE_KEY}" _scramble_key_length)
+if(NOT _scramble_key_length EQUAL 8)
+  message(FATAL_ERROR "BRICKMOOR_SCRAMBLE_KEY must be 8 bytes")
+endif()
+if(BRICKMOOR_HP_FACTOR EQUAL 0)
+  message(FATAL_ERROR "BRICKMOOR_HP_FACTOR must not be zero")
+endif()
+
+set(BRICKMOOR_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/BuildSettings.h.in" "${BRICKMOOR_GENERATED_DIR}/config/BuildSettings.h" @ONLY)

@@ -1,0 +1,54 @@
+#include "engine/actions/InstantActions.h"
+
+#include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+
+namespace eng {
+
+namespace {
+
+template <typename T>
+T* autoreleased(T* action) {
+    action->autorelease();
+    return action;
+}
+
+}  // namespace
+
+CallFunc* CallFunc::create(std::function<void()> function) {
+    auto* action = new CallFunc();
+    action->function_ = std::move(function);
+    return autoreleased(action);
+}
+
+void CallFunc::execute() {
+    if (function_) function_();
+}
+
+Show* Show::create() {
+    return autoreleased(new Show());
+}
+void Show::execute() {
+    target_->setVisible(true);
+}
+
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
+void Hide::execute() {
+    target_->setVisible(false);
+}
+
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+    auto* action = new RemoveSelf();
+    action->cleanup_ = cleanup;
+    return autoreleased(action);
+}
+
+void RemoveSelf::execute() {
+    // Keep the target alive until the manager is done with this step.
+    RefPtr<Node> keep(target_);
+    target_->removeFromParentAndCleanup(cleanup_);
+}
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+#include "engine/app/Application.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/app/Director.h"
+#include "engine/app/View.h"
+
+namespace eng {
+
+namespace {
+Application* instance = nullptr;
+}
+
+Application::Application() {
+    instance = this;
+}
+
+Application::~Application() {
+    if (instance == this) instance = nullptr;
+}
+
+Application* Application::getInstance() {
+    return instance;
+}
+
+int Application::run() {
+    initGLContextAttrs();
+    if (!applicationDidFinishLaunching()) return 1;
+    Director* director = Director::getInstance();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    while (!director->isEnded()) {
+        const auto frameStart = Clock::now();
+        const float dt = std::chrono::duration<float>(frameStart - last).count();
+        last = frameStart;
+        director->mainLoop(dt);
+        const auto interval = std::chrono::duration<double>(director->getAnimationInterval());
+        std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(interval));
+    }
+    if (View* view = director->getView()) view->end();
+    return 0;
+}
+
+void Application::requestExit() {
+    applicationWillTerminate();
+    Director::getInstance()->end();
+}
+
+}  // namespace eng

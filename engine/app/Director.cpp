@@ -1,0 +1,102 @@
+#include "engine/app/Director.h"
+
+#include "engine/actions/ActionManager.h"
+#include "engine/app/View.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scene/Scene.h"
+#include "engine/scheduler/Scheduler.h"
+
+namespace eng {
+
+namespace {
+Director* instance = nullptr;
+}
+
+Director* Director::getInstance() {
+    if (!instance) instance = new Director();
+    return instance;
+}
+
+void Director::destroyInstance() {
+    delete instance;
+    instance = nullptr;
+}
+
+Director::Director()
+    : scheduler_(new Scheduler()),
+      actionManager_(new ActionManager()),
+      eventDispatcher_(new EventDispatcher()) {}
+
+Director::~Director() {
+    // The scene and pooled objects go first: their nodes unregister from the services below.
+    if (runningScene_) {
+        runningScene_->onExit();
+        runningScene_->cleanup();
+        runningScene_.reset();
+    }
+    AutoreleasePool::current().drain();
+    view_.reset();
+    delete eventDispatcher_;
+    delete actionManager_;
+    delete scheduler_;
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (runningScene_) {
+        runningScene_->onExit();
+        runningScene_->cleanup();
+    }
+    runningScene_.reset(scene);
+    if (scene) scene->onEnter();
+}
+
+void Director::mainLoop(float dt) {
+    if (view_) view_->pollEvents();
+    taskQueue_.runPending();
+    if (animating_ && !ended_) {
+        scheduler_->update(dt);
+        actionManager_->update(dt);
+        if (view_ && runningScene_) view_->render(runningScene_.get());
+        ++totalFrames_;
+    }
+    AutoreleasePool::current().drain();
+}
+
+void Director::setView(View* view) {
+    view_.reset(view);
+    if (view) frameSize_ = view->getFrameSize();
+}
+
+void Director::setFrameSize(Size frameSize) {
+    frameSize_ = frameSize;
+}
+
+void Director::setDesignResolutionSize(float width, float height) {
+    designSize_ = {width, height};
+}
+
+Size Director::getVisibleSize() const {
+    if (designSize_.height <= 0 || frameSize_.height <= 0) return frameSize_;
+    return {designSize_.height * frameSize_.width / frameSize_.height, designSize_.height};
+}
+
+float Director::getContentScale() const {
+    if (designSize_.height <= 0) return 1;
+    return frameSize_.height / designSize_.height;
+}
+
+Vec2 Director::convertFrameToDesign(Vec2 framePoint) const {
+    const float scale = getContentScale();
+    return {framePoint.x / scale, (frameSize_.height - framePoint.y) / scale};
+}
+
+void Director::injectTouch(TouchPhase phase, Vec2 designPoint) {
+    eventDispatcher_->dispatchTouch(phase, designPoint);
+}
+
+void Director::injectKey(KeyCode key, bool pressed) {
+    eventDispatcher_->dispatchKey(key, pressed);
+}
+
+}  // namespace eng

@@ -1,0 +1,94 @@
+// Runs the one scene frame by frame and owns the frame's services: scheduler, actions, events, tasks.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Size.h"
+#include "engine/base/Vec2.h"
+#include "engine/scheduler/TaskQueue.h"
+
+namespace eng {
+
+class ActionManager;
+class EventDispatcher;
+class Scene;
+class Scheduler;
+class View;
+enum class KeyCode;
+enum class TouchPhase;
+
+class Director {
+public:
+    static Director* getInstance();
+    // Tears the singleton's scene, services and view down; the next getInstance() starts afresh.
+    static void destroyInstance();
+
+    void runWithScene(Scene* scene);
+    Scene* getRunningScene() const { return runningScene_.get(); }
+
+    // One frame with the given time step: input and life-cycle events, main-thread tasks, scheduler,
+    // actions, render, autorelease pool. While the frame loop is stopped only events and tasks run.
+    void mainLoop(float dt);
+    std::uint64_t getTotalFrames() const { return totalFrames_; }
+
+    // The view that feeds input and draws; null for bare headless stepping.
+    void setView(View* view);
+    View* getView() const { return view_.get(); }
+
+    // The window's drawable size in pixels (set by the view, or directly when there is none).
+    void setFrameSize(Size frameSize);
+    Size getFrameSize() const { return frameSize_; }
+    // Fixed-height policy: the design height is kept and the width follows the frame's aspect ratio.
+    void setDesignResolutionSize(float width, float height);
+    Size getDesignResolutionSize() const { return designSize_; }
+    // The visible area in design units (the frame size until a design resolution is set).
+    Size getVisibleSize() const;
+    Size getWinSize() const { return getVisibleSize(); }
+    Vec2 getVisibleOrigin() const { return {}; }
+    // Design units per frame pixel is 1 / getContentScale().
+    float getContentScale() const;
+    // A point in frame pixels (origin top-left, y down) as design coordinates (origin bottom-left, y up).
+    Vec2 convertFrameToDesign(Vec2 framePoint) const;
+
+    void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+    double getAnimationInterval() const { return animationInterval_; }
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    void setDisplayStats(bool show) { displayStats_ = show; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    // Asks the application to end after the current frame.
+    void end() { ended_ = true; }
+    bool isEnded() const { return ended_; }
+
+    // Input at design coordinates, as a view or a test delivers it.
+    void injectTouch(TouchPhase phase, Vec2 designPoint);
+    void injectKey(KeyCode key, bool pressed);
+
+    Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+    TaskQueue& getTaskQueue() { return taskQueue_; }
+
+private:
+    Director();
+    ~Director();
+
+    Scheduler* scheduler_;
+    ActionManager* actionManager_;
+    EventDispatcher* eventDispatcher_;
+    TaskQueue taskQueue_;
+    RefPtr<Scene> runningScene_;
+    RefPtr<View> view_;
+    Size frameSize_{750, 1334};
+    Size designSize_;
+    double animationInterval_ = 1.0 / 60.0;
+    std::uint64_t totalFrames_ = 0;
+    bool animating_ = true;
+    bool displayStats_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace eng

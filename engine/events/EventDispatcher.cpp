@@ -1,0 +1,191 @@
+#include "engine/events/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/app/Director.h"
+#include "engine/events/Event.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+namespace {
+
+// Numbers every node of the subtree in drawing order (the order visit() draws them in).
+void numberInDrawOrder(const Node* node, std::unordered_map<const Node*, int>& order, int& next) {
+    const auto& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        numberInDrawOrder(children[i], order, next);
+    order[node] = next++;
+    for (; i < children.size(); ++i)
+        numberInDrawOrder(children[i], order, next);
+}
+
+}  // namespace
+
+EventDispatcher::EventDispatcher() : touch_(new Touch()) {
+    touch_->release();
+}
+
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
+
+void EventDispatcher::addListener(EventListener* listener) {
+    listener->registered_ = true;
+    listener->sequence_ = nextSequence_++;
+    if (dispatching_ > 0) {
+        pending_.emplace_back(listener);
+    } else {
+        listeners_.emplace_back(listener);
+    }
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node || listener->registered_) return;
+    listener->node_ = node;
+    listener->fixedPriority_ = 0;
+    addListener(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+    if (!listener || priority == 0 || listener->registered_) return;
+    listener->node_ = nullptr;
+    listener->fixedPriority_ = priority;
+    addListener(listener);
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener || !listener->registered_) return;
+    listener->registered_ = false;
+    cleanUpRemoved();
+}
+
+void EventDispatcher::removeEventListenersForTarget(const Node* node) {
+    for (auto* list : {&listeners_, &pending_}) {
+        for (auto& listener : *list) {
+            if (listener->node_ == node) listener->registered_ = false;
+        }
+    }
+    cleanUpRemoved();
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    for (auto* list : {&listeners_, &pending_}) {
+        for (auto& listener : *list)
+            listener->registered_ = false;
+    }
+    cleanUpRemoved();
+}
+
+std::size_t EventDispatcher::getListenerCount() const {
+    auto live = [](const RefPtr<EventListener>& l) { return l->registered_; };
+    return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(), live) +
+                                    std::count_if(pending_.begin(), pending_.end(), live));
+}
+
+void EventDispatcher::cleanUpRemoved() {
+    if (dispatching_ > 0) return;
+    auto removed = [](const RefPtr<EventListener>& l) { return !l->registered_; };
+    std::erase_if(listeners_, removed);
+    for (auto& listener : pending_) {
+        if (listener->registered_) listeners_.push_back(std::move(listener));
+    }
+    pending_.clear();
+    std::erase_if(claimed_, [](const auto& l) { return !l->registered_; });
+}
+
+bool EventDispatcher::isDeliverable(const EventListener* listener) const {
+    if (!listener->registered_ || !listener->enabled_) return false;
+    const Node* node = listener->node_;
+    return !node || (node->isRunning() && !node->isPaused());
+}
+
+std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Type type) const {
+    std::vector<EventListener*> negative, graph, positive;
+    for (const auto& listener : listeners_) {
+        if (listener->type_ != type || !listener->registered_) continue;
+        if (listener->node_) {
+            graph.push_back(listener.get());
+        } else {
+            (listener->fixedPriority_ < 0 ? negative : positive).push_back(listener.get());
+        }
+    }
+    auto byPriority = [](const EventListener* a, const EventListener* b) {
+        return a->fixedPriority_ < b->fixedPriority_ ||
+               (a->fixedPriority_ == b->fixedPriority_ && a->sequence_ < b->sequence_);
+    };
+    std::sort(negative.begin(), negative.end(), byPriority);
+    std::sort(positive.begin(), positive.end(), byPriority);
+    if (!graph.empty()) {
+        std::unordered_map<const Node*, int> order;
+        int next = 0;
+        if (Scene* scene = Director::getInstance()->getRunningScene()) numberInDrawOrder(scene, order, next);
+        // Listeners of nodes outside the running scene never receive anything.
+        std::erase_if(graph, [&](const EventListener* l) { return order.count(l->node_) == 0; });
+        std::stable_sort(graph.begin(), graph.end(), [&](const EventListener* a, const EventListener* b) {
+            return order.at(a->node_) > order.at(b->node_);
+        });
+    }
+    negative.insert(negative.end(), graph.begin(), graph.end());
+    negative.insert(negative.end(), positive.begin(), positive.end());
+    return negative;
+}
+
+void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
+    ++dispatching_;
+    // Hold every listener we may call, so a callback that removes one cannot free it mid-dispatch.
+    std::vector<RefPtr<EventListener>> held(listeners_.begin(), listeners_.end());
+    if (phase == TouchPhase::Began) {
+        claimed_.clear();
+        touch_->begin(0, location);
+        for (EventListener* base : orderedListeners(EventListener::Type::TouchOneByOne)) {
+            auto* listener = static_cast<EventListenerTouchOneByOne*>(base);
+            if (!isDeliverable(listener) || !listener->onTouchBegan) continue;
+            Event event;
+            event.setCurrentTarget(listener->node_);
+            if (listener->onTouchBegan(touch_.get(), &event) && listener->registered_) {
+                claimed_.emplace_back(listener);
+                if (listener->isSwallowTouches()) break;
+            }
+            if (event.isStopped()) break;
+        }
+    } else {
+        touch_->moveTo(location);
+        const auto takers = claimed_;
+        for (const auto& listener : takers) {
+            if (!listener->registered_) continue;
+            Event event;
+            event.setCurrentTarget(listener->getAssociatedNode());
+            const auto& callback = phase == TouchPhase::Moved   ? listener->onTouchMoved
+                                   : phase == TouchPhase::Ended ? listener->onTouchEnded
+                                                                : listener->onTouchCancelled;
+            if (callback) callback(touch_.get(), &event);
+        }
+        if (phase != TouchPhase::Moved) claimed_.clear();
+    }
+    --dispatching_;
+    cleanUpRemoved();
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    ++dispatching_;
+    std::vector<RefPtr<EventListener>> held(listeners_.begin(), listeners_.end());
+    for (EventListener* base : orderedListeners(EventListener::Type::Keyboard)) {
+        auto* listener = static_cast<EventListenerKeyboard*>(base);
+        if (!isDeliverable(listener)) continue;
+        Event event;
+        event.setCurrentTarget(listener->node_);
+        const auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
+        if (callback) callback(key, &event);
+        if (event.isStopped()) break;
+    }
+    --dispatching_;
+    cleanUpRemoved();
+}
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+// Delivers touches and keys to listeners: fixed negative priorities first, then listeners tied to nodes
+// (topmost in drawing order first), then fixed positive priorities.
+#pragma once
+
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Vec2.h"
+#include "engine/events/EventListener.h"
+#include "engine/events/KeyCode.h"
+#include "engine/events/Touch.h"
+
+namespace eng {
+
+class EventListenerTouchOneByOne;
+class Node;
+
+class EventDispatcher {
+public:
+    EventDispatcher();
+    ~EventDispatcher();
+    EventDispatcher(const EventDispatcher&) = delete;
+    EventDispatcher& operator=(const EventDispatcher&) = delete;
+
+    // The listener is ordered by the node's place in drawing order; it is skipped while the node is
+    // paused or outside the running scene, and removed when the node is cleaned up.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Priority 0 is reserved for scene-graph listeners; lower runs first.
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(const Node* node);
+    void removeAllEventListeners();
+    std::size_t getListenerCount() const;
+
+    // The single touch, at design coordinates.
+    void dispatchTouch(TouchPhase phase, Vec2 location);
+    void dispatchKey(KeyCode key, bool pressed);
+    // True while a touch is down and some listener took it.
+    bool isTouchClaimed() const { return !claimed_.empty(); }
+
+private:
+    std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
+    bool isDeliverable(const EventListener* listener) const;
+    void addListener(EventListener* listener);
+    void cleanUpRemoved();
+
+    std::vector<RefPtr<EventListener>> listeners_;
+    std::vector<RefPtr<EventListener>> pending_;
+    std::vector<RefPtr<EventListenerTouchOneByOne>> claimed_;
+    RefPtr<Touch> touch_;
+    unsigned long nextSequence_ = 0;
+    int dispatching_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,369 @@
+#include "engine/scene/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/app/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/scheduler/Scheduler.h"
+
+namespace eng {
+
+namespace {
+
+unsigned long nextOrderOfArrival() {
+    static unsigned long counter = 0;
+    return ++counter;
+}
+
+Scheduler& scheduler() {
+    return *Director::getInstance()->getScheduler();
+}
+ActionManager& actions() {
+    return *Director::getInstance()->getActionManager();
+}
+
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+    // A node can die outside the tree with timers or actions still registered: drop them.
+    scheduler().unscheduleAllForTarget(this);
+    actions().removeAllActionsFromTarget(this);
+    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    for (Node* child : children_) {
+        child->parent_ = nullptr;
+        child->release();
+    }
+}
+
+Node* Node::create() {
+    return createAutoreleased<Node>();
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child || child == this || child->parent_) return;
+    child->tag_ = tag == kInvalidTag ? child->tag_ : tag;
+    insertChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!child || child == this || child->parent_) return;
+    child->name_ = name;
+    insertChild(child, localZOrder);
+}
+
+void Node::insertChild(Node* child, int localZOrder) {
+    child->retain();
+    child->parent_ = this;
+    child->localZOrder_ = localZOrder;
+    child->orderOfArrival_ = nextOrderOfArrival();
+    children_.push_back(child);
+    childrenDirty_ = true;
+    child->updateDisplayedColor(colorForChildren());
+    child->updateDisplayedOpacity(opacityForChildren());
+    if (running_) child->onEnter();
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it != children_.end()) detachChild(child, static_cast<std::size_t>(it - children_.begin()), cleanup);
+}
+
+void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
+    if (child->running_) child->onExit();
+    if (cleanup) child->cleanup();
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    child->parent_ = nullptr;
+    child->release();
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    while (!children_.empty())
+        detachChild(children_.back(), children_.size() - 1, cleanup);
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : children_) {
+        if (child->tag_ == tag) return child;
+    }
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* child : children_) {
+        if (child->name_ == name) return child;
+    }
+    return nullptr;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    sortChildrenIfNeeded();
+    return children_;
+}
+
+void Node::sortChildrenIfNeeded() const {
+    if (!childrenDirty_) return;
+    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        return a->localZOrder_ < b->localZOrder_ ||
+               (a->localZOrder_ == b->localZOrder_ && a->orderOfArrival_ < b->orderOfArrival_);
+    });
+    childrenDirty_ = false;
+}
+
+void Node::setLocalZOrder(int z) {
+    localZOrder_ = z;
+    orderOfArrival_ = nextOrderOfArrival();
+    if (parent_) parent_->childrenDirty_ = true;
+}
+
+void Node::setPosition(const Vec2& position) {
+    position_ = position;
+}
+
+void Node::setAnchorPoint(const Vec2& anchor) {
+    anchorPoint_ = anchor;
+}
+
+Vec2 Node::getAnchorPointInPoints() const {
+    return {anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height};
+}
+
+void Node::setContentSize(const Size& size) {
+    if (size == contentSize_) return;
+    contentSize_ = size;
+    onContentSizeChanged();
+}
+
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+}
+
+void Node::setScaleX(float scaleX) {
+    scaleX_ = scaleX;
+}
+
+void Node::setScaleY(float scaleY) {
+    scaleY_ = scaleY;
+}
+
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+}
+
+AffineTransform Node::getNodeToParentTransform() const {
+    // Clockwise rotation in a y-up space.
+    const float radians = rotation_ * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(radians), s = std::sin(radians);
+    const Vec2 anchor = getAnchorPointInPoints();
+    AffineTransform t{c * scaleX_, -s * scaleX_, s * scaleY_, c * scaleY_, position_.x, position_.y};
+    t.tx -= t.a * anchor.x + t.c * anchor.y;
+    t.ty -= t.b * anchor.x + t.d * anchor.y;
+    return t;
+}
+
+AffineTransform Node::getNodeToWorldTransform() const {
+    AffineTransform t = getNodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return getWorldToNodeTransform().apply(worldPoint);
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return getNodeToWorldTransform().apply(nodePoint);
+}
+
+Rect Node::getBoundingBox() const {
+    return getNodeToParentTransform().apply(Rect(0, 0, contentSize_.width, contentSize_.height));
+}
+
+Color3B Node::colorForChildren() const {
+    return cascadeColor_ ? displayedColor_ : Color3B::WHITE;
+}
+
+std::uint8_t Node::opacityForChildren() const {
+    return cascadeOpacity_ ? displayedOpacity_ : 255;
+}
+
+void Node::setColor(const Color3B& color) {
+    color_ = color;
+    updateDisplayedColor(parent_ ? parent_->colorForChildren() : Color3B::WHITE);
+}
+
+void Node::setOpacity(std::uint8_t opacity) {
+    opacity_ = opacity;
+    updateDisplayedOpacity(parent_ ? parent_->opacityForChildren() : 255);
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    displayedColor_ = {static_cast<std::uint8_t>(color_.r * parentColor.r / 255),
+                       static_cast<std::uint8_t>(color_.g * parentColor.g / 255),
+                       static_cast<std::uint8_t>(color_.b * parentColor.b / 255)};
+    for (Node* child : children_)
+        child->updateDisplayedColor(colorForChildren());
+}
+
+void Node::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    displayedOpacity_ = static_cast<std::uint8_t>(opacity_ * parentOpacity / 255);
+    for (Node* child : children_)
+        child->updateDisplayedOpacity(opacityForChildren());
+}
+
+void Node::setCascadeColorEnabled(bool enabled) {
+    cascadeColor_ = enabled;
+    for (Node* child : children_)
+        child->updateDisplayedColor(colorForChildren());
+}
+
+void Node::setCascadeOpacityEnabled(bool enabled) {
+    cascadeOpacity_ = enabled;
+    for (Node* child : children_)
+        child->updateDisplayedOpacity(opacityForChildren());
+}
+
+void Node::onEnter() {
+    running_ = true;
+    if (!paused_) {
+        scheduler().resumeTarget(this);
+        actions().resumeTarget(this);
+    }
+    // Children may be added or removed by a child's onEnter: walk a held snapshot.
+    const std::vector<Node*> snapshot = children_;
+    for (Node* child : snapshot)
+        child->retain();
+    for (Node* child : snapshot) {
+        if (child->parent_ == this && !child->running_) child->onEnter();
+        child->release();
+    }
+}
+
+void Node::onExit() {
+    running_ = false;
+    scheduler().pauseTarget(this);
+    actions().pauseTarget(this);
+    const std::vector<Node*> snapshot = children_;
+    for (Node* child : snapshot)
+        child->retain();
+    for (Node* child : snapshot) {
+        if (child->parent_ == this && child->running_) child->onExit();
+        child->release();
+    }
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    scheduler().unscheduleAllForTarget(this);
+    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    for (Node* child : children_)
+        child->cleanup();
+}
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    scheduler().scheduleUpdate(this, priority, !running_ || paused_, [this](float dt) { update(dt); });
+}
+
+void Node::unscheduleUpdate() {
+    scheduler().unscheduleUpdate(this);
+}
+
+void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
+                    const std::string& key) {
+    scheduler().schedule(std::move(callback), this, interval, repeat, delay, !running_ || paused_, key);
+}
+
+void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
+    schedule(std::move(callback), interval, Scheduler::kRepeatForever, 0, key);
+}
+
+void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
+    schedule(std::move(callback), 0, 0, delay, key);
+}
+
+void Node::unschedule(const std::string& key) {
+    scheduler().unschedule(key, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+    scheduler().unscheduleAllForTarget(this);
+}
+
+Action* Node::runAction(Action* action) {
+    actions().addAction(action, this, !running_ || paused_);
+    return action;
+}
+
+void Node::stopAllActions() {
+    actions().removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    actions().removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    actions().removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    actions().removeAllActionsByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+    return actions().getActionByTag(tag, this);
+}
+
+std::size_t Node::getNumberOfRunningActions() const {
+    return actions().getNumberOfRunningActionsInTarget(this);
+}
+
+void Node::pause() {
+    paused_ = true;
+    scheduler().pauseTarget(this);
+    actions().pauseTarget(this);
+}
+
+void Node::resume() {
+    paused_ = false;
+    if (!running_) return;
+    scheduler().resumeTarget(this);
+    actions().resumeTarget(this);
+}
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
+    if (!visible_) return;
+    const AffineTransform transform = parentTransform * getNodeToParentTransform();
+    const auto& children = getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->localZOrder_ < 0; ++i)
+        children[i]->visit(renderer, transform);
+    draw(renderer, transform);
+    for (; i < children.size(); ++i)
+        children[i]->visit(renderer, transform);
+}
+
+}  // namespace eng
