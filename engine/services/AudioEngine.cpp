@@ -1,0 +1,278 @@
+#include "engine/services/AudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/app/Director.h"
+#include "engine/scheduler/TaskQueue.h"
+#include "engine/services/FileUtils.h"
+
+namespace eng {
+
+namespace {
+
+struct Play {
+    std::string path;
+    int channel = -1;
+    bool loop = false;
+    bool paused = false;
+    float volume = 1.0f;
+    AudioEngine::FinishCallback callback;
+};
+
+struct Mixer {
+    bool initialized = false;
+    bool initFailed = false;
+    int nextId = 0;
+    TaskQueue* queueOverride = nullptr;
+    std::map<std::string, Mix_Chunk*> cache;
+    std::unordered_map<int, Play> plays;
+};
+
+Mixer& state() {
+    static Mixer instance;
+    return instance;
+}
+
+// The id playing on each channel, read by the mixer's thread when a channel ends. A channel is only
+// given to a new play once the main thread has handled the end of the previous one (or stopped it),
+// so the mixer never reads the id of a play that has not started on that channel.
+std::atomic<int> channelIds[AudioEngine::kMaxChannels];
+std::atomic<TaskQueue*> callbackQueue{nullptr};
+
+void finishPlay(int audioId);
+
+void onChannelFinished(int channel) {
+    if (channel < 0 || channel >= AudioEngine::kMaxChannels) return;
+    const int audioId = channelIds[channel].load();
+    TaskQueue* queue = callbackQueue.load();
+    if (audioId != AudioEngine::kInvalidAudioId && queue) queue->post([audioId] { finishPlay(audioId); });
+}
+
+void releaseChannel(const Play& play, int audioId) {
+    int expected = audioId;
+    if (play.channel >= 0)
+        channelIds[play.channel].compare_exchange_strong(expected, AudioEngine::kInvalidAudioId);
+}
+
+// Main thread: the end of a play reported by the mixer. Ends of plays that were stopped are ignored.
+void finishPlay(int audioId) {
+    auto it = state().plays.find(audioId);
+    if (it == state().plays.end()) return;
+    Play play = std::move(it->second);
+    state().plays.erase(it);
+    releaseChannel(play, audioId);
+    if (play.callback) play.callback(audioId, play.path);
+}
+
+void refreshQueue() {
+    TaskQueue* queue =
+        state().queueOverride ? state().queueOverride : &Director::getInstance()->getTaskQueue();
+    callbackQueue.store(queue);
+}
+
+int freeChannel() {
+    for (int channel = 0; channel < AudioEngine::kMaxChannels; ++channel) {
+        if (channelIds[channel].load() == AudioEngine::kInvalidAudioId && !Mix_Playing(channel))
+            return channel;
+    }
+    return -1;
+}
+
+Mix_Chunk* loadChunk(const std::string& filePath) {
+    auto cached = state().cache.find(filePath);
+    if (cached != state().cache.end()) return cached->second;
+    Mix_Chunk* chunk = nullptr;
+    if (FileUtils::getInstance()->isFileExist(filePath)) {
+        chunk = Mix_LoadWAV(FileUtils::getInstance()->fullPathForFilename(filePath).c_str());
+    }
+    if (!chunk) {
+        std::fprintf(stderr, "AudioEngine: cannot load %s: %s\n", filePath.c_str(),
+                     FileUtils::getInstance()->isFileExist(filePath) ? Mix_GetError() : "no such file");
+        return nullptr;
+    }
+    state().cache[filePath] = chunk;
+    return chunk;
+}
+
+int mixerVolume(float volume) {
+    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+Play* findPlay(int audioId) {
+    auto it = state().plays.find(audioId);
+    return it == state().plays.end() ? nullptr : &it->second;
+}
+
+std::vector<int> playIds() {
+    std::vector<int> ids;
+    for (const auto& entry : state().plays)
+        ids.push_back(entry.first);
+    return ids;
+}
+
+}  // namespace
+
+bool AudioEngine::lazyInit() {
+    Mixer& audio = state();
+    if (audio.initialized) return true;
+    if (audio.initFailed) return false;
+    for (std::atomic<int>& id : channelIds)
+        id = kInvalidAudioId;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "AudioEngine: cannot start audio: %s\n", SDL_GetError());
+        audio.initFailed = true;
+        return false;
+    }
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        std::fprintf(stderr, "AudioEngine: cannot open the audio device: %s\n", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audio.initFailed = true;
+        return false;
+    }
+    Mix_AllocateChannels(kMaxChannels);
+    Mix_ChannelFinished(onChannelFinished);
+    audio.initialized = true;
+    return true;
+}
+
+int AudioEngine::play2d(const std::string& filePath, bool loop, float volume) {
+    if (!lazyInit()) return kInvalidAudioId;
+    refreshQueue();
+    Mix_Chunk* chunk = loadChunk(filePath);
+    if (!chunk) return kInvalidAudioId;
+    const int channel = freeChannel();
+    if (channel < 0) {
+        std::fprintf(stderr, "AudioEngine: no free channel to play %s\n", filePath.c_str());
+        return kInvalidAudioId;
+    }
+    const int audioId = state().nextId++;
+    channelIds[channel] = audioId;
+    Mix_Volume(channel, mixerVolume(volume));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        std::fprintf(stderr, "AudioEngine: cannot play %s: %s\n", filePath.c_str(), Mix_GetError());
+        channelIds[channel] = kInvalidAudioId;
+        return kInvalidAudioId;
+    }
+    state().plays[audioId] = Play{filePath, channel, loop, false, std::clamp(volume, 0.0f, 1.0f), nullptr};
+    return audioId;
+}
+
+void AudioEngine::stop(int audioId) {
+    auto it = state().plays.find(audioId);
+    if (it == state().plays.end()) return;
+    const Play play = std::move(it->second);
+    // Removed first, so that the end the mixer reports for the halt is ignored.
+    state().plays.erase(it);
+    Mix_HaltChannel(play.channel);
+    releaseChannel(play, audioId);
+}
+
+void AudioEngine::stopAll() {
+    for (int audioId : playIds())
+        stop(audioId);
+}
+
+void AudioEngine::pause(int audioId) {
+    if (Play* play = findPlay(audioId)) {
+        Mix_Pause(play->channel);
+        play->paused = true;
+    }
+}
+
+void AudioEngine::pauseAll() {
+    for (int audioId : playIds())
+        pause(audioId);
+}
+
+void AudioEngine::resume(int audioId) {
+    if (Play* play = findPlay(audioId)) {
+        Mix_Resume(play->channel);
+        play->paused = false;
+    }
+}
+
+void AudioEngine::resumeAll() {
+    for (int audioId : playIds())
+        resume(audioId);
+}
+
+void AudioEngine::setVolume(int audioId, float volume) {
+    if (Play* play = findPlay(audioId)) {
+        play->volume = std::clamp(volume, 0.0f, 1.0f);
+        Mix_Volume(play->channel, mixerVolume(volume));
+    }
+}
+
+float AudioEngine::getVolume(int audioId) {
+    const Play* play = findPlay(audioId);
+    return play ? play->volume : 0.0f;
+}
+
+bool AudioEngine::isLoop(int audioId) {
+    const Play* play = findPlay(audioId);
+    return play && play->loop;
+}
+
+AudioEngine::AudioState AudioEngine::getState(int audioId) {
+    const Play* play = findPlay(audioId);
+    if (!play) return AudioState::ERROR;
+    return play->paused ? AudioState::PAUSED : AudioState::PLAYING;
+}
+
+void AudioEngine::setFinishCallback(int audioId, FinishCallback callback) {
+    if (Play* play = findPlay(audioId)) play->callback = std::move(callback);
+}
+
+void AudioEngine::preload(const std::string& filePath, std::function<void(bool isSuccess)> callback) {
+    const bool ok = lazyInit() && loadChunk(filePath) != nullptr;
+    if (!callback) return;
+    refreshQueue();
+    callbackQueue.load()->post([callback = std::move(callback), ok] { callback(ok); });
+}
+
+void AudioEngine::uncache(const std::string& filePath) {
+    auto cached = state().cache.find(filePath);
+    if (cached == state().cache.end()) return;
+    for (int audioId : playIds()) {
+        if (state().plays[audioId].path == filePath) stop(audioId);
+    }
+    Mix_FreeChunk(cached->second);
+    state().cache.erase(cached);
+}
+
+void AudioEngine::uncacheAll() {
+    stopAll();
+    for (auto& entry : state().cache)
+        Mix_FreeChunk(entry.second);
+    state().cache.clear();
+}
+
+void AudioEngine::end() {
+    Mixer& audio = state();
+    if (audio.initialized) {
+        uncacheAll();
+        Mix_ChannelFinished(nullptr);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    audio.initialized = false;
+    audio.initFailed = false;
+    audio.plays.clear();
+}
+
+void AudioEngine::setTaskQueue(TaskQueue* queue) {
+    state().queueOverride = queue;
+}
+
+}  // namespace eng

@@ -1,0 +1,163 @@
+#include "engine/services/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include "engine/app/Director.h"
+#include "engine/scheduler/TaskQueue.h"
+
+namespace eng {
+
+namespace {
+
+// Larger answers are refused rather than held in memory; the game's answers are a few bytes.
+constexpr size_t kMaxResponseBytes = 16u << 20;
+
+HttpClient*& instanceSlot() {
+    static HttpClient* instance = nullptr;
+    return instance;
+}
+
+size_t appendBody(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<std::string*>(user);
+    const size_t bytes = size * count;
+    if (body->size() + bytes > kMaxResponseBytes) return 0;
+    body->append(data, bytes);
+    return bytes;
+}
+
+int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+long toMilliseconds(double seconds) {
+    return std::max(1L, static_cast<long>(seconds * 1000.0));
+}
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance() {
+    HttpClient*& instance = instanceSlot();
+    if (!instance) instance = new HttpClient();
+    return instance;
+}
+
+void HttpClient::destroyInstance() {
+    delete instanceSlot();
+    instanceSlot() = nullptr;
+}
+
+HttpClient::HttpClient() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpClient::~HttpClient() {
+    shutdown();
+}
+
+void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
+    connectSeconds_ = connectSeconds;
+    totalSeconds_ = totalSeconds;
+}
+
+void HttpClient::send(HttpRequest request) {
+    TaskQueue* queue = taskQueue_ ? taskQueue_ : &Director::getInstance()->getTaskQueue();
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(Job{std::move(request), connectSeconds_, totalSeconds_, queue});
+    if (!worker_.joinable()) {
+        stopping_ = false;
+        abort_ = false;
+        worker_ = std::thread(&HttpClient::workerLoop, this);
+    }
+    wake_.notify_one();
+}
+
+void HttpClient::shutdown() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        abort_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+}
+
+void HttpClient::workerLoop() {
+    CURL* curl = curl_easy_init();
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) break;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        HttpResponse response(job.request);
+        if (!perform(curl, job, response)) break;
+        job.queue->post([response = std::move(response)] {
+            if (const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback()) {
+                callback(response);
+            }
+        });
+    }
+    curl_easy_cleanup(curl);
+}
+
+bool HttpClient::perform(void* handle, const Job& job, HttpResponse& response) {
+    CURL* curl = static_cast<CURL*>(handle);
+    if (!curl) {
+        response.setErrorBuffer("cannot start a transfer");
+        return true;
+    }
+    const HttpRequest& request = job.request;
+    curl_easy_reset(curl);
+    std::string body;
+    char error[CURL_ERROR_SIZE] = {};
+    curl_slist* headers = nullptr;
+    for (const std::string& line : request.getHeaders())
+        headers = curl_slist_append(headers, line.c_str());
+
+    curl_easy_setopt(curl, CURLOPT_URL, request.getUrl().c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(job.connectSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, toMilliseconds(job.totalSeconds));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort_);
+    if (request.getRequestType() == HttpRequest::Type::POST) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.getRequestData().size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.getRequestData().data());
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    if (abort_) return false;
+
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    response.setResponseCode(status);
+    response.setResponseData(std::move(body));
+    if (result != CURLE_OK) {
+        response.setErrorBuffer(error[0] ? error : curl_easy_strerror(result));
+    } else if (status < 200 || status > 299) {
+        response.setErrorBuffer("HTTP status " + std::to_string(status));
+    } else {
+        response.setSucceed(true);
+    }
+    return true;
+}
+
+}  // namespace eng

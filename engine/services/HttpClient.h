@@ -1,0 +1,69 @@
+// HTTP client: runs requests one after another on a single worker thread with bounded timeouts and
+// delivers every completion on the main thread through the director's task queue.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/services/HttpRequest.h"
+#include "engine/services/HttpResponse.h"
+
+namespace eng {
+
+class TaskQueue;
+
+class HttpClient {
+public:
+    static HttpClient* getInstance();
+    // Shuts the client down and deletes it; the next getInstance() makes a fresh one.
+    static void destroyInstance();
+
+    // Main thread. Queues the request; its callback runs exactly once on the main thread when it
+    // finishes or fails, unless the client is shut down first.
+    void send(HttpRequest request);
+
+    // Applies to requests sent from now on. Defaults: 10 s to connect, 30 s in all.
+    void setTimeouts(double connectSeconds, double totalSeconds);
+    double getConnectTimeout() const { return connectSeconds_; }
+    double getTotalTimeout() const { return totalSeconds_; }
+
+    // Where completions are posted; null (the default) means the director's task queue.
+    void setTaskQueue(TaskQueue* queue) { taskQueue_ = queue; }
+
+    // Abandons queued requests, aborts the one in flight and joins the worker; their callbacks never
+    // run. A later send() starts a new worker.
+    void shutdown();
+
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+private:
+    struct Job {
+        HttpRequest request;
+        double connectSeconds;
+        double totalSeconds;
+        TaskQueue* queue;
+    };
+
+    HttpClient();
+    ~HttpClient();
+
+    void workerLoop();
+    // Performs the transfer; false when it was aborted by shutdown.
+    bool perform(void* curl, const Job& job, HttpResponse& response);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::thread worker_;
+    bool stopping_ = false;
+    std::atomic<bool> abort_{false};
+    double connectSeconds_ = 10.0;
+    double totalSeconds_ = 30.0;
+    TaskQueue* taskQueue_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,256 @@
+#include "engine/services/UserDefault.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/services/FileUtils.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kDefaultFileName = "UserDefault.sqlite";
+
+UserDefault*& instanceSlot() {
+    static UserDefault* instance = nullptr;
+    return instance;
+}
+
+std::string& pathOverride() {
+    static std::string path;
+    return path;
+}
+
+bool execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// True when SQLite's own structural check of the file passes.
+bool passesQuickCheck(sqlite3* db) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) return false;
+    bool ok = false;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+    }
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+// A name beside the file that no earlier moved-aside copy uses.
+std::string asideName(const std::string& path) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = path + ".damaged-" + stamp;
+    std::string name = base;
+    std::error_code error;
+    for (int n = 2; std::filesystem::exists(name, error); ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+// Moves the database and its journal files aside so that a fresh store can start; nothing is deleted.
+bool moveAside(const std::string& path) {
+    const std::string aside = asideName(path);
+    std::error_code error;
+    std::filesystem::rename(path, aside, error);
+    if (error) {
+        std::fprintf(stderr, "UserDefault: cannot move damaged settings database %s aside: %s\n",
+                     path.c_str(), error.message().c_str());
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + suffix, ignored))
+            std::filesystem::rename(path + suffix, aside + suffix, ignored);
+    }
+    std::fprintf(
+        stderr, "UserDefault: settings database %s could not be used; moved it to %s and started a new one\n",
+        path.c_str(), aside.c_str());
+    return true;
+}
+
+}  // namespace
+
+UserDefault* UserDefault::getInstance() {
+    UserDefault*& instance = instanceSlot();
+    if (!instance) instance = new UserDefault(getDatabasePath());
+    return instance;
+}
+
+void UserDefault::destroyInstance() {
+    delete instanceSlot();
+    instanceSlot() = nullptr;
+}
+
+void UserDefault::setDatabasePath(const std::string& path) {
+    destroyInstance();
+    pathOverride() = path;
+}
+
+std::string UserDefault::getDatabasePath() {
+    if (!pathOverride().empty()) return pathOverride();
+    return FileUtils::getInstance()->getWritablePath() + kDefaultFileName;
+}
+
+UserDefault::UserDefault(const std::string& path) {
+    std::error_code error;
+    const bool existed = std::filesystem::exists(path, error);
+    if (openFile(path)) return;
+    if (existed && moveAside(path) && openFile(path)) return;
+    std::fprintf(stderr,
+                 "UserDefault: cannot open settings database %s; settings are kept in memory for this run\n",
+                 path.c_str());
+    openFallback();
+}
+
+UserDefault::~UserDefault() {
+    close();
+}
+
+bool UserDefault::openFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, error);
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_busy_timeout(db_, 2000) == SQLITE_OK && execute(db_, "PRAGMA journal_mode=WAL") &&
+        execute(db_, "PRAGMA synchronous=FULL") && passesQuickCheck(db_) && prepareStore()) {
+        persistent_ = true;
+        return true;
+    }
+    close();
+    return false;
+}
+
+void UserDefault::openFallback() {
+    persistent_ = false;
+    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !prepareStore()) close();
+}
+
+bool UserDefault::prepareStore() {
+    return execute(db_, "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY NOT NULL, value)") &&
+           sqlite3_prepare_v2(db_, "SELECT value FROM data WHERE key = ?1", -1, &select_, nullptr) ==
+               SQLITE_OK &&
+           sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO data(key, value) VALUES(?1, ?2)", -1, &upsert_,
+                              nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db_, "DELETE FROM data WHERE key = ?1", -1, &delete_, nullptr) == SQLITE_OK;
+}
+
+void UserDefault::close() {
+    for (sqlite3_stmt** statement : {&select_, &upsert_, &delete_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+template <typename T, typename Read>
+T UserDefault::readValue(const std::string& key, T defaultValue, Read&& read) {
+    if (!select_) return defaultValue;
+    T result = defaultValue;
+    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const int status = sqlite3_step(select_);
+    if (status == SQLITE_ROW && sqlite3_column_type(select_, 0) != SQLITE_NULL) {
+        result = read(select_);
+    } else if (status != SQLITE_DONE && status != SQLITE_ROW) {
+        std::fprintf(stderr, "UserDefault: cannot read key %s: %s\n", key.c_str(), sqlite3_errmsg(db_));
+    }
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return result;
+}
+
+template <typename Bind>
+bool UserDefault::writeValue(const std::string& key, Bind&& bind) {
+    if (!upsert_) return false;
+    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    bind(upsert_, 2);
+    // One statement outside any explicit transaction: SQLite commits it on its own, synced to disk
+    // (synchronous=FULL) before the step returns.
+    const bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
+    if (!ok) std::fprintf(stderr, "UserDefault: cannot store key %s: %s\n", key.c_str(), sqlite3_errmsg(db_));
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    return ok;
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    return readValue(key, defaultValue, [](sqlite3_stmt* statement) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        return std::string(reinterpret_cast<const char*>(text),
+                           static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+    });
+}
+
+int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
+    return readValue(key, defaultValue,
+                     [](sqlite3_stmt* statement) { return sqlite3_column_int(statement, 0); });
+}
+
+float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
+    return readValue(key, defaultValue, [](sqlite3_stmt* statement) {
+        return static_cast<float>(sqlite3_column_double(statement, 0));
+    });
+}
+
+double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) {
+    return readValue(key, defaultValue,
+                     [](sqlite3_stmt* statement) { return sqlite3_column_double(statement, 0); });
+}
+
+bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
+    return readValue(key, defaultValue,
+                     [](sqlite3_stmt* statement) { return sqlite3_column_int(statement, 0) != 0; });
+}
+
+bool UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    return writeValue(key, [&value](sqlite3_stmt* statement, int index) {
+        sqlite3_bind_text(statement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    });
+}
+
+bool UserDefault::setIntegerForKey(const std::string& key, int value) {
+    return writeValue(
+        key, [value](sqlite3_stmt* statement, int index) { sqlite3_bind_int(statement, index, value); });
+}
+
+bool UserDefault::setFloatForKey(const std::string& key, float value) {
+    return setDoubleForKey(key, value);
+}
+
+bool UserDefault::setDoubleForKey(const std::string& key, double value) {
+    return writeValue(
+        key, [value](sqlite3_stmt* statement, int index) { sqlite3_bind_double(statement, index, value); });
+}
+
+bool UserDefault::setBoolForKey(const std::string& key, bool value) {
+    return setIntegerForKey(key, value ? 1 : 0);
+}
+
+bool UserDefault::hasKey(const std::string& key) {
+    return readValue(key, false, [](sqlite3_stmt*) { return true; });
+}
+
+bool UserDefault::deleteValueForKey(const std::string& key) {
+    if (!delete_) return false;
+    sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const bool ok = sqlite3_step(delete_) == SQLITE_DONE;
+    if (!ok)
+        std::fprintf(stderr, "UserDefault: cannot delete key %s: %s\n", key.c_str(), sqlite3_errmsg(db_));
+    sqlite3_reset(delete_);
+    sqlite3_clear_bindings(delete_);
+    return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,302 @@
+#include "engine/services/HttpClient.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/app/Director.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, one connection at a time:
+//   /echo  200 with the method, the X-Test and Content-Type headers and the body, one per line
+//   /fail  500 "oops"      /empty  200 with no body      /hang  reads the request, never answers
+class TestServer {
+public:
+    TestServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 16);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TestServer() {
+        stop_ = true;
+        thread_.join();
+        for (int fd : hanging_)
+            ::close(fd);
+        ::close(listener_);
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    int requestsSeen() const { return requests_.load(); }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd wait{listener_, POLLIN, 0};
+            if (::poll(&wait, 1, 20) <= 0) continue;
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd >= 0) handle(fd);
+        }
+    }
+
+    static std::string header(const std::string& head, const std::string& name) {
+        const size_t at = head.find("\r\n" + name + ": ");
+        if (at == std::string::npos) return {};
+        const size_t start = at + name.size() + 4;
+        return head.substr(start, head.find("\r\n", start) - start);
+    }
+
+    void handle(int fd) {
+        std::string data;
+        char buffer[4096];
+        auto deadline = std::chrono::steady_clock::now() + 2s;
+        size_t headEnd;
+        while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
+            if (!readSome(fd, buffer, sizeof buffer, data, deadline)) return closeQuietly(fd);
+        }
+        const std::string head = data.substr(0, headEnd);
+        const std::string contentLength = header(head, "Content-Length");
+        const size_t bodyLength = contentLength.empty() ? 0 : std::stoul(contentLength);
+        while (data.size() < headEnd + 4 + bodyLength) {
+            if (!readSome(fd, buffer, sizeof buffer, data, deadline)) return closeQuietly(fd);
+        }
+        ++requests_;
+        const std::string method = head.substr(0, head.find(' '));
+        const size_t pathStart = method.size() + 1;
+        const std::string path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
+        if (path == "/hang") {
+            hanging_.push_back(fd);
+            return;
+        }
+        int status = 200;
+        std::string body;
+        if (path == "/echo") {
+            body = method + "\n" + header(head, "X-Test") + "\n" + header(head, "Content-Type") + "\n" +
+                   data.substr(headEnd + 4, bodyLength);
+        } else if (path == "/fail") {
+            status = 500;
+            body = "oops";
+        } else if (path != "/empty") {
+            status = 404;
+        }
+        const std::string response = "HTTP/1.1 " + std::to_string(status) +
+                                     " X\r\nContent-Length: " + std::to_string(body.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + body;
+        ssize_t sent = ::send(fd, response.data(), response.size(), MSG_NOSIGNAL);
+        (void)sent;
+        closeQuietly(fd);
+    }
+
+    bool readSome(int fd, char* buffer, size_t size, std::string& data,
+                  std::chrono::steady_clock::time_point deadline) {
+        while (std::chrono::steady_clock::now() < deadline && !stop_) {
+            pollfd wait{fd, POLLIN, 0};
+            if (::poll(&wait, 1, 20) <= 0) continue;
+            const ssize_t got = ::recv(fd, buffer, size, 0);
+            if (got <= 0) return false;
+            data.append(buffer, static_cast<size_t>(got));
+            return true;
+        }
+        return false;
+    }
+
+    static void closeQuietly(int fd) { ::close(fd); }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> requests_{0};
+    std::vector<int> hanging_;
+    std::thread thread_;
+};
+
+// A port with nothing listening on it.
+int refusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+struct Completion {
+    eng::HttpResponse response;
+    std::thread::id thread;
+};
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { eng::HttpClient::getInstance()->setTimeouts(2.0, 5.0); }
+    void TearDown() override {
+        eng::HttpClient::destroyInstance();
+        eng::Director::getInstance()->getTaskQueue().runPending();
+    }
+
+    void send(eng::HttpRequest::Type type, const std::string& url, const std::string& tag,
+              std::vector<std::string> headers = {}, std::string body = {}) {
+        eng::HttpRequest request;
+        request.setRequestType(type);
+        request.setUrl(url);
+        request.setTag(tag);
+        request.setHeaders(std::move(headers));
+        request.setRequestData(std::move(body));
+        request.setResponseCallback([this](const eng::HttpResponse& response) {
+            done_.push_back({response, std::this_thread::get_id()});
+        });
+        eng::HttpClient::getInstance()->send(std::move(request));
+    }
+
+    // Runs main-thread tasks as frames do until the condition holds or a few seconds pass.
+    bool pumpUntil(const std::function<bool()>& condition) {
+        const auto deadline = std::chrono::steady_clock::now() + 8s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            eng::Director::getInstance()->getTaskQueue().runPending();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    const Completion* find(const std::string& tag) const {
+        for (const Completion& completion : done_) {
+            if (completion.response.getTag() == tag) return &completion;
+        }
+        return nullptr;
+    }
+
+    std::vector<Completion> done_;
+};
+
+TEST_F(HttpClientTest, GetAndPostCarryHeadersAndBodyAndCompleteOnTheMainThread) {
+    TestServer server;
+    send(eng::HttpRequest::Type::GET, server.url("/echo"), "get", {"X-Test: one"});
+    send(eng::HttpRequest::Type::POST, server.url("/echo"), "post",
+         {"Content-Type: application/x-www-form-urlencoded"}, "userId=12&userData1=a%2bb%3d");
+    ASSERT_TRUE(pumpUntil([&] { return done_.size() == 2; }));
+
+    const Completion* get = find("get");
+    ASSERT_NE(get, nullptr);
+    EXPECT_TRUE(get->response.isSucceed());
+    EXPECT_EQ(get->response.getResponseCode(), 200);
+    EXPECT_EQ(get->response.getResponseData(), "GET\none\n\n");
+    EXPECT_EQ(get->thread, std::this_thread::get_id());
+
+    const Completion* post = find("post");
+    ASSERT_NE(post, nullptr);
+    EXPECT_TRUE(post->response.isSucceed());
+    EXPECT_EQ(post->response.getResponseData(),
+              "POST\n\napplication/x-www-form-urlencoded\nuserId=12&userData1=a%2bb%3d");
+    EXPECT_EQ(post->thread, std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, FailuresAreReportedWithStatusAndError) {
+    TestServer server;
+    eng::HttpClient::getInstance()->setTimeouts(1.0, 0.3);
+    struct Case {
+        std::string tag;
+        std::string url;
+        bool succeed;
+        long status;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"error status", server.url("/fail"), false, 500, "oops"},
+        {"empty body", server.url("/empty"), true, 200, ""},
+        {"no answer", server.url("/hang"), false, 0, ""},
+        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort()) + "/time/", false, 0, ""},
+        {"not http", "file:///etc/hostname", false, 0, ""},
+    };
+    for (const Case& c : cases)
+        send(eng::HttpRequest::Type::GET, c.url, c.tag);
+    ASSERT_TRUE(pumpUntil([&] { return done_.size() == cases.size(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const Completion* completion = find(c.tag);
+        ASSERT_NE(completion, nullptr);
+        EXPECT_EQ(completion->response.isSucceed(), c.succeed);
+        EXPECT_EQ(completion->response.getResponseCode(), c.status);
+        EXPECT_EQ(completion->response.getResponseData(), c.body);
+        EXPECT_EQ(completion->response.getErrorBuffer().empty(), c.succeed);
+        EXPECT_EQ(completion->thread, std::this_thread::get_id());
+    }
+}
+
+TEST_F(HttpClientTest, CompletionsWaitForTheTaskQueueAndArriveOnceEach) {
+    TestServer server;
+    constexpr int kRequests = 24;
+    const char* paths[] = {"/echo", "/fail", "/empty"};
+    for (int i = 0; i < kRequests; ++i) {
+        send(i % 2 ? eng::HttpRequest::Type::POST : eng::HttpRequest::Type::GET, server.url(paths[i % 3]),
+             std::to_string(i), {}, "n=" + std::to_string(i));
+    }
+    // Nothing runs behind the main thread's back: with every answer in, no callback has run yet.
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (eng::Director::getInstance()->getTaskQueue().pendingCount() < kRequests &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(done_.empty());
+    ASSERT_TRUE(pumpUntil([&] { return done_.size() >= kRequests; }));
+    eng::Director::getInstance()->getTaskQueue().runPending();
+
+    std::map<std::string, int> seen;
+    for (const Completion& completion : done_) {
+        ++seen[completion.response.getTag()];
+        EXPECT_EQ(completion.thread, std::this_thread::get_id());
+    }
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kRequests));
+    for (const auto& [tag, count] : seen)
+        EXPECT_EQ(count, 1) << tag;
+    EXPECT_EQ(server.requestsSeen(), kRequests);
+}
+
+TEST_F(HttpClientTest, ShutdownAbandonsPendingRequestsAndJoinsTheWorker) {
+    TestServer server;
+    eng::HttpClient::getInstance()->setTimeouts(5.0, 30.0);
+    send(eng::HttpRequest::Type::GET, server.url("/hang"), "in flight");
+    for (int i = 0; i < 5; ++i)
+        send(eng::HttpRequest::Type::GET, server.url("/echo"), "queued");
+    ASSERT_TRUE(pumpUntil([&] { return server.requestsSeen() == 1; }));
+
+    // Returns long before the 30 s timeout of the request in flight.
+    eng::HttpClient::getInstance()->shutdown();
+    eng::Director::getInstance()->getTaskQueue().runPending();
+    EXPECT_TRUE(done_.empty());
+
+    // The client starts again on the next request.
+    send(eng::HttpRequest::Type::GET, server.url("/empty"), "after");
+    ASSERT_TRUE(pumpUntil([&] { return !done_.empty(); }));
+    EXPECT_EQ(done_.size(), 1u);
+    EXPECT_EQ(done_[0].response.getTag(), "after");
+    EXPECT_TRUE(done_[0].response.isSucceed());
+}
+
+}  // namespace

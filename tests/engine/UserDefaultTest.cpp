@@ -1,0 +1,201 @@
+#include "engine/services/UserDefault.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UserDefaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("brickmoor-settings-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / "settings.sqlite").string();
+        eng::UserDefault::setDatabasePath(path_);
+    }
+    void TearDown() override {
+        eng::UserDefault::setDatabasePath("");
+        fs::remove_all(dir_);
+    }
+    eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
+    void reopen() { eng::UserDefault::setDatabasePath(path_); }
+    int filesStartingWith(const std::string& prefix) const {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) ++count;
+        }
+        return count;
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(UserDefaultTest, ValuesOfEveryKindSurviveReopening) {
+    const std::string longText(60000, 'x');
+    const std::string binaryText("a\0b\xff", 4);
+    ASSERT_TRUE(store()->setStringForKey("dt2", longText));
+    ASSERT_TRUE(store()->setStringForKey("bytes", binaryText));
+    ASSERT_TRUE(store()->setIntegerForKey("tmpId", -123456789));
+    ASSERT_TRUE(store()->setFloatForKey("DATA_EFFECT", 0.3f));
+    ASSERT_TRUE(store()->setDoubleForKey("big", 1234567890123.25));
+    ASSERT_TRUE(store()->setBoolForKey("flag", true));
+    ASSERT_TRUE(store()->setStringForKey("dt2", longText + "y"));  // overwrite
+
+    reopen();
+    EXPECT_TRUE(store()->isPersistent());
+    EXPECT_EQ(store()->getStringForKey("dt2"), longText + "y");
+    EXPECT_EQ(store()->getStringForKey("bytes"), binaryText);
+    EXPECT_EQ(store()->getIntegerForKey("tmpId"), -123456789);
+    EXPECT_EQ(store()->getFloatForKey("DATA_EFFECT", 1.0f), 0.3f);
+    EXPECT_EQ(store()->getDoubleForKey("big"), 1234567890123.25);
+    EXPECT_TRUE(store()->getBoolForKey("flag"));
+}
+
+TEST_F(UserDefaultTest, AbsentKeysGiveDefaultsAndDeletedKeysAreGone) {
+    EXPECT_FALSE(store()->hasKey("tmpId"));
+    EXPECT_EQ(store()->getStringForKey("dt1"), "");
+    EXPECT_EQ(store()->getStringForKey("dt1", "none"), "none");
+    EXPECT_EQ(store()->getIntegerForKey("tmpId", 7), 7);
+    EXPECT_EQ(store()->getFloatForKey("DATA_BGM", 1.0f), 1.0f);
+    EXPECT_EQ(store()->getDoubleForKey("d", 2.5), 2.5);
+    EXPECT_TRUE(store()->getBoolForKey("b", true));
+
+    store()->setIntegerForKey("tmpId", 0);
+    EXPECT_TRUE(store()->hasKey("tmpId"));
+    EXPECT_EQ(store()->getIntegerForKey("tmpId", 7), 0);
+    EXPECT_TRUE(store()->deleteValueForKey("tmpId"));
+    reopen();
+    EXPECT_FALSE(store()->hasKey("tmpId"));
+}
+
+TEST_F(UserDefaultTest, KeysAreDataNotSql) {
+    const std::string key = "x'); DROP TABLE data; --";
+    store()->setStringForKey(key, "v");
+    store()->setStringForKey("other", "w");
+    reopen();
+    EXPECT_EQ(store()->getStringForKey(key), "v");
+    EXPECT_EQ(store()->getStringForKey("other"), "w");
+}
+
+TEST_F(UserDefaultTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
+    store()->setStringForKey("dt1", "old");
+    eng::UserDefault::destroyInstance();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(path_ + suffix);
+    const std::string garbage(8192, '\x5a');
+    std::ofstream(path_, std::ios::binary) << "SQLite format 3" << garbage;
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store()->hasKey("dt1"));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(path_), std::string::npos) << message;
+    EXPECT_TRUE(store()->isPersistent());
+    EXPECT_TRUE(store()->setStringForKey("dt1", "new"));
+    reopen();
+    EXPECT_EQ(store()->getStringForKey("dt1"), "new");
+
+    // The damaged bytes are kept beside the new database.
+    ASSERT_EQ(filesStartingWith("settings.sqlite.damaged-"), 1);
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        if (entry.path().filename().string().rfind("settings.sqlite.damaged-", 0) == 0) {
+            EXPECT_EQ(fs::file_size(entry.path()), 15 + garbage.size());
+        }
+    }
+}
+
+TEST_F(UserDefaultTest, UnopenablePathFallsBackToMemory) {
+    // A regular file where the database's folder should be: no database can be made there.
+    std::ofstream(dir_ / "blocked") << "x";
+    eng::UserDefault::setDatabasePath((dir_ / "blocked" / "settings.sqlite").string());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store()->setIntegerForKey("k", 5));
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store()->isPersistent());
+    EXPECT_EQ(store()->getIntegerForKey("k"), 5);
+}
+
+// The value a writer stores for round n of a key: long, and self-checking, so a torn write shows.
+std::string valueFor(int key, long round) {
+    std::string text = std::to_string(round) + ":";
+    std::mt19937 fill(static_cast<unsigned>(round * 131 + key));
+    const size_t length = 20000 + fill() % 20000;
+    while (text.size() < length)
+        text.push_back(static_cast<char>('a' + fill() % 26));
+    return text;
+}
+
+// Returns the round the value was written in, or -1 when it is not a whole value of any round.
+long roundOf(int key, const std::string& value) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) return -1;
+    const long round = std::stol(value.substr(0, colon));
+    return valueFor(key, round) == value ? round : -1;
+}
+
+TEST_F(UserDefaultTest, KilledWriterNeverLeavesATornValue) {
+    constexpr int kKeys = 4;
+    long lastSeen[kKeys] = {-1, -1, -1, -1};
+    int lastRoundKey[kKeys] = {-1, -1, -1, -1};
+    long nextRound = 0;
+    std::mt19937 random(12345);
+    eng::UserDefault::destroyInstance();
+
+    for (int kill = 0; kill < 6; ++kill) {
+        const long firstRound = nextRound;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            eng::UserDefault::setDatabasePath(path_);
+            for (long round = firstRound;; ++round) {
+                for (int key = 0; key < kKeys; ++key) {
+                    eng::UserDefault::getInstance()->setStringForKey("key" + std::to_string(key),
+                                                                     valueFor(key, round));
+                    eng::UserDefault::getInstance()->setIntegerForKey("round" + std::to_string(key),
+                                                                      static_cast<int>(round));
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        reopen();
+        for (int key = 0; key < kKeys; ++key) {
+            const std::string name = "key" + std::to_string(key);
+            if (!store()->hasKey(name)) {
+                EXPECT_EQ(lastSeen[key], -1) << "a committed value went missing";
+                continue;
+            }
+            const long round = roundOf(key, store()->getStringForKey(name));
+            ASSERT_GE(round, 0) << "torn value under " << name;
+            // Committed values never go back, and each round number was committed after its text.
+            EXPECT_GE(round, lastSeen[key]);
+            const int roundKey = store()->getIntegerForKey("round" + std::to_string(key), -1);
+            EXPECT_LE(roundKey, round);
+            EXPECT_GE(roundKey, lastRoundKey[key]);
+            lastSeen[key] = round;
+            lastRoundKey[key] = roundKey;
+            nextRound = std::max(nextRound, round + 1);
+        }
+        eng::UserDefault::destroyInstance();
+    }
+    EXPECT_GT(nextRound, 0) << "the writer never committed anything";
+}
+
+}  // namespace
