@@ -1,0 +1,76 @@
+#include "catalogue/Language.h"
+
+#include <rapidjson/document.h>
+
+#include <unordered_map>
+
+#include "catalogue/LanguageInfo.h"
+#include "engine/base/RefPtr.h"
+#include "engine/services/DeviceLanguage.h"
+#include "engine/services/FileUtils.h"
+
+namespace {
+
+constexpr int kKorean = static_cast<int>(eng::LanguageType::KOREAN);
+
+struct StringTable {
+    std::unordered_map<std::string, eng::RefPtr<LanguageInfo>> entries;
+    int language = 0;
+};
+
+StringTable& table() {
+    static StringTable instance;
+    return instance;
+}
+
+std::string textMember(const rapidjson::Value& row, const char* name) {
+    const auto it = row.FindMember(name);
+    if (it == row.MemberEnd() || !it->value.IsString()) return std::string();
+    return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+}  // namespace
+
+void Language::LoadData() {
+    StringTable& t = table();
+    t.entries.clear();
+    t.language = static_cast<int>(eng::DeviceLanguage::get());
+
+    const std::string text = eng::FileUtils::getInstance()->getStringFromFile("data/string.txt");
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    if (document.HasParseError() || !document.IsArray() || document.Empty()) return;
+
+    t.entries.reserve(document.Size());
+    for (const auto& row : document.GetArray()) {
+        // Rows without a text key cannot be looked up; they are passed over.
+        if (!row.IsObject()) continue;
+        const auto key = row.FindMember("key");
+        if (key == row.MemberEnd() || !key->value.IsString()) continue;
+        eng::RefPtr<LanguageInfo>& entry =
+            t.entries[std::string(key->value.GetString(), key->value.GetStringLength())];
+        if (!entry) {
+            auto* info = new LanguageInfo();
+            entry = info;
+            info->release();
+        }
+        entry->setKorean(textMember(row, "ko"));
+        entry->setEnglish(textMember(row, "en"));
+    }
+}
+
+std::string Language::Lang(const char* key) {
+    const StringTable& t = table();
+    if (key == nullptr) return "NONE_TEXT";
+    const auto it = t.entries.find(key);
+    if (it == t.entries.end()) return "NONE_TEXT";
+    return t.language == kKorean ? it->second->getKorean() : it->second->getEnglish();
+}
+
+int Language::GetLanguage() {
+    return table().language;
+}
+
+bool Language::HasKey(const std::string& key) {
+    return table().entries.count(key) != 0;
+}

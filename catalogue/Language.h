@@ -1,0 +1,19 @@
+// The string table: every text the player reads, by key, in the device's language (Korean or
+// English), read from "data/string.txt".
+#pragma once
+
+#include <string>
+
+class Language {
+public:
+    // Empties the table, takes the device language and reads the string file. A missing or broken
+    // file leaves the table empty.
+    static void LoadData();
+    // The text of the key in the language of the last load, or "NONE_TEXT".
+    static std::string Lang(const char* key);
+    static std::string Lang(const std::string& key) { return Lang(key.c_str()); }
+    // The device language taken by the last load (8 is Korean).
+    static int GetLanguage();
+    // Whether the table has an entry for the key.
+    static bool HasKey(const std::string& key);
+};

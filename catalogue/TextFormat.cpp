@@ -1,0 +1,105 @@
+#include "catalogue/TextFormat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+template <typename T>
+std::string printValue(const std::string& format, T value) {
+    char small[128];
+    const int length = std::snprintf(small, sizeof small, format.c_str(), value);
+    if (length < 0) return std::string();
+    if (length < static_cast<int>(sizeof small)) return std::string(small, static_cast<std::size_t>(length));
+    std::string out(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(out.data(), out.size(), format.c_str(), value);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+// Truncates toward zero inside the 64-bit range; non-finite values give 0.
+long long toWhole(double value) {
+    if (!std::isfinite(value)) return 0;
+    if (value >= 9.2e18) return 9200000000000000000LL;
+    if (value <= -9.2e18) return -9200000000000000000LL;
+    return static_cast<long long>(value);
+}
+
+bool isRealConversion(char conversion) {
+    return std::strchr("fFeEgGaA", conversion) != nullptr;
+}
+
+// One numeric conversion with the caller's flags, width and precision.
+std::string printNumber(const std::string& spec, char conversion, const TextFormat::Arg& arg) {
+    const double real = std::holds_alternative<double>(arg) ? std::get<double>(arg)
+                                                            : static_cast<double>(std::get<long long>(arg));
+    if (isRealConversion(conversion)) return printValue(spec + conversion, real);
+    const long long whole = std::holds_alternative<long long>(arg) ? std::get<long long>(arg) : toWhole(real);
+    return printValue(spec + "ll" + conversion, whole);
+}
+
+// A number where text is asked for: whole numbers without decimals, others as %g writes them.
+std::string naturalText(const TextFormat::Arg& arg) {
+    if (const auto* s = std::get_if<std::string>(&arg)) return *s;
+    if (const auto* i = std::get_if<long long>(&arg)) return std::to_string(*i);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", std::get<double>(arg));
+    return buffer;
+}
+
+}  // namespace
+
+std::string TextFormat::FormatArgs(const std::string& format, std::initializer_list<Arg> args) {
+    std::string out;
+    out.reserve(format.size() + 16);
+    const Arg* next = args.begin();
+    std::size_t i = 0;
+    while (i < format.size()) {
+        if (format[i] != '%') {
+            out += format[i++];
+            continue;
+        }
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            out += '%';
+            i += 2;
+            continue;
+        }
+        // %[flags][width][.precision][length]conversion; length modifiers are ours to choose.
+        std::size_t j = i + 1;
+        while (j < format.size() && std::strchr("-+ #0", format[j]))
+            ++j;
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9')
+            ++j;
+        if (j < format.size() && format[j] == '.') {
+            ++j;
+            while (j < format.size() && format[j] >= '0' && format[j] <= '9')
+                ++j;
+        }
+        const std::string spec = format.substr(i, j - i);
+        while (j < format.size() && std::strchr("hlLqjzt", format[j]))
+            ++j;
+        if (j >= format.size() || next == args.end()) {
+            out.append(format, i, j < format.size() ? j + 1 - i : j - i);
+            i = j + 1;
+            continue;
+        }
+        const char conversion = format[j];
+        if (std::strchr("diuxXofFeEgGaA", conversion)) {
+            if (std::holds_alternative<std::string>(*next)) {
+                out += std::get<std::string>(*next);
+            } else {
+                out += printNumber(spec, conversion, *next);
+            }
+            ++next;
+        } else if (conversion == 's') {
+            out += printValue(spec + 's', naturalText(*next).c_str());
+            ++next;
+        } else {
+            // Not a conversion we fill (%n, %p, %c, ...): shown as written.
+            out.append(format, i, j + 1 - i);
+        }
+        i = j + 1;
+    }
+    return out;
+}
