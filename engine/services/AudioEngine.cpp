@@ -78,6 +78,18 @@ void refreshQueue() {
     callbackQueue.store(queue);
 }
 
+// Starts SDL's audio and the mixer; on failure leaves both shut with SDL's error set.
+bool openDevice() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+    const std::string error = Mix_GetError();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_SetError("%s", error.c_str());
+    return false;
+}
+
 int freeChannel() {
     for (int channel = 0; channel < AudioEngine::kMaxChannels; ++channel) {
         if (channelIds[channel].load() == AudioEngine::kInvalidAudioId && !Mix_Playing(channel))
@@ -126,18 +138,17 @@ bool AudioEngine::lazyInit() {
     if (audio.initFailed) return false;
     for (std::atomic<int>& id : channelIds)
         id = kInvalidAudioId;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "AudioEngine: cannot start audio: %s\n", SDL_GetError());
-        audio.initFailed = true;
-        return false;
-    }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::fprintf(stderr, "AudioEngine: cannot open the audio device: %s\n", Mix_GetError());
-        Mix_Quit();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        audio.initFailed = true;
-        return false;
+    if (!openDevice()) {
+        // A machine without a sound device still runs the game: plays go silently through SDL's
+        // dummy driver, and their ends are still reported.
+        const std::string reason = SDL_GetError();
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (!openDevice()) {
+            std::fprintf(stderr, "AudioEngine: cannot open an audio device: %s\n", reason.c_str());
+            audio.initFailed = true;
+            return false;
+        }
+        std::fprintf(stderr, "AudioEngine: no audio device (%s); sound plays silently\n", reason.c_str());
     }
     Mix_AllocateChannels(kMaxChannels);
     Mix_ChannelFinished(onChannelFinished);

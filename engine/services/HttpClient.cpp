@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "engine/app/Director.h"
@@ -41,7 +42,12 @@ long toMilliseconds(double seconds) {
 
 HttpClient* HttpClient::getInstance() {
     HttpClient*& instance = instanceSlot();
-    if (!instance) instance = new HttpClient();
+    if (!instance) {
+        instance = new HttpClient();
+        // The worker must be joined before the process tears its statics down.
+        static std::once_flag atExit;
+        std::call_once(atExit, [] { std::atexit(&HttpClient::destroyInstance); });
+    }
     return instance;
 }
 

@@ -18,7 +18,7 @@ class TaskQueue;
 class HttpClient {
 public:
     static HttpClient* getInstance();
-    // Shuts the client down and deletes it; the next getInstance() makes a fresh one.
+    // Shuts the client down and deletes it; the next getInstance() makes a fresh one. Also runs at exit.
     static void destroyInstance();
 
     // Main thread. Queues the request; its callback runs exactly once on the main thread when it
