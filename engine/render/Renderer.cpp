@@ -1,0 +1,175 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+namespace {
+
+SDL_BlendMode toSDL(BlendMode blend) {
+    return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* sdlRenderer) : sdl_(sdlRenderer) {
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setViewport(float scale, Vec2 offsetPixels, float framePixelHeight) {
+    scale_ = scale;
+    offset_ = offsetPixels;
+    frameHeight_ = framePixelHeight;
+}
+
+void Renderer::beginFrame() {
+    stats_ = {};
+    vertices_.clear();
+    indices_.clear();
+    batchTexture_ = nullptr;
+    batchBlend_ = BlendMode::Normal;
+    batchClipped_ = false;
+    clips_.clear();
+}
+
+FrameStats Renderer::endFrame() {
+    flush();
+    clips_.clear();
+    if (sdl_ && appliedClipped_) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        appliedClipped_ = false;
+    }
+    return stats_;
+}
+
+void Renderer::prepareBatch(Texture* texture, BlendMode blend, std::size_t vertexCount,
+                            std::size_t indexCount) {
+    const bool clipped = !clips_.empty();
+    const PixelRect clip = clipped ? clips_.back() : PixelRect{};
+    if (!vertices_.empty() && (texture != batchTexture_ || blend != batchBlend_ || clipped != batchClipped_ ||
+                               (clipped && !(clip == batchClip_))))
+        flush();
+    batchTexture_ = texture;
+    batchBlend_ = blend;
+    batchClipped_ = clipped;
+    batchClip_ = clip;
+    stats_.triangles += indexCount / 3;
+    if (vertices_.capacity() < vertices_.size() + vertexCount)
+        vertices_.reserve(2 * (vertices_.size() + vertexCount));
+    if (indices_.capacity() < indices_.size() + indexCount)
+        indices_.reserve(2 * (indices_.size() + indexCount));
+}
+
+inline void Renderer::appendVertex(const Vertex& v) {
+    SDL_Vertex out;
+    out.position.x = v.position.x * scale_ + offset_.x;
+    out.position.y = frameHeight_ - (v.position.y * scale_ + offset_.y);
+    out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
+    out.tex_coord.x = v.texCoord.x;
+    out.tex_coord.y = v.texCoord.y;
+    vertices_.push_back(out);
+}
+
+void Renderer::drawTriangles(Texture* texture, BlendMode blend, const Vertex* vertices,
+                             std::size_t vertexCount, const int* indices, std::size_t indexCount) {
+    if (!vertices || vertexCount == 0 || !indices || indexCount < 3) return;
+    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+    indexCount -= indexCount % 3;
+    prepareBatch(texture, blend, vertexCount, indexCount);
+    const int base = static_cast<int>(vertices_.size());
+    for (std::size_t i = 0; i < vertexCount; ++i)
+        appendVertex(vertices[i]);
+    const int limit = static_cast<int>(vertexCount);
+    for (std::size_t i = 0; i < indexCount; i += 3) {
+        // A triangle that names a vertex it was not given is dropped rather than read out of bounds.
+        const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        if (a < 0 || b < 0 || c < 0 || a >= limit || b >= limit || c >= limit) {
+            stats_.triangles -= 1;
+            continue;
+        }
+        indices_.push_back(base + a);
+        indices_.push_back(base + b);
+        indices_.push_back(base + c);
+    }
+}
+
+void Renderer::drawQuad(Texture* texture, BlendMode blend, const Vertex corners[4]) {
+    if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
+    prepareBatch(texture, blend, 4, 6);
+    const int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < 4; ++i)
+        appendVertex(corners[i]);
+    const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+    indices_.insert(indices_.end(), quad, quad + 6);
+}
+
+void Renderer::pushClip(const Rect& worldRect) {
+    // Round outwards to whole pixels so that adjacent clips leave no gap.
+    const float left = worldRect.getMinX() * scale_ + offset_.x;
+    const float right = worldRect.getMaxX() * scale_ + offset_.x;
+    const float top = frameHeight_ - (worldRect.getMaxY() * scale_ + offset_.y);
+    const float bottom = frameHeight_ - (worldRect.getMinY() * scale_ + offset_.y);
+    PixelRect r;
+    r.x = static_cast<int>(std::floor(left));
+    r.y = static_cast<int>(std::floor(top));
+    r.w = static_cast<int>(std::ceil(right)) - r.x;
+    r.h = static_cast<int>(std::ceil(bottom)) - r.y;
+    if (!clips_.empty()) {
+        const PixelRect& o = clips_.back();
+        const int x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+        const int x1 = std::min(r.x + r.w, o.x + o.w), y1 = std::min(r.y + r.h, o.y + o.h);
+        r = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    r.w = std::max(0, r.w);
+    r.h = std::max(0, r.h);
+    clips_.push_back(r);
+}
+
+void Renderer::popClip() {
+    if (!clips_.empty()) clips_.pop_back();
+}
+
+void Renderer::flush() {
+    if (vertices_.empty()) return;
+    if (!indices_.empty()) {
+        ++stats_.drawCalls;
+        if (sdl_) {
+            SDL_Texture* sdlTexture = nullptr;
+            bool drawable = true;
+            if (batchTexture_) {
+                sdlTexture = batchTexture_->getSDLTexture(sdl_);
+                drawable = sdlTexture != nullptr;
+            }
+            if (drawable) {
+                if (batchClipped_ != appliedClipped_ || (batchClipped_ && !(batchClip_ == appliedClip_))) {
+                    if (batchClipped_) {
+                        const SDL_Rect r{batchClip_.x, batchClip_.y, batchClip_.w, batchClip_.h};
+                        SDL_RenderSetClipRect(sdl_, &r);
+                    } else {
+                        SDL_RenderSetClipRect(sdl_, nullptr);
+                    }
+                    appliedClipped_ = batchClipped_;
+                    appliedClip_ = batchClip_;
+                }
+                if (sdlTexture)
+                    SDL_SetTextureBlendMode(sdlTexture, toSDL(batchBlend_));
+                else
+                    SDL_SetRenderDrawBlendMode(sdl_, toSDL(batchBlend_));
+                SDL_RenderGeometry(sdl_, sdlTexture, vertices_.data(), static_cast<int>(vertices_.size()),
+                                   indices_.data(), static_cast<int>(indices_.size()));
+            }
+        }
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+}  // namespace eng

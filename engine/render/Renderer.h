@@ -1,0 +1,86 @@
+// Collects the triangles of one frame and submits them through SDL_RenderGeometry, batching consecutive
+// draws that share texture, blend mode and clip rectangle into one call.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/base/Rect.h"
+#include "engine/render/Vertex.h"
+
+struct SDL_Renderer;
+struct SDL_Vertex;
+
+namespace eng {
+
+class Texture;
+
+struct FrameStats {
+    std::size_t drawCalls = 0;
+    std::size_t triangles = 0;
+};
+
+class Renderer {
+public:
+    // sdlRenderer may be null: batches are built and counted but nothing is submitted (benchmarks,
+    // tests of batching, bare headless stepping).
+    explicit Renderer(SDL_Renderer* sdlRenderer);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Design units → pixels: p_pixel = p_design * scale + offset, with y flipped (pixel origin top-left).
+    void setViewport(float scale, Vec2 offsetPixels, float framePixelHeight);
+    float getViewportScale() const { return scale_; }
+
+    void beginFrame();
+    // Flushes what is left and returns the frame's counts.
+    FrameStats endFrame();
+    const FrameStats& getFrameStats() const { return stats_; }
+
+    // Triangles in design-space world coordinates; texture may be null for untextured colour.
+    void drawTriangles(Texture* texture, BlendMode blend, const Vertex* vertices, std::size_t vertexCount,
+                       const int* indices, std::size_t indexCount);
+    // A quad as corners bottom-left, bottom-right, top-left, top-right.
+    void drawQuad(Texture* texture, BlendMode blend, const Vertex corners[4]);
+
+    // Clip rectangles in design-space world coordinates; nested clips intersect.
+    void pushClip(const Rect& worldRect);
+    void popClip();
+
+    SDL_Renderer* getSDLRenderer() const { return sdl_; }
+
+private:
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+        bool operator==(const PixelRect&) const = default;
+    };
+
+    // Starts a new batch when the draw's state differs from the open one.
+    void prepareBatch(Texture* texture, BlendMode blend, std::size_t vertexCount, std::size_t indexCount);
+    void flush();
+    void appendVertex(const Vertex& v);
+
+    SDL_Renderer* sdl_;
+    float scale_ = 1;
+    Vec2 offset_;
+    float frameHeight_ = 0;
+    FrameStats stats_;
+
+    // The open batch: its state and its triangles, in pixels. The buffers keep their capacity between
+    // frames so that a steady scene allocates nothing per frame.
+    Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::Normal;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+
+    // Clip stack in pixels; the top is the current clip. An empty clip rectangle hides everything.
+    std::vector<PixelRect> clips_;
+    bool batchClipped_ = false;
+    PixelRect batchClip_;
+    // What the SDL renderer was last told, to skip redundant state calls.
+    bool appliedClipped_ = false;
+    PixelRect appliedClip_;
+};
+
+}  // namespace eng

@@ -1,0 +1,19 @@
+#include "engine/view/ViewFrame.h"
+
+#include <algorithm>
+
+namespace eng {
+
+ViewFrame ViewFrame::compute(Size designSize, Size logicalFrame, Size drawable) {
+    ViewFrame frame;
+    frame.pixelHeight = drawable.height;
+    if (logicalFrame.width <= 0 || logicalFrame.height <= 0) return frame;
+    const float contentScale = designSize.height > 0 ? logicalFrame.height / designSize.height : 1.0f;
+    const float fit = std::min(drawable.width / logicalFrame.width, drawable.height / logicalFrame.height);
+    frame.scale = contentScale * fit;
+    frame.offset = {(drawable.width - logicalFrame.width * fit) / 2,
+                    (drawable.height - logicalFrame.height * fit) / 2};
+    return frame;
+}
+
+}  // namespace eng
