@@ -5,6 +5,10 @@
 #include <cstring>
 #include <numbers>
 
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/PropertyActions.h"
+#include "engine/scene/Node.h"
+
 namespace {
 
 constexpr const char* kShortLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -122,4 +126,28 @@ float KvUtil::GetRotation(const eng::Vec2& from, const eng::Vec2& to) {
     auto result = static_cast<float>(d);
     if (result >= 360.0f) result -= 360.0f;
     return result;
+}
+
+void KvUtil::ShowPopupAction(eng::Node* node, float scale) {
+    if (node == nullptr) return;
+    node->setVisible(true);
+    node->setScale(0);
+    node->stopAllActions();
+    node->runAction(
+        eng::Sequence::create(eng::EaseIn::create(eng::ScaleTo::create(0.1f, scale * 1.05f), 0.1f),
+                              eng::ScaleTo::create(0.05f, scale)));
+}
+
+void KvUtil::Pause(eng::Node* node) {
+    if (node == nullptr) return;
+    node->pause();
+    for (eng::Node* child : node->getChildren())
+        Pause(child);
+}
+
+void KvUtil::Resume(eng::Node* node) {
+    if (node == nullptr) return;
+    node->resume();
+    for (eng::Node* child : node->getChildren())
+        Resume(child);
 }

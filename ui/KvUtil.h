@@ -6,6 +6,10 @@
 
 #include "engine/base/Vec2.h"
 
+namespace eng {
+class Node;
+}
+
 class KvUtil {
 public:
     enum ConvertTimeType {
@@ -28,4 +32,10 @@ public:
     // Angles are degrees clockwise from straight up (0 up, 90 right).
     static eng::Vec2 GetPosition(const eng::Vec2& origin, float angle, float distance);
     static float GetRotation(const eng::Vec2& from, const eng::Vec2& to);
+
+    // Shows the node and grows it from nothing to `scale`, overshooting by 5 %.
+    static void ShowPopupAction(eng::Node* node, float scale);
+    // Pauses or resumes the node and every descendant (actions and scheduled updates).
+    static void Pause(eng::Node* node);
+    static void Resume(eng::Node* node);
 };
