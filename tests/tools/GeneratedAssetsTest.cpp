@@ -1,0 +1,345 @@
+// Checks the application files the asset generator writes into the build tree: every frame the
+// game names is in the sprite sheet, the particle files, the damage font and the sounds load, and
+// a second run of the generator gives the same bytes.
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoot = BRICKMOOR_RESOURCES_DIR;
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+bool parseRect(const std::string& s, Rect& r) {
+    return std::sscanf(s.c_str(), "{{%d,%d},{%d,%d}}", &r.x, &r.y, &r.w, &r.h) == 4;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    return std::sscanf(s.c_str(), "{%d,%d}", &w, &h) == 2;
+}
+
+// Width and height from a PNG's header.
+bool pngSize(const fs::path& path, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24];
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+    if (head[1] != 'P' || head[2] != 'N' || head[3] != 'G') return false;
+    w = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+    h = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+    return true;
+}
+
+// The value node following <key>name</key> in a plist dict.
+pugi::xml_node plistValue(const pugi::xml_node& dict, const char* name) {
+    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key"))
+        if (std::string(k.text().get()) == name) return k.next_sibling();
+    return {};
+}
+
+std::vector<std::string> requiredFrames() {
+    std::vector<std::string> names = {"dot.png",
+                                      "circle_16.png",
+                                      "circle_32.png",
+                                      "circle_72.png",
+                                      "circle_256.png",
+                                      "icon_box.png",
+                                      "icon_box_s.png",
+                                      "icon_box_equip.png",
+                                      "icon_check.png",
+                                      "icon_arrow_l.png",
+                                      "icon_arrow_r.png",
+                                      "icon_arrow_u.png",
+                                      "icon_top_manage.png",
+                                      "icon_top_mission.png",
+                                      "icon_top_shop.png",
+                                      "icon_top_option.png",
+                                      "icon_change.png",
+                                      "icon_sound_on.png",
+                                      "icon_sound_off.png",
+                                      "icon_gold.png",
+                                      "icon_coin.png",
+                                      "icon_ruby.png",
+                                      "star.png",
+                                      "bullet.png",
+                                      "barbg.png",
+                                      "bar.png"};
+    for (int i = 1; i <= 5; ++i)
+        names.push_back("icon_box_equip" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 10; ++i) {
+        names.push_back("weapon" + std::to_string(i) + ".png");
+        names.push_back("part" + std::to_string(i) + ".png");
+    }
+    for (int k = 1; k <= 20; ++k)
+        for (const char* f : {"move_1", "move_2", "attk_1", "attk_2"})
+            names.push_back(std::to_string(k) + "_" + f + ".png");
+    return names;
+}
+
+class SpriteSheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(doc_.load_file((kRoot / "res/ui.plist").c_str())) << "res/ui.plist does not parse";
+        const pugi::xml_node root = doc_.child("plist").child("dict");
+        const pugi::xml_node meta = plistValue(root, "metadata");
+        ASSERT_TRUE(parseSize(plistValue(meta, "size").text().get(), width_, height_));
+        texture_ = plistValue(meta, "textureFileName").text().get();
+        const pugi::xml_node frames = plistValue(root, "frames");
+        for (pugi::xml_node k = frames.child("key"); k; k = k.next_sibling("key")) {
+            const pugi::xml_node d = k.next_sibling("dict");
+            Rect r;
+            ASSERT_TRUE(parseRect(plistValue(d, "frame").text().get(), r)) << k.text().get();
+            EXPECT_STREQ(plistValue(d, "rotated").name(), "false") << k.text().get();
+            EXPECT_STREQ(plistValue(d, "offset").text().get(), "{0,0}") << k.text().get();
+            int sw = 0, sh = 0;
+            ASSERT_TRUE(parseSize(plistValue(d, "sourceSize").text().get(), sw, sh)) << k.text().get();
+            EXPECT_EQ(sw, r.w) << k.text().get();
+            EXPECT_EQ(sh, r.h) << k.text().get();
+            frames_[k.text().get()] = r;
+        }
+    }
+
+    pugi::xml_document doc_;
+    std::map<std::string, Rect> frames_;
+    std::string texture_;
+    int width_ = 0, height_ = 0;
+};
+
+TEST_F(SpriteSheetTest, TextureMatchesTheSizeTheSheetDeclares) {
+    EXPECT_EQ(texture_, "ui.png");
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(kRoot / "res" / texture_, w, h));
+    EXPECT_EQ(w, width_);
+    EXPECT_EQ(h, height_);
+}
+
+TEST_F(SpriteSheetTest, EveryNamedFrameIsThereInsideTheTexture) {
+    for (const std::string& name : requiredFrames()) {
+        auto it = frames_.find(name);
+        ASSERT_NE(it, frames_.end()) << "missing frame " << name;
+        const Rect& r = it->second;
+        EXPECT_GT(r.w, 0) << name;
+        EXPECT_GT(r.h, 0) << name;
+        EXPECT_GE(r.x, 1) << name;
+        EXPECT_GE(r.y, 1) << name;
+        EXPECT_LE(r.x + r.w + 1, width_) << name;
+        EXPECT_LE(r.y + r.h + 1, height_) << name;
+    }
+    EXPECT_EQ(frames_.at("circle_256.png").w, 256);
+}
+
+TEST_F(SpriteSheetTest, FramesKeepTwoPixelsApart) {
+    std::vector<std::pair<std::string, Rect>> list(frames_.begin(), frames_.end());
+    for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t j = i + 1; j < list.size(); ++j) {
+            const Rect& a = list[i].second;
+            const Rect& b = list[j].second;
+            const bool apart =
+                a.x + a.w + 2 <= b.x || b.x + b.w + 2 <= a.x || a.y + a.h + 2 <= b.y || b.y + b.h + 2 <= a.y;
+            EXPECT_TRUE(apart) << list[i].first << " and " << list[j].first << " are closer than 2 pixels";
+        }
+    }
+}
+
+TEST_F(SpriteSheetTest, EachEnemyKeepsOneFrameSizeAcrossItsAnimation) {
+    for (int k = 1; k <= 20; ++k) {
+        const Rect& first = frames_.at(std::to_string(k) + "_move_1.png");
+        for (const char* f : {"move_2", "attk_1", "attk_2"}) {
+            const Rect& r = frames_.at(std::to_string(k) + "_" + f + ".png");
+            EXPECT_EQ(r.w, first.w) << "kind " << k << " " << f;
+            EXPECT_EQ(r.h, first.h) << "kind " << k << " " << f;
+        }
+    }
+    // tougher kinds stand taller within each group
+    for (int k : {1, 11}) {
+        EXPECT_LT(frames_.at(std::to_string(k) + "_move_1.png").h,
+                  frames_.at(std::to_string(k + 9) + "_move_1.png").h);
+    }
+}
+
+TEST(FieldPictures, BackdropCoversTheFieldAndGroundSpansIt) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(kRoot / "res/field_bg2.png", w, h));
+    EXPECT_EQ(w, 750);
+    EXPECT_EQ(h, 1334);
+    ASSERT_TRUE(pngSize(kRoot / "res/field_bg.png", w, h));
+    EXPECT_EQ(w, 750);
+    EXPECT_GT(h, 208);
+}
+
+TEST(ParticleFiles, EveryFileParsesIsBoundedAndNamesAnExistingTexture) {
+    std::vector<std::string> names = {"enemy_1_die", "enemy_2_die"};
+    for (int i = 1; i <= 10; ++i)
+        for (const char* kind : {"shot", "tail", "explode"})
+            names.push_back("ammo_" + std::to_string(i) + "_" + kind);
+    const char* keys[] = {"maxParticles",
+                          "duration",
+                          "emitterType",
+                          "angle",
+                          "angleVariance",
+                          "speed",
+                          "speedVariance",
+                          "gravityx",
+                          "gravityy",
+                          "particleLifespan",
+                          "particleLifespanVariance",
+                          "startParticleSize",
+                          "finishParticleSize",
+                          "startColorRed",
+                          "startColorAlpha",
+                          "finishColorAlpha",
+                          "blendFuncSource",
+                          "blendFuncDestination",
+                          "textureFileName"};
+    for (const std::string& name : names) {
+        const fs::path path = kRoot / "res/particle" / (name + ".plist");
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(path.c_str())) << path;
+        const pugi::xml_node dict = doc.child("plist").child("dict");
+        for (const char* key : keys)
+            EXPECT_TRUE(plistValue(dict, key)) << name << " lacks " << key;
+        const int maxParticles = plistValue(dict, "maxParticles").text().as_int();
+        const double duration = plistValue(dict, "duration").text().as_double();
+        const double life = plistValue(dict, "particleLifespan").text().as_double() +
+                            plistValue(dict, "particleLifespanVariance").text().as_double();
+        EXPECT_GE(maxParticles, 1) << name;
+        EXPECT_LE(maxParticles, 200) << name;
+        EXPECT_LE(life, 1.5) << name;
+        if (name.find("_tail") != std::string::npos)
+            EXPECT_TRUE(duration == -1.0 || (duration > 0 && duration <= 0.5)) << name;
+        else
+            EXPECT_TRUE(duration > 0 && duration <= 0.5) << name << " must be a short burst";
+        const std::string texture = plistValue(dict, "textureFileName").text().get();
+        EXPECT_TRUE(fs::exists(path.parent_path() / texture)) << name << " names missing " << texture;
+    }
+}
+
+TEST(DamageFont, ListsEveryCharacterTheNumbersNeedInsideItsTexture) {
+    std::ifstream in(kRoot / "fonts/dmg_font.fnt");
+    ASSERT_TRUE(in) << "fonts/dmg_font.fnt missing";
+    std::string line, page;
+    int scaleW = 0, scaleH = 0;
+    std::set<int> ids;
+    while (std::getline(in, line)) {
+        if (line.rfind("common ", 0) == 0) {
+            std::sscanf(line.c_str() + line.find("scaleW="), "scaleW=%d scaleH=%d", &scaleW, &scaleH);
+        } else if (line.rfind("page ", 0) == 0) {
+            const size_t q = line.find("file=\"");
+            page = line.substr(q + 6, line.find('"', q + 6) - q - 6);
+        } else if (line.rfind("char ", 0) == 0) {
+            int id, x, y, w, h;
+            ASSERT_EQ(
+                std::sscanf(line.c_str(), "char id=%d x=%d y=%d width=%d height=%d", &id, &x, &y, &w, &h), 5);
+            EXPECT_LE(x + w, scaleW) << line;
+            EXPECT_LE(y + h, scaleH) << line;
+            ids.insert(id);
+        }
+    }
+    EXPECT_EQ(page, "dmg_font.png");
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(kRoot / "fonts" / page, w, h));
+    EXPECT_EQ(w, scaleW);
+    EXPECT_EQ(h, scaleH);
+    for (char c : std::string("0123456789+-.,/%ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+        EXPECT_TRUE(ids.count(static_cast<unsigned char>(c))) << "missing glyph " << c;
+}
+
+TEST(GameFont, TrueTypeFontShipsWithItsLicence) {
+    EXPECT_GT(fs::file_size(kRoot / "fonts/SeoulNamsanB.ttf"), 100000u);
+    std::ifstream licence(kRoot / "fonts/SeoulNamsanB-LICENSE.txt");
+    std::stringstream text;
+    text << licence.rdbuf();
+    EXPECT_NE(text.str().find("SIL OPEN FONT LICENSE"), std::string::npos);
+}
+
+TEST(Sounds, EverySoundDecodesShortAndNotSilent) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);  // decoding needs an open mixer, not a sound card
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    const char* names[] = {
+        "click",          "die1",           "die2",          "weapon_pistol", "weapon_machinegun",
+        "weapon_shotgun", "weapon_grenade", "weapon_sniper", "weapon_fire",   "weapon_tank",
+        "weapon_missile", "weapon_cannon",  "weapon_bomb"};
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    for (const char* name : names) {
+        const fs::path path = kRoot / "sound" / (std::string(name) + ".mp3");
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        ASSERT_NE(chunk, nullptr) << path << ": " << Mix_GetError();
+        const double seconds = static_cast<double>(chunk->alen) / (freq * channels * 2);
+        EXPECT_GT(seconds, 0.03) << name;
+        EXPECT_LT(seconds, 1.2) << name;
+        const Sint16* s = reinterpret_cast<const Sint16*>(chunk->abuf);
+        int peak = 0;
+        for (Uint32 i = 0; i < chunk->alen / 2; ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+        EXPECT_GT(peak, 8000) << name << " is nearly silent";
+        Mix_FreeChunk(chunk);
+    }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+TEST(Credits, BothLanguagesNameEveryCredit) {
+    std::ifstream in(kRoot / "data/credits.txt");
+    ASSERT_TRUE(in);
+    std::map<std::string, std::set<std::string>> keys;
+    std::string line, block;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line[0] == '[') {
+            block = line;
+        } else {
+            const size_t eq = line.find('=');
+            ASSERT_NE(eq, std::string::npos) << line;
+            EXPECT_GT(line.size(), eq + 1) << line;
+            keys[block].insert(line.substr(0, eq));
+        }
+    }
+    for (const char* lang : {"[ko]", "[en]"}) {
+        for (const char* key : {"summary", "images_author", "images_source", "sounds_author", "sounds_source",
+                                "font", "font_license"})
+            EXPECT_TRUE(keys[lang].count(key)) << lang << " lacks " << key;
+    }
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(AssetGenerator, ASecondRunWritesTheSameBytes) {
+    const fs::path out = fs::temp_directory_path() / ("brickmoor_assetgen_" + std::to_string(::getpid()));
+    const std::string cmd = std::string("\"") + BRICKMOOR_ASSETGEN + "\" --out \"" + out.string() +
+                            "\" --font \"" + BRICKMOOR_FONT_SOURCE + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path rel = fs::relative(entry.path(), out);
+        EXPECT_EQ(readAll(entry.path()), readAll(kRoot / rel)) << rel << " differs between runs";
+        ++compared;
+    }
+    EXPECT_GT(compared, 20);
+    fs::remove_all(out);
+}
+
+}  // namespace
