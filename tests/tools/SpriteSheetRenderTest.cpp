@@ -1,0 +1,160 @@
+// Loads the generated sprite sheet through the engine and draws every frame the game names in a
+// headless view: a missing frame fails the test, and the frame is written as a contact sheet PNG into
+// the build tree for people to look at.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/Director.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/FileUtils.h"
+#include "engine/view/HeadlessView.h"
+
+namespace {
+
+constexpr int kWidth = 1800;
+constexpr int kHeight = 1900;
+
+std::vector<std::string> uiFrames() {
+    std::vector<std::string> names = {"dot.png",
+                                      "circle_16.png",
+                                      "circle_32.png",
+                                      "circle_72.png",
+                                      "circle_256.png",
+                                      "icon_box.png",
+                                      "icon_box_s.png",
+                                      "icon_box_equip.png",
+                                      "icon_check.png",
+                                      "icon_arrow_l.png",
+                                      "icon_arrow_r.png",
+                                      "icon_arrow_u.png",
+                                      "icon_top_manage.png",
+                                      "icon_top_mission.png",
+                                      "icon_top_shop.png",
+                                      "icon_top_option.png",
+                                      "icon_change.png",
+                                      "icon_sound_on.png",
+                                      "icon_sound_off.png",
+                                      "icon_gold.png",
+                                      "icon_coin.png",
+                                      "icon_ruby.png",
+                                      "star.png",
+                                      "bullet.png",
+                                      "barbg.png",
+                                      "bar.png"};
+    for (int i = 1; i <= 5; ++i)
+        names.push_back("icon_box_equip" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 10; ++i)
+        names.push_back("weapon" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 10; ++i)
+        names.push_back("part" + std::to_string(i) + ".png");
+    return names;
+}
+
+class SpriteSheetRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
+        eng::Director* director = eng::Director::getInstance();
+        director->setDesignResolutionSize(kWidth, kHeight);
+        view_ = eng::HeadlessView::create(kWidth, kHeight);
+        ASSERT_NE(view_, nullptr);
+        director->setView(view_);
+        scene_ = eng::Scene::create();
+        director->runWithScene(scene_);
+    }
+
+    void TearDown() override {
+        eng::Director::destroyInstance();
+        eng::SpriteFrameCache::destroyInstance();
+        eng::TextureCache::destroyInstance();
+        eng::AutoreleasePool::current().drain();
+    }
+
+    // A sprite of the named frame, or null (and a failure) when the sheet lacks it.
+    eng::Sprite* place(const std::string& name, float x, float y, eng::Color3B colour, int z = 1) {
+        if (!eng::SpriteFrameCache::getInstance()->findSpriteFrame(name)) {
+            ADD_FAILURE() << "the sprite sheet has no frame " << name;
+            return nullptr;
+        }
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrameName(name);
+        s->setAnchorPoint(eng::Vec2(0, 0));
+        s->setPosition(x, y);
+        s->setColor(colour);
+        scene_->addChild(s, z);
+        return s;
+    }
+
+    eng::HeadlessView* view_ = nullptr;
+    eng::Scene* scene_ = nullptr;
+};
+
+TEST_F(SpriteSheetRender, DrawsEveryNamedFrameIntoAContactSheet) {
+    ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/ui.plist"));
+
+    // The backdrop is the sheet's own 1-pixel dot stretched over the view, as the game's backdrop is.
+    eng::Sprite* backdrop = place("dot.png", 0, 0, eng::Color3B(225, 225, 225), 0);
+    ASSERT_NE(backdrop, nullptr);
+    backdrop->setScale(kWidth, kHeight);
+
+    // UI frames on dark tiles (white shapes are tinted by the game; here they show as drawn).
+    float x = 10, y = kHeight - 10, rowH = 0;
+    for (const std::string& name : uiFrames()) {
+        eng::SpriteFrame* f = eng::SpriteFrameCache::getInstance()->findSpriteFrame(name);
+        if (!f) {
+            ADD_FAILURE() << "the sprite sheet has no frame " << name;
+            continue;
+        }
+        const eng::Size size = f->getOriginalSize();
+        if (x + size.width + 12 > kWidth) {
+            x = 10;
+            y -= rowH + 10;
+            rowH = 0;
+        }
+        eng::Sprite* tile = place("dot.png", x, y - size.height - 12, eng::Color3B(41, 37, 33));
+        tile->setScale(size.width + 12, size.height + 12);
+        place(name, x + 6, y - size.height - 6, eng::Color3B(255, 255, 255), 2);
+        x += size.width + 22;
+        rowH = std::max(rowH, size.height + 12);
+    }
+
+    // The twenty enemies in their four frames, black as the battle draws them, wrapped into rows.
+    static const char* kFrames[4] = {"move_1", "move_2", "attk_1", "attk_2"};
+    float ex = 10, ey = 20, tallest = 0;
+    for (int kind = 1; kind <= 20; ++kind) {
+        eng::SpriteFrame* first =
+            eng::SpriteFrameCache::getInstance()->findSpriteFrame(std::to_string(kind) + "_move_1.png");
+        const float w = first ? first->getOriginalSize().width : 0;
+        if (ex + 4 * (w + 4) > kWidth - 100) {
+            ex = 10;
+            ey += tallest + 16;
+            tallest = 0;
+        }
+        for (const char* frame : kFrames) {
+            eng::Sprite* s =
+                place(std::to_string(kind) + "_" + frame + ".png", ex, ey, eng::Color3B(0, 0, 0));
+            if (!s) continue;
+            ex += s->getContentSize().width + 4;
+            tallest = std::max(tallest, s->getContentSize().height);
+        }
+        ex += 30;
+    }
+
+    // A tinted disc must come out in its tint: the sheet's texture and alpha reach the screen.
+    eng::Sprite* disc = place("circle_72.png", kWidth - 90, 20, eng::Color3B(0, 173, 181), 3);
+    ASSERT_NE(disc, nullptr);
+
+    eng::Director::getInstance()->mainLoop(1.0f / 60);
+    const eng::Color4B centre = view_->readPixel(kWidth - 90 + 36, kHeight - 1 - (20 + 36));
+    EXPECT_NEAR(centre.r, 0, 3);
+    EXPECT_NEAR(centre.g, 173, 3);
+    EXPECT_NEAR(centre.b, 181, 3);
+    EXPECT_TRUE(view_->screenshot(std::string(BRICKMOOR_RESOURCES_DIR) + "/../contact_sheet.png"));
+}
+
+}  // namespace
