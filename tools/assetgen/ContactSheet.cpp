@@ -167,6 +167,42 @@ double tiles(cairo_t* cr, const FrameList& f, double x0, double top) {
     return smallTop + 70;
 }
 
+// The top of the battle screen: goods counters, the stage arrows and the four round buttons.
+double hudMock(cairo_t* cr, const FrameList& f, double x0, double top) {
+    setColor(cr, palette::kBackdrop);
+    cairo_rectangle(cr, x0, top, 750, 150);
+    cairo_fill(cr);
+    const double cy = top + 36;
+    const double boxes[3][2] = {{30, 140}, {200, 110}, {340, 110}};
+    const char* icons[3] = {"icon_gold.png", "icon_coin.png", "icon_ruby.png"};
+    for (int i = 0; i < 3; ++i) {
+        roundedRect(cr, x0 + boxes[i][0], cy - 20, boxes[i][1], 40, 8);
+        setColor(cr, palette::kPanelDark);
+        cairo_fill(cr);
+        const Canvas& icon = frame(f, icons[i]);
+        blit(cr, icon, x0 + boxes[i][0] - icon.width() / 2.0, cy - icon.height() / 2.0);
+    }
+    for (int i = 0; i < 4; ++i) {
+        static const char* tops[4] = {"icon_top_manage.png", "icon_top_mission.png", "icon_top_shop.png",
+                                      "icon_top_option.png"};
+        const double bx = x0 + 375 + 125 + 70 * i;
+        const Canvas& circle = frame(f, "circle_72.png");
+        blitTinted(cr, circle, palette::kWall, bx - 28.8, cy - 28.8, 0.8);
+        const Canvas& icon = frame(f, tops[i]);
+        blit(cr, icon, bx - icon.width() * 0.48, cy - icon.height() * 0.48, 0.96);
+        if (i == 1) blitTinted(cr, frame(f, "circle_16.png"), palette::kAlarm, bx + 14, cy - 28, 0.8);
+    }
+    const double sy = top + 110;
+    roundedRect(cr, x0 + 375 - 120, sy - 36, 240, 72, 14);
+    setColor(cr, palette::kWall);
+    cairo_fill(cr);
+    const Canvas& l = frame(f, "icon_arrow_l.png");
+    blitTinted(cr, l, palette::kWall, x0 + 375 - 152 - l.width() / 2.0, sy - l.height() / 2.0);
+    blitTinted(cr, frame(f, "icon_arrow_r.png"), palette::kWall, x0 + 375 + 152 - l.width() / 2.0,
+               sy - l.height() / 2.0);
+    return top + 150;
+}
+
 double allFrames(cairo_t* cr, const FrameList& f, double top) {
     // Every frame of the sheet on a dark tile, named, enemies excepted (they have their own grid).
     double x = 10, y = top, rowH = 0;
@@ -209,6 +245,7 @@ bool writeContactSheet(const ContactSheetInput& in, const std::string& path) {
         blitTinted(cr, *in.damageFont, rgb(90, 220, 90), kFieldWidth + 40, y + 20 + in.damageFont->height());
         blit(cr, *in.damageFont, kFieldWidth + 40, y + 30 + 2 * in.damageFont->height());
     }
+    hudMock(cr, *in.frames, kFieldWidth + 30, 560);
     y = enemyGrid(cr, *in.frames, 20, stripBottom + 20);
     allFrames(cr, *in.frames, y + 10);
     return sheet.writePng(path);

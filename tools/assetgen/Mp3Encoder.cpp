@@ -14,7 +14,7 @@ bool encodeMp3(const std::vector<float>& samples, int sampleRate, const std::str
     lame_set_mode(gf, MONO);
     lame_set_in_samplerate(gf, sampleRate);
     lame_set_out_samplerate(gf, sampleRate);
-    lame_set_brate(gf, 96);
+    lame_set_brate(gf, 128);
     lame_set_VBR(gf, vbr_off);
     lame_set_quality(gf, 2);
     lame_set_bWriteVbrTag(gf, 0);

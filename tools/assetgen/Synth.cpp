@@ -24,18 +24,22 @@ void Synth::noise(double start, double length, Envelope env, Sweep lowpass, doub
                   double resonance) {
     const size_t first = static_cast<size_t>(start * kSampleRate);
     const size_t count = static_cast<size_t>(length * kSampleRate);
-    double low = 0, band = 0, hpState = 0, prevIn = 0;
+    double ic1 = 0, ic2 = 0, hpState = 0, prevIn = 0;
     const double hpA = 1.0 / (1.0 + 2 * M_PI * highpass / kSampleRate);
-    const double damp = 1.0 / std::max(0.5, resonance);
+    const double k = 1.0 / std::max(0.5, resonance);
     for (size_t i = 0; i < count && first + i < buffer_.size(); ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
         const double in = rng_.unit() * 2 - 1;
-        // Chamberlin state-variable low-pass with the cutoff following the sweep
-        const double fc = std::min(lowpass.at(t / length), kSampleRate * 0.2);
-        const double f = 2 * std::sin(M_PI * fc / kSampleRate);
-        low += f * band;
-        const double high = in - low - damp * band;
-        band += f * high;
+        // trapezoidal state-variable low-pass, stable at any cutoff, following the sweep
+        const double fc = std::min(lowpass.at(t / length), kSampleRate * 0.45);
+        const double g = std::tan(M_PI * fc / kSampleRate);
+        const double a1 = 1 / (1 + g * (g + k)), a2 = g * a1, a3 = g * a2;
+        const double v3 = in - ic2;
+        const double v1 = a1 * ic1 + a2 * v3;
+        const double v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2 * v1 - ic1;
+        ic2 = 2 * v2 - ic2;
+        const double low = v2;
         // one-pole high-pass to keep the rumble out where it is not wanted
         hpState = hpA * (hpState + low - prevIn);
         prevIn = low;
