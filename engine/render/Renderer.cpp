@@ -15,9 +15,21 @@ SDL_BlendMode toSDL(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// An upright rectangle on screen whose texture runs across it turned by 90° (corners bottom-left,
+// bottom-right, top-left, top-right).
+bool turnedOnScreen(const SDL_Vertex* v) {
+    const bool bottomHorizontal = v[0].position.y == v[1].position.y && v[0].position.x == v[2].position.x;
+    const bool bottomVertical = v[0].position.x == v[1].position.x && v[0].position.y == v[2].position.y;
+    if (bottomHorizontal) return v[0].tex_coord.y != v[1].tex_coord.y;
+    if (bottomVertical) return v[0].tex_coord.x != v[1].tex_coord.x;
+    return false;
+}
+
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* sdlRenderer) : sdl_(sdlRenderer) {
+    SDL_RendererInfo info;
+    softwareQuads_ = sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     vertices_.reserve(4096);
     indices_.reserve(6144);
 }
@@ -103,10 +115,20 @@ void Renderer::drawTriangles(Texture* texture, BlendMode blend, const Vertex* ve
 
 void Renderer::drawQuad(Texture* texture, BlendMode blend, const Vertex corners[4]) {
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
-    prepareBatch(texture, blend, 4, 6);
+    prepareBatch(texture, blend, 6, 6);
     const int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < 4; ++i)
         appendVertex(corners[i]);
+    if (softwareQuads_ && turnedOnScreen(&vertices_[static_cast<std::size_t>(base)])) {
+        // SDL's software renderer copies an upright rectangle made of two triangles that share an edge
+        // as a plain (unturned) image; a picture turned by 90° on screen must not share, so it is drawn
+        // as the triangles it is.
+        vertices_.push_back(vertices_[static_cast<std::size_t>(base) + 2]);
+        vertices_.push_back(vertices_[static_cast<std::size_t>(base) + 1]);
+        const int quad[6] = {base, base + 1, base + 2, base + 4, base + 5, base + 3};
+        indices_.insert(indices_.end(), quad, quad + 6);
+        return;
+    }
     const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
     indices_.insert(indices_.end(), quad, quad + 6);
 }

@@ -62,6 +62,7 @@ private:
     void appendVertex(const Vertex& v);
 
     SDL_Renderer* sdl_;
+    bool softwareQuads_ = false;
     float scale_ = 1;
     Vec2 offset_;
     float frameHeight_ = 0;
