@@ -1,0 +1,89 @@
+#include <string>
+
+#include "CatalogueTestSupport.h"
+#include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
+
+namespace catalogue_test {
+namespace {
+
+class LanguageTest : public CatalogueTest {
+protected:
+    void load(const char* fixtureRoot, eng::LanguageType language) {
+        eng::FileUtils::getInstance()->setResourceRoot(fixture(fixtureRoot).string());
+        eng::DeviceLanguage::setOverride(language);
+        Language::LoadData();
+    }
+};
+
+TEST_F(LanguageTest, DeviceLanguagePicksTheText) {
+    struct Case {
+        const char* key;
+        const char* korean;
+        const char* english;
+    };
+    for (const Case& c : {Case{"hello", "안녕하세요", "Hello"},
+                          // Missing or null texts are empty, not missing keys.
+                          Case{"only_ko", "한국어만 있음", ""}, Case{"null_en", "영어는 비어 있음", ""},
+                          // A later row with the same key replaces the earlier one.
+                          Case{"twice", "둘째", "second"},
+                          // Keys match exactly.
+                          Case{"Hello", "대문자", "Capital"}, Case{"HELLO", "NONE_TEXT", "NONE_TEXT"},
+                          Case{"absent", "NONE_TEXT", "NONE_TEXT"}}) {
+        load("strings", eng::LanguageType::KOREAN);
+        EXPECT_EQ(Language::Lang(c.key), c.korean) << c.key;
+        EXPECT_EQ(Language::GetLanguage(), 8);
+        for (eng::LanguageType other :
+             {eng::LanguageType::ENGLISH, eng::LanguageType::JAPANESE, eng::LanguageType::OTHER}) {
+            load("strings", other);
+            EXPECT_EQ(Language::Lang(c.key), c.english) << c.key;
+            EXPECT_EQ(Language::GetLanguage(), static_cast<int>(other));
+        }
+    }
+}
+
+TEST_F(LanguageTest, RowsWithoutATextKeyArePassedOver) {
+    load("strings", eng::LanguageType::ENGLISH);
+    EXPECT_TRUE(Language::HasKey("hello"));
+    EXPECT_FALSE(Language::HasKey("5"));
+    EXPECT_FALSE(Language::HasKey(""));
+}
+
+TEST_F(LanguageTest, BrokenOrMissingFileLeavesTheTableEmpty) {
+    load("strings", eng::LanguageType::ENGLISH);
+    ASSERT_EQ(Language::Lang("hello"), "Hello");
+    load("strings_broken", eng::LanguageType::ENGLISH);
+    EXPECT_EQ(Language::Lang("hello"), "NONE_TEXT");
+    load("strings", eng::LanguageType::ENGLISH);
+    load("no_such_folder", eng::LanguageType::ENGLISH);
+    EXPECT_EQ(Language::Lang("hello"), "NONE_TEXT");
+    EXPECT_EQ(Language::Lang(static_cast<const char*>(nullptr)), "NONE_TEXT");
+}
+
+TEST_F(LanguageTest, FormatsFillOnlyWhatTheyAreGiven) {
+    struct Case {
+        std::string out;
+        const char* expected;
+    };
+    for (const Case& c : {
+             Case{TextFormat::Format("%s %d개", "코인", 45), "코인 45개"},
+             Case{TextFormat::Format("Draw %d weapon(s) for %s x%d?", 10, "Coins", 45),
+                  "Draw 10 weapon(s) for Coins x45?"},
+             Case{TextFormat::Format("%.0f%% / %05.1f", 35.4, 2.25), "35% / 002.2"},
+             Case{TextFormat::Format("[%d][%s] is Null", 3, std::string("range")), "[3][range] is Null"},
+             // Mismatched kinds are converted rather than misread.
+             Case{TextFormat::Format("%d and %s", std::string("text"), 7), "text and 7"},
+             Case{TextFormat::Format("%s", 2.5), "2.5"},
+             Case{TextFormat::Format("%d", 2.9), "2"},
+             // Placeholders without arguments, and ones we never fill, stay as written.
+             Case{TextFormat::Format("%s and %s", "one"), "one and %s"},
+             Case{TextFormat::Format("%n%p%c", 1, 2, 3), "%n%p%c"},
+             Case{TextFormat::Format("100%", 1), "100%"},
+             Case{TextFormat::Format("%lld %ld", 1, 2), "1 2"},
+         }) {
+        EXPECT_EQ(c.out, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace catalogue_test

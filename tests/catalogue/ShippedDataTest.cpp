@@ -1,0 +1,266 @@
+// Checks of the data the game ships with: the tables load, their string keys resolve in both
+// languages, every key the code asks for exists, and the formats take the arguments the code gives.
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CatalogueTestSupport.h"
+#include "catalogue/GameMgr.h"
+#include "catalogue/Language.h"
+
+namespace catalogue_test {
+namespace {
+
+class ShippedDataTest : public CatalogueTest {
+protected:
+    void SetUp() override {
+        CatalogueTest::SetUp();
+        ASSERT_TRUE(GameMgr::LoadData())
+            << GameMgr::GetParseErrorTitle() << ": " << GameMgr::GetParseErrorDesc();
+    }
+
+    // The texts of keys in both languages (Korean first), each language loaded once.
+    static std::map<std::string, std::pair<std::string, std::string>> texts(
+        const std::set<std::string>& keys) {
+        std::map<std::string, std::pair<std::string, std::string>> out;
+        eng::DeviceLanguage::setOverride(eng::LanguageType::KOREAN);
+        Language::LoadData();
+        for (const std::string& key : keys)
+            out[key].first = Language::Lang(key);
+        eng::DeviceLanguage::setOverride(eng::LanguageType::ENGLISH);
+        Language::LoadData();
+        for (const std::string& key : keys)
+            out[key].second = Language::Lang(key);
+        return out;
+    }
+    static std::pair<std::string, std::string> texts(const std::string& key) {
+        return texts(std::set{key})[key];
+    }
+};
+
+// The printf conversions of a text, in order ("%s %d" gives "sd"); "%%" is not one.
+std::string conversions(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%') continue;
+        std::size_t j = i + 1;
+        while (j < text.size() && std::string("-+ #0123456789.l").find(text[j]) != std::string::npos)
+            ++j;
+        if (j < text.size() && text[j] != '%') out += text[j];
+        i = j;
+    }
+    return out;
+}
+
+bool hasHangul(const std::string& text) {
+    // Hangul syllables U+AC00 to U+D7A3 are three bytes in UTF-8, the first 0xEA to 0xED.
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0xEA && c <= 0xED) return true;
+    }
+    return false;
+}
+
+TEST_F(ShippedDataTest, TablesLoadWithTheirRows) {
+    EXPECT_TRUE(GameMgr::IsLoad());
+    EXPECT_EQ(GameMgr::GetAmmoInfo().size(), 10u);
+    EXPECT_EQ(GameMgr::GetWallInfo().size(), 2u);
+    EXPECT_EQ(GameMgr::GetPartInfo().size(), 10u);
+    EXPECT_EQ(GameMgr::GetShopInfo().size(), 9u);
+    EXPECT_EQ(GameMgr::GetEnemyInfo().size(), 20u);
+    EXPECT_EQ(GameMgr::GetGradeInfo().size(), 8u);
+    EXPECT_EQ(GameMgr::GetMissionInfo().size(), 173u);
+    for (int kind = 1; kind <= 10; ++kind) {
+        EXPECT_EQ(GameMgr::GetAmmoInfo(kind)->getIndex(), kind);
+        EXPECT_EQ(GameMgr::GetPartInfo(kind)->getIndex(), kind);
+        EXPECT_GE(GameMgr::GetMissionMax(static_cast<MissionType>(kind)), 7) << "mission chain " << kind;
+    }
+    for (int kind = 1; kind <= 20; ++kind)
+        EXPECT_EQ(GameMgr::GetEnemyInfo(kind)->getIndex(), kind);
+    EXPECT_EQ(GameMgr::GetWallInfo(WALL_MAX_HP)->getDataValue(), 20000.0f);
+}
+
+TEST_F(ShippedDataTest, TablesFitTheRules) {
+    // Grades ascend with ascending level caps, and a grade-up takes a handful of items.
+    int lastCap = 0;
+    for (std::size_t i = 0; i < GameMgr::GetGradeInfo().size(); ++i) {
+        InfoGradeData* g = GameMgr::GetGradeInfo().at(i);
+        EXPECT_EQ(g->getGrade(), static_cast<int>(i) + 1);
+        EXPECT_GT(g->getMaxLevel(), lastCap);
+        lastCap = g->getMaxLevel();
+        EXPECT_LE(g->getMaterialMainCount() + g->getMaterialSubCount(), 10);
+        if (g->getMaterialMainCount() > 0) {
+            EXPECT_EQ(g->getMaterialMainGrade(), g->getGrade());
+        }
+    }
+    // Free offers hold the four ad slots, with at least one confirmation offer; paid offers cost goods.
+    bool confirmation = false;
+    for (InfoShop* offer : GameMgr::GetShopInfo()) {
+        const int index = offer->getIndex();
+        EXPECT_GE(offer->getRewardCount(), 1);
+        EXPECT_GE(offer->getPriceCount(), 0);
+        if (index <= 4) {
+            EXPECT_EQ(offer->getPriceType(), 0) << index;
+            confirmation = confirmation || offer->getPriceIndex() == 1;
+        } else {
+            EXPECT_EQ(offer->getPriceType(), 1) << index;
+            EXPECT_GE(offer->getPriceIndex(), 1);
+            EXPECT_LE(offer->getPriceIndex(), 3);
+        }
+    }
+    EXPECT_TRUE(confirmation);
+    // Chains grow and pay goods.
+    for (int type = 1; type <= 10; ++type) {
+        double last = 0;
+        for (InfoMission* m : GameMgr::GetMissionInfo(static_cast<MissionType>(type))) {
+            EXPECT_GT(m->getMaxCount(), last) << type;
+            last = m->getMaxCount();
+            EXPECT_EQ(m->getRewardType(), RESOURCES_GOODS);
+            EXPECT_GE(m->getRewardCount(), 1);
+        }
+    }
+    // Melee kinds stand at the wall; throwers stop well before it but inside the starting pistol's reach.
+    const float pistolRange = GameMgr::GetAmmoInfo(AMMO_PISTOL)->getRange();
+    for (int kind = 1; kind <= 20; ++kind) {
+        const float range = GameMgr::GetEnemyInfo(kind)->getRange();
+        if (kind <= 10) {
+            EXPECT_LE(range, 30.0f) << kind;
+        } else {
+            EXPECT_GE(range, 200.0f) << kind;
+            EXPECT_LT(range, pistolRange) << kind;
+        }
+    }
+    // Only the shotgun and the flamethrower are sector weapons with an opening below a full turn.
+    for (int kind = 1; kind <= 10; ++kind) {
+        InfoAmmo* ammo = GameMgr::GetAmmoInfo(kind);
+        EXPECT_GT(ammo->getDelay(), 0.0f);
+        EXPECT_GE(ammo->getCount(), 1.0f);
+        if (kind == AMMO_SHOTGUN || kind == AMMO_FLAMETHROWER) {
+            EXPECT_GT(ammo->getSplashAngle(), 0.0f);
+            EXPECT_LT(ammo->getSplashAngle(), 360.0f);
+        }
+    }
+}
+
+TEST_F(ShippedDataTest, EveryTableKeyResolvesInBothLanguages) {
+    std::set<std::string> keys;
+    for (InfoAmmo* row : GameMgr::GetAmmoInfo())
+        keys.insert(row->getName());
+    for (InfoPart* row : GameMgr::GetPartInfo())
+        keys.insert({row->getName(), row->getDesc()});
+    for (InfoWall* row : GameMgr::GetWallInfo())
+        keys.insert({row->getName(), row->getDesc(), row->getDesc2()});
+    for (InfoEnemy* row : GameMgr::GetEnemyInfo())
+        keys.insert({row->getName(), row->getDesc()});
+    for (InfoShop* row : GameMgr::GetShopInfo())
+        keys.insert({row->getName(), row->getDesc()});
+    for (InfoMission* row : GameMgr::GetMissionInfo())
+        keys.insert({row->getName(), row->getDesc()});
+    const auto all = texts(keys);
+    for (const auto& [key, text] : all) {
+        const auto& [korean, english] = text;
+        EXPECT_NE(korean, "NONE_TEXT") << key;
+        EXPECT_FALSE(korean.empty()) << key;
+        EXPECT_FALSE(english.empty()) << key;
+        EXPECT_NE(english, "NONE_TEXT") << key;
+    }
+    // Formats that receive one value: wall values, shop counts and mission targets.
+    for (InfoWall* row : GameMgr::GetWallInfo()) {
+        EXPECT_EQ(conversions(texts(row->getDesc2()).first), "s");
+        EXPECT_EQ(conversions(texts(row->getDesc2()).second), "s");
+    }
+    for (InfoShop* row : GameMgr::GetShopInfo())
+        EXPECT_EQ(conversions(texts(row->getDesc()).second), "s");
+    for (InfoMission* row : GameMgr::GetMissionInfo()) {
+        EXPECT_EQ(conversions(texts(row->getName()).first), "s") << row->getName();
+        EXPECT_EQ(conversions(texts(row->getName()).second), "s") << row->getName();
+    }
+}
+
+TEST_F(ShippedDataTest, StringTableIsWrittenInBothLanguages) {
+    const std::string text = readText(std::filesystem::path(BRICKMOOR_RESOURCES_DIR) / "data/string.txt");
+    rapidjson::Document document;
+    document.Parse(text.c_str());
+    ASSERT_TRUE(document.IsArray());
+    std::set<std::string> seen;
+    for (const auto& row : document.GetArray()) {
+        ASSERT_TRUE(row.IsObject());
+        const std::string key = row["key"].GetString();
+        EXPECT_TRUE(seen.insert(key).second) << "key twice: " << key;
+        const std::string korean = row["ko"].GetString();
+        const std::string english = row["en"].GetString();
+        EXPECT_TRUE(hasHangul(korean)) << key << ": " << korean;
+        EXPECT_FALSE(hasHangul(english)) << key << ": " << english;
+        // Both languages take the same kinds of arguments (the order may differ). Part descriptions
+        // are not formats: their "{prob}" and "{effect}" are replaced and a "%" follows as text.
+        if (key.rfind("part_desc_", 0) == 0) continue;
+        std::string a = conversions(korean), b = conversions(english);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b) << key;
+    }
+}
+
+TEST_F(ShippedDataTest, FormatsTakeTheArgumentsTheScreensGive) {
+    struct Case {
+        const char* key;
+        const char* korean;
+        const char* english;
+    };
+    // Korean word order differs for the draw confirmation: goods name, price, count.
+    for (const Case& c :
+         {Case{"gacha_buy_ammo", "sdd", "dsd"}, Case{"gacha_buy_part", "sdd", "dsd"},
+          Case{"gacha_ammo_1", "d", "d"}, Case{"gacha_ammo_2", "d", "d"}, Case{"gacha_part_1", "d", "d"},
+          Case{"gacha_part_2", "d", "d"}, Case{"mode_grade_name6", "d", "d"},
+          Case{"ammo_expand_desc", "d", "d"}, Case{"part_expand_desc", "d", "d"},
+          Case{"shop_price", "d", "d"}, Case{"level_up_max_info", "s", "s"}, Case{"mode_box_info1", "s", "s"},
+          Case{"mode_box_info2", "s", "s"}, Case{"ammo_abildesc_1", "s", "s"},
+          Case{"ammo_abildesc_5", "s", "s"}, Case{"mode_grade_name1", "", ""},
+          Case{"shop_buy_desc", "", ""}}) {
+        const auto [korean, english] = texts(c.key);
+        EXPECT_EQ(conversions(korean), c.korean) << c.key;
+        EXPECT_EQ(conversions(english), c.english) << c.key;
+    }
+}
+
+TEST_F(ShippedDataTest, EveryKeyTheCodeAsksForExists) {
+    Language::LoadData();
+    const std::filesystem::path repo =
+        std::filesystem::path(BRICKMOOR_FIXTURES_DIR).parent_path().parent_path();
+    // Literal keys, and keys built from a numbered pattern such as "mode_grade_name%d".
+    const std::regex literal(R"re(Lang\(\s*"([A-Za-z0-9_]+)"\s*\))re");
+    const std::regex numbered(R"re(Lang\(\s*TextFormat::Format\(\s*"([A-Za-z0-9_]+)%d")re");
+    const std::regex titleKey("\"(part_upgrade_title[0-9]+)\"");
+    int found = 0;
+    for (const char* folder : {"app", "catalogue", "profile", "battle", "ui", "screens", "services"}) {
+        if (!std::filesystem::exists(repo / folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(repo / folder)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string source = readText(entry.path());
+            for (const std::regex* pattern : {&literal, &titleKey}) {
+                for (std::sregex_iterator it(source.begin(), source.end(), *pattern), end; it != end; ++it) {
+                    ++found;
+                    EXPECT_TRUE(Language::HasKey((*it)[1])) << (*it)[1] << " in " << entry.path();
+                }
+            }
+            for (std::sregex_iterator it(source.begin(), source.end(), numbered), end; it != end; ++it) {
+                ++found;
+                EXPECT_TRUE(Language::HasKey(std::string((*it)[1]) + "1"))
+                    << (*it)[1] << "%d in " << entry.path();
+            }
+        }
+    }
+    EXPECT_GT(found, 10);
+}
+
+}  // namespace
+}  // namespace catalogue_test
