@@ -1,0 +1,192 @@
+#include "profile/SaveDocuments.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "catalogue/GameMgr.h"
+#include "profile/KvEncrypt.h"
+#include "profile/UserInfo.h"
+
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+std::string goodsKey(int goods) {
+    char key[32];
+    std::snprintf(key, sizeof key, "goods%d_count", goods);
+    return key;
+}
+
+// Members are read as they are written: ints as JSON integers, numbers as any JSON number. A member
+// that is missing or of another kind gives the fallback.
+int readInt(const rapidjson::Value& object, const char* key, int fallback) {
+    const auto it = object.FindMember(key);
+    return it != object.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
+}
+
+unsigned int readUint(const rapidjson::Value& object, const char* key, unsigned int fallback) {
+    const auto it = object.FindMember(key);
+    return it != object.MemberEnd() && it->value.IsUint() ? it->value.GetUint() : fallback;
+}
+
+double readNumber(const rapidjson::Value& object, const char* key, double fallback) {
+    const auto it = object.FindMember(key);
+    return it != object.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : fallback;
+}
+
+// The elements of an array member that are objects; a missing or non-array member has none.
+template <typename Visit>
+void forEachElement(const rapidjson::Value& document, const char* key, Visit&& visit) {
+    const auto it = document.FindMember(key);
+    if (it == document.MemberEnd() || !it->value.IsArray()) return;
+    for (const rapidjson::Value& element : it->value.GetArray()) {
+        if (element.IsObject()) visit(element);
+    }
+}
+
+bool parseObject(const std::string& text, rapidjson::Document& document) {
+    document.Parse(text.c_str(), text.size());
+    return !document.HasParseError() && document.IsObject();
+}
+
+template <typename Item>
+bool writeItem(Writer& writer, const Item& item) {
+    bool ok = writer.StartObject();
+    ok &= writer.Key("unique") && writer.Int(item.getUniqueIndex());
+    ok &= writer.Key("index") && writer.Int(item.getIndex());
+    ok &= writer.Key("grade") && writer.Int(item.getGrade());
+    ok &= writer.Key("level") && writer.Int(item.getLevel());
+    return ok && writer.EndObject();
+}
+
+}  // namespace
+
+std::string SaveDocuments::WriteGoods(const UserInfo& user) {
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    bool ok = writer.StartObject();
+    for (int i = 1; i <= UserInfo::kGoodsCount; ++i) {
+        const std::string key = goodsKey(i);
+        ok = ok && writer.Key(key.c_str()) && writer.Double(user.getGoods(i));
+    }
+    ok = ok && writer.EndObject();
+    return ok ? std::string(buffer.GetString(), buffer.GetSize()) : std::string();
+}
+
+std::string SaveDocuments::WriteProgress(const UserInfo& user) {
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    bool ok = writer.StartObject();
+
+    ok = ok && writer.Key("ammoList") && writer.StartArray();
+    for (const auto& [unique, ammo] : user.getAmmo())
+        ok = ok && writeItem(writer, *ammo);
+    ok = ok && writer.EndArray();
+
+    ok = ok && writer.Key("partList") && writer.StartArray();
+    for (const auto& [unique, part] : user.getPart())
+        ok = ok && writeItem(writer, *part);
+    ok = ok && writer.EndArray();
+
+    ok = ok && writer.Key("wallList") && writer.StartArray();
+    for (int i = WALL_MAX_HP; i <= WALL_HEAL; ++i) {
+        ok = ok && writer.StartObject() && writer.Key("index") && writer.Int(i) && writer.Key("level") &&
+             writer.Int(GameMgr::GetWallInfo(i)->getLevel()) && writer.EndObject();
+    }
+    ok = ok && writer.EndArray();
+
+    ok = ok && writer.Key("missionList") && writer.StartArray();
+    for (int i = 1; i <= UserInfo::kMissionCount; ++i) {
+        ok = ok && writer.StartObject() && writer.Key("index") && writer.Int(i) && writer.Key("level") &&
+             writer.Int(user.getMissionLevel(i)) && writer.Key("count") &&
+             writer.Double(user.getMissionCount(i)) && writer.EndObject();
+    }
+    ok = ok && writer.EndArray();
+
+    ok = ok && writer.Key("timerList") && writer.StartArray();
+    for (int i = 1; i <= UserInfo::kTimerCount; ++i) {
+        ok = ok && writer.StartObject() && writer.Key("index") && writer.Int(i) && writer.Key("timer") &&
+             writer.Uint(user.adTimer[i]) && writer.EndObject();
+    }
+    ok = ok && writer.EndArray();
+
+    ok = ok && writer.Key("equipList") && writer.StartArray();
+    for (int i = 1; i <= UserInfo::kSlotCount; ++i) {
+        ok = ok && writer.StartObject() && writer.Key("index") && writer.Int(i) && writer.Key("ammo_index") &&
+             writer.Int(user.getAmmoSlotUniqueIndex(i));
+        for (int k = 1; k <= UserInfo::kPartSlotCount; ++k) {
+            const std::string key = "part" + std::to_string(k) + "_index";
+            ok = ok && writer.Key(key.c_str()) && writer.Int(user.getPartSlotUniqueIndex(i, k));
+        }
+        ok = ok && writer.EndObject();
+    }
+    ok = ok && writer.EndArray();
+
+    ok = ok && writer.Key("stage") && writer.Int(user.stageMode);
+    ok = ok && writer.Key("grade") && writer.Int(user.getStageGrade());
+    ok = ok && writer.Key("level") && writer.Int(user.getStageLevel());
+    ok = ok && writer.Key("gradeMax") && writer.Int(user.getStageGradeMax());
+    ok = ok && writer.Key("wallHp") && writer.Double(KvEncrypt::SimpleDecrypt(user.wallHp));
+    ok = ok && writer.Key("ammoStorage") && writer.Int(user.getAmmoStorage());
+    ok = ok && writer.Key("partStorage") && writer.Int(user.getPartStorage());
+    ok = ok && writer.EndObject();
+    return ok ? std::string(buffer.GetString(), buffer.GetSize()) : std::string();
+}
+
+bool SaveDocuments::ReadGoods(const std::string& text, UserInfo& user) {
+    rapidjson::Document document;
+    if (!parseObject(text, document)) return false;
+    for (int i = 1; i <= UserInfo::kGoodsCount; ++i)
+        user.setGoods(i, readNumber(document, goodsKey(i).c_str(), 0), false);
+    return true;
+}
+
+bool SaveDocuments::ReadProgress(const std::string& text, UserInfo& user) {
+    rapidjson::Document document;
+    if (!parseObject(text, document)) return false;
+
+    forEachElement(document, "ammoList", [&](const rapidjson::Value& item) {
+        user.loadAmmo(readInt(item, "unique", 0), readInt(item, "index", 0), readInt(item, "level", 0),
+                      readInt(item, "grade", 0));
+    });
+    forEachElement(document, "partList", [&](const rapidjson::Value& item) {
+        user.loadPart(readInt(item, "unique", 0), readInt(item, "index", 0), readInt(item, "level", 0),
+                      readInt(item, "grade", 0));
+    });
+    forEachElement(document, "wallList", [&](const rapidjson::Value& wall) {
+        GameMgr::GetWallInfo(readInt(wall, "index", 0))->setLevel(readInt(wall, "level", 0));
+    });
+    forEachElement(document, "missionList", [&](const rapidjson::Value& mission) {
+        const int type = readInt(mission, "index", 0);
+        user.setMissionLevel(type, readInt(mission, "level", 0));
+        user.setMissionCount(type, readNumber(mission, "count", 0));
+    });
+    forEachElement(document, "timerList", [&](const rapidjson::Value& timer) {
+        const int index = std::clamp(readInt(timer, "index", 0), 1, UserInfo::kTimerCount);
+        user.adTimer[index] = readUint(timer, "timer", 0);
+    });
+    forEachElement(document, "equipList", [&](const rapidjson::Value& equip) {
+        const int slot = readInt(equip, "index", 0);
+        user.setAmmoSlotUniqueIndex(slot, readInt(equip, "ammo_index", 0));
+        for (int k = 1; k <= UserInfo::kPartSlotCount; ++k) {
+            const std::string key = "part" + std::to_string(k) + "_index";
+            user.setPartSlotUniqueIndex(slot, k, readInt(equip, key.c_str(), 0));
+        }
+    });
+
+    user.stageMode = std::clamp(readInt(document, "stage", 0), 0, 2);
+    user.setStageGrade(readInt(document, "grade", 1));
+    user.setStageLevel(readInt(document, "level", 1));
+    user.setStageGradeMax(readInt(document, "gradeMax", 1));
+    user.setAmmoStorage(readInt(document, "ammoStorage", 100));
+    user.setPartStorage(readInt(document, "partStorage", 100));
+
+    const InfoWall* maxHp = GameMgr::GetWallInfo(WALL_MAX_HP);
+    const double hp = std::min(readNumber(document, "wallHp", 0), maxHp->getValue(maxHp->getLevel()));
+    user.wallHp = KvEncrypt::SimpleEncrypt(hp);
+    return true;
+}

@@ -1,0 +1,17 @@
+// The two save documents of the profile as compact JSON: the goods document and the progress
+// document, written in their fixed member order and read back with the defaults of a missing member.
+#pragma once
+
+#include <string>
+
+class UserInfo;
+
+class SaveDocuments {
+public:
+    // The document's JSON text; empty when a value cannot be written as JSON (not finite).
+    static std::string WriteGoods(const UserInfo& user);
+    static std::string WriteProgress(const UserInfo& user);
+    // Applies a document to the profile; false, changing nothing, when the text is not a JSON object.
+    static bool ReadGoods(const std::string& text, UserInfo& user);
+    static bool ReadProgress(const std::string& text, UserInfo& user);
+};

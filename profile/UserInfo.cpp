@@ -1,0 +1,369 @@
+#include "profile/UserInfo.h"
+
+#include <cstdio>
+
+#include "catalogue/GameMgr.h"
+#include "catalogue/InfoMission.h"
+#include "catalogue/Language.h"
+#include "engine/services/UserDefault.h"
+#include "profile/KvEncrypt.h"
+#include "profile/SaveDocuments.h"
+
+namespace {
+
+constexpr double kStartWallHp = 20000;
+constexpr int kStartStorage = 100;
+constexpr unsigned int kUnslotted = 999;
+
+UserInfo::MissionNotice& missionNotice() {
+    static UserInfo::MissionNotice notice;
+    return notice;
+}
+
+bool validGoods(int goods) {
+    return goods >= 1 && goods <= UserInfo::kGoodsCount;
+}
+
+bool validSlot(int slot) {
+    return slot >= 1 && slot <= UserInfo::kSlotCount;
+}
+
+int missionIndex(int type) {
+    return type < 1 ? 1 : (type > UserInfo::kMissionCount ? UserInfo::kMissionCount : type);
+}
+
+const char* documentKey(int which) {
+    return which == SAVE_GOODS ? UserInfo::kGoodsKey : UserInfo::kProgressKey;
+}
+
+template <typename Map>
+int firstFreeUnique(const Map& owned) {
+    int unique = 1;
+    while (owned.count(unique) != 0)
+        ++unique;
+    return unique;
+}
+
+}  // namespace
+
+UserInfo* UserInfo::Instance() {
+    static UserInfo* instance = new UserInfo();
+    return instance;
+}
+
+void UserInfo::setMissionNotice(MissionNotice notice) {
+    missionNotice() = std::move(notice);
+}
+
+UserInfo::UserInfo() {
+    applyStartValues();
+    ProfileLink::install(this);
+}
+
+void UserInfo::applyStartValues() {
+    stageMode = 1;
+    setStageGradeMax(1);
+    stageGrade_.set(1);
+    setStageLevel(1);
+    setAmmoStorage(kStartStorage);
+    setPartStorage(kStartStorage);
+    wallHp = KvEncrypt::SimpleEncrypt(kStartWallHp);
+    for (int i = 1; i <= kGoodsCount; ++i)
+        goods_[i].set(0.0);
+    for (int i = 1; i <= kMissionCount; ++i) {
+        missionLevel_[i].set(1);
+        missionCount_[i].set(0.0);
+    }
+    for (int i = 1; i <= kTimerCount; ++i)
+        adTimer[i] = 0;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        ammoSlot_[slot].set(0);
+        for (int sub = 1; sub <= kPartSlotCount; ++sub)
+            partSlot_[slot][sub].set(0);
+    }
+}
+
+// Goods.
+
+double UserInfo::getGoods(int goods) const {
+    return validGoods(goods) ? goods_[goods].get() : 0;
+}
+
+void UserInfo::setGoods(int goods, double amount, bool save) {
+    if (!validGoods(goods)) return;
+    goods_[goods].set(amount);
+    if (save) saveData(SAVE_GOODS);
+}
+
+void UserInfo::addGoods(int goods, double amount) {
+    setGoods(goods, getGoods(goods) + amount, true);
+    switch (goods) {
+        case GOODS_GOLD:
+            addMissionCount(MISSION_GOLD, amount);
+            break;
+        case GOODS_RUBY:
+            addMissionCount(MISSION_RUBY, amount);
+            break;
+        case GOODS_COIN:
+            addMissionCount(MISSION_COIN, amount);
+            break;
+        default:
+            break;
+    }
+}
+
+void UserInfo::subGoods(int goods, double amount) {
+    setGoods(goods, getGoods(goods) - amount, true);
+}
+
+// Owned weapons and parts.
+
+InfoAmmo* UserInfo::getAmmo(int unique) const {
+    const auto it = ammo_.find(unique);
+    return it == ammo_.end() ? nullptr : it->second.get();
+}
+
+InfoPart* UserInfo::getPart(int unique) const {
+    const auto it = part_.find(unique);
+    return it == part_.end() ? nullptr : it->second.get();
+}
+
+int UserInfo::findAmmoUniqueIndex() const {
+    return firstFreeUnique(ammo_);
+}
+
+int UserInfo::findPartUniqueIndex() const {
+    return firstFreeUnique(part_);
+}
+
+void UserInfo::loadAmmo(int unique, int kind, int level, int grade) {
+    auto* ammo = new InfoAmmo(*GameMgr::GetAmmoInfo(kind));
+    ammo->setUniqueIndex(unique);
+    ammo->setLevel(level);
+    ammo->setGrade(grade);
+    ammo_[unique] = ammo;
+    ammo->release();
+}
+
+void UserInfo::loadPart(int unique, int kind, int level, int grade) {
+    auto* part = new InfoPart(*GameMgr::GetPartInfo(kind));
+    part->setUniqueIndex(unique);
+    part->setLevel(level);
+    part->setGrade(grade);
+    part_[unique] = part;
+    part->release();
+}
+
+void UserInfo::addAmmo(int kind, int level, int grade) {
+    loadAmmo(findAmmoUniqueIndex(), kind, level, grade);
+}
+
+void UserInfo::addPart(int kind, int level, int grade) {
+    loadPart(findPartUniqueIndex(), kind, level, grade);
+}
+
+void UserInfo::eraseAmmo(int unique) {
+    ammo_.erase(unique);
+}
+
+void UserInfo::erasePart(int unique) {
+    part_.erase(unique);
+}
+
+int UserInfo::isAmmoSlot(int unique) const {
+    if (getAmmo(unique) == nullptr) return 0;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        if (getAmmoSlotUniqueIndex(slot) == unique) return slot;
+    }
+    return 0;
+}
+
+int UserInfo::isPartSlot(int unique) const {
+    if (getPart(unique) == nullptr) return 0;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        for (int sub = 1; sub <= kPartSlotCount; ++sub) {
+            if (getPartSlotUniqueIndex(slot, sub) == unique) return slot;
+        }
+    }
+    return 0;
+}
+
+int UserInfo::getAmmoSlotUniqueIndex(int slot) const {
+    return validSlot(slot) ? ammoSlot_[slot].get() : 0;
+}
+
+void UserInfo::setAmmoSlotUniqueIndex(int slot, int unique) {
+    if (validSlot(slot)) ammoSlot_[slot].set(unique);
+}
+
+int UserInfo::getPartSlotUniqueIndex(int slot, int sub) const {
+    return validSlot(slot) && sub >= 1 && sub <= kPartSlotCount ? partSlot_[slot][sub].get() : 0;
+}
+
+void UserInfo::setPartSlotUniqueIndex(int slot, int sub, int unique) {
+    if (validSlot(slot) && sub >= 1 && sub <= kPartSlotCount) partSlot_[slot][sub].set(unique);
+}
+
+void UserInfo::sortAmmo() {
+    ammoVector_.clear();
+    for (const auto& [unique, ammo] : ammo_) {
+        const int slot = ammo->getSlot();
+        ammo->setSaveData(slot == 0 ? kUnslotted : static_cast<unsigned int>(slot));
+        ammoVector_.pushBack(ammo.get());
+    }
+    ammoVector_.sort(InfoAmmo::sort);
+}
+
+void UserInfo::sortPart() {
+    partVector_.clear();
+    for (const auto& [unique, part] : part_) {
+        const int slot = part->getSlot();
+        part->setSaveData(slot == 0 ? kUnslotted : static_cast<unsigned int>(slot));
+        partVector_.pushBack(part.get());
+    }
+    partVector_.sort(InfoPart::sort);
+}
+
+InfoWall* UserInfo::getWall(int kind) const {
+    return GameMgr::GetWallInfo(kind);
+}
+
+const eng::RefVector<InfoWall>& UserInfo::getWall() const {
+    return GameMgr::GetWallInfo();
+}
+
+void UserInfo::setStageGrade(int grade) {
+    stageGrade_.set(grade);
+    addMissionCount(MISSION_STAGE_GRADE, grade);
+}
+
+// Missions.
+
+int UserInfo::getMissionLevel(int type) const {
+    return missionLevel_[missionIndex(type)].get();
+}
+
+void UserInfo::setMissionLevel(int type, int level) {
+    missionLevel_[missionIndex(type)].set(level);
+}
+
+double UserInfo::getMissionCount(int type) const {
+    return missionCount_[missionIndex(type)].get();
+}
+
+void UserInfo::setMissionCount(int type, double count) {
+    missionCount_[missionIndex(type)].set(count);
+}
+
+void UserInfo::addMissionCount(int type, double value) {
+    if (type < 1 || type > kMissionCount) return;
+    const bool wasClear = isMissionClear(type);
+    const double count = getMissionCount(type);
+    const bool keepsHighest =
+        type == MISSION_AMMO_GRADE || type == MISSION_PART_GRADE || type == MISSION_STAGE_GRADE;
+    if (!keepsHighest) {
+        setMissionCount(type, count + value);
+    } else if (value > count) {
+        setMissionCount(type, value);
+    }
+    if (!wasClear && isMissionClear(type) && missionNotice()) {
+        const InfoMission* mission =
+            GameMgr::GetMissionInfo(static_cast<MissionType>(type), getMissionLevel(type));
+        missionNotice()(type, Language::Lang("mission_noti_title"), mission->getStringTitle());
+    }
+    if (type == MISSION_COIN || type == MISSION_RUBY) saveData(SAVE_PROGRESS);
+}
+
+bool UserInfo::isMissionClear(int type) const {
+    const InfoMission* mission =
+        GameMgr::GetMissionInfo(static_cast<MissionType>(type), getMissionLevel(type));
+    return mission != nullptr && getMissionCount(type) >= mission->getMaxCount();
+}
+
+// Persistence.
+
+void UserInfo::keepUnreadable(int which) {
+    std::string& text = unreadable_[which];
+    if (text.empty()) return;
+    const std::string sideKey = std::string(documentKey(which)) + kUnreadableSuffix;
+    if (eng::UserDefault::getInstance()->setStringForKey(sideKey, text)) {
+        std::fprintf(stderr, "UserInfo: stored \"%s\" could not be read; its text is kept under \"%s\"\n",
+                     documentKey(which), sideKey.c_str());
+        text.clear();
+    }
+}
+
+void UserInfo::saveData(int which) {
+    if (!GameMgr::IsLoad()) return;
+    if (which != SAVE_GOODS && which != SAVE_PROGRESS) return;
+    const std::string json =
+        which == SAVE_GOODS ? SaveDocuments::WriteGoods(*this) : SaveDocuments::WriteProgress(*this);
+    const char* key = documentKey(which);
+    if (json.empty()) {
+        std::fprintf(stderr, "UserInfo: \"%s\" not saved: a value cannot be written as JSON\n", key);
+        return;
+    }
+    const std::string cipher = KvEncrypt::AesEncrypt(json.c_str());
+    // Without the host cipher the stored document is kept rather than replaced by nothing.
+    if (cipher.empty()) {
+        std::fprintf(stderr, "UserInfo: \"%s\" not saved: the host cipher gave no text\n", key);
+        return;
+    }
+    keepUnreadable(which);
+    // A side copy that could not be stored keeps the unreadable document in place.
+    if (!unreadable_[which].empty()) return;
+    eng::UserDefault::getInstance()->setStringForKey(key, cipher);
+}
+
+void UserInfo::saveAllData() {
+    saveData(SAVE_GOODS);
+    saveData(SAVE_PROGRESS);
+}
+
+void UserInfo::readDocument(int which) {
+    const std::string stored = eng::UserDefault::getInstance()->getStringForKey(documentKey(which));
+    const std::string plainText = stored.empty() ? std::string() : KvEncrypt::AesDecrypt(stored.c_str());
+    unreadable_[which].clear();
+    const bool read = which == SAVE_GOODS ? SaveDocuments::ReadGoods(plainText, *this)
+                                          : SaveDocuments::ReadProgress(plainText, *this);
+    if (!read && !stored.empty()) unreadable_[which] = stored;
+}
+
+void UserInfo::loadData() {
+    ammo_.clear();
+    part_.clear();
+    applyStartValues();
+    GameMgr::GetWallInfo(WALL_MAX_HP)->setLevel(1);
+    GameMgr::GetWallInfo(WALL_HEAL)->setLevel(1);
+
+    readDocument(SAVE_GOODS);
+    readDocument(SAVE_PROGRESS);
+
+    if (ammo_.empty()) {
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            setAmmoSlotUniqueIndex(slot, 0);
+        for (int i = 0; i < 3; ++i)
+            addAmmo(AMMO_PISTOL, 1, 1);
+        setAmmoSlotUniqueIndex(2, 1);
+        setAmmoSlotUniqueIndex(3, 2);
+        setAmmoSlotUniqueIndex(4, 3);
+    }
+    if (part_.empty()) {
+        for (int slot = 1; slot <= kSlotCount; ++slot) {
+            for (int sub = 1; sub <= kPartSlotCount; ++sub)
+                setPartSlotUniqueIndex(slot, sub, 0);
+        }
+        addPart(PART_DAMAGE, 1, 1);
+        setPartSlotUniqueIndex(3, 1, 1);
+    }
+
+    for (const auto& [unique, ammo] : ammo_)
+        addMissionCount(MISSION_AMMO_GRADE, ammo->getGrade());
+    for (const auto& [unique, part] : part_)
+        addMissionCount(MISSION_PART_GRADE, part->getGrade());
+
+    saveData(SAVE_GOODS);
+    saveData(SAVE_PROGRESS);
+    sortAmmo();
+    sortPart();
+}
