@@ -26,8 +26,9 @@ void Animate::update(float t) {
     const auto& frames = animation_->getFrames();
     if (!sprite_ || frames.empty()) return;
     const int count = static_cast<int>(frames.size());
-    // Frame i owns the time span [i, i + 1) × delay; the end shows the last frame.
-    const int index = std::clamp(static_cast<int>(t * static_cast<float>(count)), 0, count - 1);
+    // Frame i owns the time span [i, i + 1) × delay; the end shows the last frame. The small bias keeps
+    // steps that land on a boundary (6 × 1/60 s against 0.1 s) from rounding back to the previous frame.
+    const int index = std::clamp(static_cast<int>(t * static_cast<float>(count) + 1e-4f), 0, count - 1);
     if (index == shownIndex_) return;
     shownIndex_ = index;
     sprite_->setSpriteFrame(frames[static_cast<std::size_t>(index)].get());
