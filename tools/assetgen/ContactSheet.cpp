@@ -45,9 +45,10 @@ void blitTinted(cairo_t* cr, const Canvas& img, Rgb c, double x, double y, doubl
     blit(cr, *t, x, y, scale);
 }
 
+const FontFace* captionFont = nullptr;
+
 void caption(cairo_t* cr, const std::string& text, double x, double y, double size, Rgb c) {
-    cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
+    captionFont->select(cr, size);
     setColor(cr, c);
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, text.c_str());
@@ -229,6 +230,7 @@ double allFrames(cairo_t* cr, const FrameList& f, double top) {
 }  // namespace
 
 bool writeContactSheet(const ContactSheetInput& in, const std::string& path) {
+    captionFont = in.font;
     const int height = 2400;
     Canvas sheet(kSheetWidth, height);
     cairo_t* cr = sheet.cr();

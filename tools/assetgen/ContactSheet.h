@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tools/assetgen/Canvas.h"
+#include "tools/assetgen/FontFace.h"
 #include "tools/assetgen/FrameList.h"
 
 struct ContactSheetInput {
@@ -13,6 +14,7 @@ struct ContactSheetInput {
     const Canvas* fieldBackdrop;
     const Canvas* fieldGround;
     const Canvas* damageFont;  // glyph sample strip, may be null
+    const FontFace* font;      // for the captions
 };
 
 bool writeContactSheet(const ContactSheetInput& in, const std::string& path);

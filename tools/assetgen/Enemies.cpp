@@ -205,10 +205,13 @@ void beetle(Sketch& s, const Pose& p) {
     for (int i = 0; i < 3; ++i) {
         for (int side : {-1, 1}) {
             const bool lifted = ((i % 2 == 0) == (side < 0)) ? p.liftL > 0 : p.liftR > 0;
-            s.limb(side * 28, 26 + i * 10 + b, side * (44 + i * 2), lifted ? 7 : 0, 6);
+            // arched legs: up and out from under the shell, then down to the ground
+            const double kneeX = side * (40 + i * 5), kneeY = 40 + i * 9 + b + (lifted ? 6 : 0);
+            s.limb(side * 22, 28 + i * 10 + b, kneeX, kneeY, 6);
+            s.limb(kneeX, kneeY, side * (46 + i * 6), lifted ? 8 : 0, 4.5);
         }
     }
-    s.ellipse(0, 40 + b, 34, 30);  // shell
+    s.ellipse(0, 42 + b, 30, 28);  // shell
     s.ellipse(0, 62 + b, 16, 12);  // head
     // the horn: raised to wind up, thrust down to strike
     const double tipY = p.windUp() ? 100 : (p.strike() ? 70 : 92);

@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
     }
     if (!opt.contactSheet.empty()) {
         auto sample = damageFont.sample("+1,234 -56.7K 99% 8/10 ABCXYZ");
-        ok = ok && writeContactSheet(ContactSheetInput{&frames, backdrop.get(), ground.get(), sample.get()},
-                                     opt.contactSheet);
+        ok = ok &&
+             writeContactSheet(ContactSheetInput{&frames, backdrop.get(), ground.get(), sample.get(), &font},
+                               opt.contactSheet);
     }
     return ok ? 0 : 1;
 }
