@@ -340,32 +340,35 @@ double throwArm(const Pose& p, double rest) {
     return rest + p.swing;
 }
 
-void kobold(Sketch& s, const Pose& p) {
-    const double b = p.bob;
-    legs(s, p, 26 + b, 6, 12, 7);
-    s.ellipse(0, 38 + b, 14, 15);
-    cairo_t* cr = s.cr();
-    cairo_new_path(cr);  // a thin tail
-    cairo_move_to(cr, -8, 28 + b);
-    cairo_curve_to(cr, -26, 20, -30, 36, -34, 44);
-    cairo_set_line_width(cr, 4);
-    cairo_stroke(cr);
-    double hx, hy;
-    s.swing(12, 46 + b, throwArm(p, 20), 20, 6, hx, hy);
-    // the sling and its stone
-    if (!p.strike()) {
-        s.limb(hx, hy, hx + 4, hy - 12, 1.8);
-        s.circle(hx + 4, hy - 14, 4);
-    } else {
-        s.limb(hx, hy, hx + 10, hy + 8, 1.8);
+void toad(Sketch& s, const Pose& p) {
+    // A squat spitting toad: hops on splayed legs, puffs up its throat and spits.
+    const bool up = p.phase == kStepLeft;  // mid-hop
+    const double b = up ? 8 : (p.windUp() ? 2 : 0);
+    for (int side : {-1, 1}) {
+        // hind legs folded like a Z beside the body, stretched during a hop
+        const double kneeX = side * (up ? 34 : 40), kneeY = up ? 16 + b : 22;
+        s.limb(side * 22, 22 + b, kneeX, kneeY, 9);
+        s.limb(kneeX, kneeY, side * (up ? 30 : 28), up ? 4 : 2, 7);
+        s.ellipse(side * (up ? 32 : 31), up ? 4 : 3, 9, 3.5);
+        // front legs
+        s.limb(side * 12, 22 + b, side * 16, 3 + (up ? 4 : 0), 6);
     }
-    double ox, oy;
-    s.swing(-12, 46 + b, otherArm(p, 20), 18, 6, ox, oy);
-    s.ellipse(0, 62 + b, 13, 12);  // head with a snout and pointed ears
-    s.ellipse(0, 55 + b, 7, 6);
-    s.poly({-9, 68 + b, -16, 86 + b, -3, 72 + b});
-    s.poly({9, 68 + b, 16, 86 + b, 3, 72 + b});
-    eyes(s, 64 + b, 5.5, 2.8);
+    const double puff = p.windUp() ? 6 : 0;
+    s.ellipse(0, 30 + b, 30 + puff * 0.4, 20);  // body
+    s.ellipse(0, 46 + b, 24, 14);               // head
+    s.circle(-14, 58 + b, 8);                   // eyes bulging on top
+    s.circle(14, 58 + b, 8);
+    if (p.windUp()) s.ellipse(0, 28 + b, 16, 14);  // swollen throat
+    s.cut(true);
+    s.circle(-14, 59 + b, 3.5);
+    s.circle(14, 59 + b, 3.5);
+    s.ellipse(0, 40 + b, p.strike() ? 12 : 14, p.strike() ? 5 : 1.4);  // the wide mouth
+    s.cut(false);
+    if (p.strike()) {  // the gob of spit flying out
+        s.circle(0, 76, 6);
+        s.circle(-6, 88, 3);
+        s.circle(5, 92, 2.4);
+    }
 }
 
 void wings(Sketch& s, double y, double span, double lift) {
@@ -637,7 +640,7 @@ struct Creature {
 const Creature kCreatures[20] = {
     {slime, 1.05},  {goblin, 0.95},     {spider, 1.6},    {skeleton, 0.9}, {beetle, 1.05},
     {orc, 1.05},    {troll, 1.2},       {knight, 1.0},    {minotaur, 1.2}, {golem, 1.15},
-    {kobold, 0.85}, {imp, 1.05},        {mushroom, 0.95}, {archer, 0.9},   {ghost, 0.9},
+    {toad, 1.1},    {imp, 1.05},        {mushroom, 0.95}, {archer, 0.9},   {ghost, 0.9},
     {shaman, 0.95}, {floatingEye, 1.1}, {witch, 0.95},    {dragon, 1.45},  {demon, 1.05},
 };
 
