@@ -1,0 +1,9 @@
+#include "engine/widgets/TableViewCell.h"
+
+namespace eng {
+
+TableViewCell* TableViewCell::create() {
+    return createAutoreleased<TableViewCell>();
+}
+
+}  // namespace eng
