@@ -1,0 +1,249 @@
+#include "engine/view/WindowView.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/app/Application.h"
+#include "engine/app/Director.h"
+#include "engine/events/KeyCode.h"
+#include "engine/events/Touch.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+
+namespace eng {
+
+namespace {
+
+bool keyFor(SDL_Keycode key, KeyCode& out) {
+    switch (key) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            out = KeyCode::KEY_BACK;
+            return true;
+        case SDLK_RETURN:
+            out = KeyCode::KEY_ENTER;
+            return true;
+        case SDLK_SPACE:
+            out = KeyCode::KEY_SPACE;
+            return true;
+        case SDLK_LEFT:
+            out = KeyCode::KEY_LEFT_ARROW;
+            return true;
+        case SDLK_RIGHT:
+            out = KeyCode::KEY_RIGHT_ARROW;
+            return true;
+        case SDLK_UP:
+            out = KeyCode::KEY_UP_ARROW;
+            return true;
+        case SDLK_DOWN:
+            out = KeyCode::KEY_DOWN_ARROW;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+WindowView* WindowView::create(const std::string& title, int width, int height) {
+    auto* view = new WindowView();
+    if (!view->init(title, width, height)) {
+        delete view;
+        return nullptr;
+    }
+    view->autorelease();
+    return view;
+}
+
+bool WindowView::init(const std::string& title, int width, int height) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "WindowView: cannot start video: %s\n", SDL_GetError());
+            return false;
+        }
+        ownsVideo_ = true;
+    }
+    if (width <= 0 || height <= 0) {
+        Director* director = Director::getInstance();
+        Size design = director->getDesignResolutionSize();
+        if (design.width <= 0 || design.height <= 0) design = director->getFrameSize();
+        const float aspect = design.height > 0 ? design.width / design.height : 9.0f / 16.0f;
+        SDL_Rect usable{0, 0, 720, 1280};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        // Leave room for the title bar and panels.
+        float h = static_cast<float>(usable.h) * 0.9f;
+        float w = h * aspect;
+        const float maxW = static_cast<float>(usable.w) * 0.9f;
+        if (w > maxW) {
+            w = maxW;
+            h = w / aspect;
+        }
+        width = std::max(1, static_cast<int>(w));
+        height = std::max(1, static_cast<int>(h));
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::fprintf(stderr, "WindowView: cannot open a %dx%d window: %s\n", width, height, SDL_GetError());
+        return false;
+    }
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_) {
+        std::fprintf(stderr, "WindowView: cannot create a renderer: %s\n", SDL_GetError());
+        return false;
+    }
+    int pw = width, ph = height;
+    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+    logicalSize_ = {static_cast<float>(pw), static_cast<float>(ph)};
+    renderer_ = std::make_unique<Renderer>(sdl_);
+    return true;
+}
+
+WindowView::~WindowView() {
+    renderer_.reset();
+    if (sdl_) {
+        Texture::releaseRendererTextures(sdl_);
+        SDL_DestroyRenderer(sdl_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+ViewFrame WindowView::currentFrame() const {
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+    return ViewFrame::compute(Director::getInstance()->getDesignResolutionSize(), logicalSize_,
+                              {static_cast<float>(pw), static_cast<float>(ph)});
+}
+
+Vec2 WindowView::toDesign(int x, int y) const {
+    // Window points to drawable pixels (they differ on high-density screens).
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+    const Vec2 pixel{static_cast<float>(x) * static_cast<float>(pw) / static_cast<float>(std::max(1, ww)),
+                     static_cast<float>(y) * static_cast<float>(ph) / static_cast<float>(std::max(1, wh))};
+    return currentFrame().drawableToDesign(pixel);
+}
+
+void WindowView::pollEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        handleEvent(event);
+}
+
+void WindowView::handleEvent(const SDL_Event& event) {
+    Director* director = Director::getInstance();
+    Application* app = Application::getInstance();
+    switch (event.type) {
+        case SDL_QUIT:
+            if (app)
+                app->requestExit();
+            else
+                director->end();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (event.button.button == SDL_BUTTON_LEFT && !touching_) {
+                touching_ = true;
+                director->injectTouch(TouchPhase::Began, toDesign(event.button.x, event.button.y));
+            } else if (event.button.button == SDL_BUTTON_X1) {
+                director->injectKey(KeyCode::KEY_BACK, true);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (touching_ && event.motion.which != SDL_TOUCH_MOUSEID)
+                director->injectTouch(TouchPhase::Moved, toDesign(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            if (event.button.button == SDL_BUTTON_LEFT && touching_) {
+                touching_ = false;
+                director->injectTouch(TouchPhase::Ended, toDesign(event.button.x, event.button.y));
+            } else if (event.button.button == SDL_BUTTON_X1) {
+                director->injectKey(KeyCode::KEY_BACK, false);
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            KeyCode key;
+            if (event.key.repeat == 0 && keyFor(event.key.keysym.sym, key))
+                director->injectKey(key, event.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!minimised_) {
+                        minimised_ = true;
+                        if (app) app->applicationDidEnterBackground();
+                    }
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (minimised_) {
+                        minimised_ = false;
+                        if (app) app->applicationWillEnterForeground();
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // A press cannot outlive the window's focus: the release would never come.
+                    if (touching_) {
+                        touching_ = false;
+                        int x = 0, y = 0;
+                        SDL_GetMouseState(&x, &y);
+                        director->injectTouch(TouchPhase::Cancelled, toDesign(x, y));
+                    }
+                    if (app) app->applicationWillResignActive();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (app) app->applicationDidBecomeActive();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowView::render(Scene* scene) {
+    SDL_RenderSetClipRect(sdl_, nullptr);
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+    SDL_RenderClear(sdl_);
+    const ViewFrame frame = currentFrame();
+    renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight);
+    renderer_->beginFrame();
+    if (scene) scene->visit(*renderer_, AffineTransform::identity());
+    renderer_->endFrame();
+    if (!pendingScreenshot_.empty()) {
+        saveScreenshot(pendingScreenshot_);
+        pendingScreenshot_.clear();
+    }
+    SDL_RenderPresent(sdl_);
+}
+
+void WindowView::end() {
+    if (window_) SDL_HideWindow(window_);
+}
+
+bool WindowView::saveScreenshot(const std::string& path) const {
+    int pw = 0, ph = 0;
+    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    bool ok =
+        SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0 &&
+        IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok)
+        std::fprintf(stderr, "WindowView: cannot write screenshot %s: %s\n", path.c_str(), SDL_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+}  // namespace eng
