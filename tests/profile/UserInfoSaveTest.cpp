@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/BuildSettings.h"
+#include "platform/DesktopCipher.h"
+#include "platform/HostBridge.h"
+#include "profile/ProfileTestEnv.h"
+#include "profile/SaveDocuments.h"
+
+namespace {
+
+const std::string kGoodsUnreadable = std::string(UserInfo::kGoodsKey) + UserInfo::kUnreadableSuffix;
+const std::string kProgressUnreadable = std::string(UserInfo::kProgressKey) + UserInfo::kUnreadableSuffix;
+
+class UserInfoSaveTest : public ProfileTest {
+protected:
+    static double wallHp() { return KvEncrypt::SimpleDecrypt(user()->wallHp); }
+    static double wallMax() {
+        const InfoWall* wall = GameMgr::GetWallInfo(WALL_MAX_HP);
+        return wall->getValue(wall->getLevel());
+    }
+    static void expectNewPlayerItems() {
+        ASSERT_EQ(user()->getAmmo().size(), 3u);
+        for (int unique = 1; unique <= 3; ++unique) {
+            const InfoAmmo* ammo = user()->getAmmo(unique);
+            ASSERT_NE(ammo, nullptr);
+            EXPECT_EQ(ammo->getIndex(), 1);
+            EXPECT_EQ(ammo->getLevel(), 1);
+            EXPECT_EQ(ammo->getGrade(), 1);
+        }
+        const int expectedSlots[] = {0, 0, 1, 2, 3, 0};
+        for (int slot = 1; slot <= UserInfo::kSlotCount; ++slot)
+            EXPECT_EQ(user()->getAmmoSlotUniqueIndex(slot), expectedSlots[slot]) << "slot " << slot;
+        ASSERT_EQ(user()->getPart().size(), 1u);
+        EXPECT_EQ(user()->getPart(1)->getIndex(), 1);
+        for (int slot = 1; slot <= UserInfo::kSlotCount; ++slot) {
+            for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub)
+                EXPECT_EQ(user()->getPartSlotUniqueIndex(slot, sub), slot == 3 && sub == 1 ? 1 : 0);
+        }
+    }
+    static void expectStartValues() {
+        EXPECT_EQ(user()->stageMode, 1);
+        EXPECT_EQ(user()->getStageGrade(), 1);
+        EXPECT_EQ(user()->getStageGradeMax(), 1);
+        EXPECT_EQ(user()->getStageLevel(), 1);
+        EXPECT_EQ(user()->getAmmoStorage(), 100);
+        EXPECT_EQ(user()->getPartStorage(), 100);
+        EXPECT_EQ(wallHp(), 20000);
+        for (int goods = 1; goods <= 3; ++goods)
+            EXPECT_EQ(user()->getGoods(goods), 0);
+        EXPECT_EQ(GameMgr::GetWallInfo(WALL_MAX_HP)->getLevel(), 1);
+        EXPECT_EQ(GameMgr::GetWallInfo(WALL_HEAL)->getLevel(), 1);
+        for (int timer = 1; timer <= UserInfo::kTimerCount; ++timer)
+            EXPECT_EQ(user()->adTimer[timer], 0u);
+        expectNewPlayerItems();
+    }
+    // A profile with something in every stored member.
+    static void buildRichProfile() {
+        freshProfile();
+        user()->setGoods(GOODS_GOLD, 123456789, false);
+        user()->setGoods(GOODS_RUBY, 250, false);
+        user()->setGoods(GOODS_COIN, 31, false);
+        user()->loadAmmo(4, 7, 12, 3);
+        user()->loadAmmo(9, 2, 40, 5);
+        user()->eraseAmmo(2);
+        user()->loadPart(2, 6, 3, 2);
+        user()->loadPart(5, 10, 8, 4);
+        user()->setAmmoSlotUniqueIndex(1, 9);
+        user()->setAmmoSlotUniqueIndex(3, 4);
+        user()->setPartSlotUniqueIndex(1, 3, 5);
+        user()->setPartSlotUniqueIndex(3, 2, 2);
+        GameMgr::GetWallInfo(WALL_MAX_HP)->setLevel(6);
+        GameMgr::GetWallInfo(WALL_HEAL)->setLevel(4);
+        for (int type = 1; type <= UserInfo::kMissionCount; ++type) {
+            user()->setMissionLevel(type, type % 4 + 1);
+            user()->setMissionCount(type, type * 1000 + 7);
+        }
+        user()->adTimer[1] = 17;
+        user()->adTimer[4] = 4000000000u;
+        user()->stageMode = 2;
+        user()->setStageGrade(3);
+        user()->setStageLevel(999);
+        user()->setStageGradeMax(4);
+        user()->setAmmoStorage(130);
+        user()->setPartStorage(115);
+        user()->wallHp = KvEncrypt::SimpleEncrypt(21000);
+    }
+};
+
+TEST_F(UserInfoSaveTest, FirstStartSeedsTheStartingItemsAndWritesBothDocuments) {
+    ASSERT_FALSE(store()->hasKey(UserInfo::kGoodsKey));
+    user()->loadData();
+    expectStartValues();
+    EXPECT_EQ(user()->getAmmoVector().size(), 3u);  // sorted at the end of the load
+    EXPECT_EQ(user()->getAmmoVector().at(0)->getUniqueIndex(), 1);
+    EXPECT_EQ(user()->getMissionCount(MISSION_AMMO_GRADE), 1);
+    EXPECT_EQ(user()->getMissionCount(MISSION_PART_GRADE), 1);
+    EXPECT_EQ(user()->getMissionCount(MISSION_STAGE_GRADE), 0);
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), fixture("goods_new.json"));
+    EXPECT_EQ(storedJson(UserInfo::kProgressKey), fixture("progress_new.json"));
+    // The stored form is the host's cipher text, never the plain document.
+    EXPECT_NE(store()->getStringForKey(UserInfo::kProgressKey).front(), '{');
+    EXPECT_FALSE(store()->hasKey(kGoodsUnreadable));
+    EXPECT_FALSE(store()->hasKey(kProgressUnreadable));
+}
+
+TEST_F(UserInfoSaveTest, CompactDocumentsKeepMemberOrderAndNumberForms) {
+    freshProfile();
+    user()->addGoods(GOODS_GOLD, 12.6);
+    user()->setGoods(GOODS_COIN, 1234567890123.0, false);
+    user()->loadAmmo(4, 7, 12, 3);
+    user()->setAmmoSlotUniqueIndex(5, 4);
+    user()->setPartSlotUniqueIndex(5, 2, 1);
+    GameMgr::GetWallInfo(WALL_HEAL)->setLevel(3);
+    user()->setMissionLevel(MISSION_KILL_NORMAL, 2);
+    user()->setMissionCount(MISSION_KILL_NORMAL, 57);
+    user()->adTimer[2] = 4000000000u;
+    user()->stageMode = 0;
+    user()->setStageGrade(3);
+    user()->setStageLevel(999);
+    user()->setStageGradeMax(4);
+    user()->wallHp = KvEncrypt::SimpleEncrypt(12345.5);
+    user()->saveAllData();
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), fixture("goods_small.json"));
+    EXPECT_EQ(storedJson(UserInfo::kProgressKey), fixture("progress_small.json"));
+}
+
+TEST_F(UserInfoSaveTest, SaveThenLoadRestoresEveryStoredMember) {
+    buildRichProfile();
+    user()->saveAllData();
+    const std::string goods = storedJson(UserInfo::kGoodsKey);
+    const std::string progress = storedJson(UserInfo::kProgressKey);
+
+    // Scramble the memory, then load.
+    user()->setGoods(GOODS_GOLD, 1, false);
+    user()->loadAmmo(20, 3, 3, 3);
+    user()->stageMode = 0;
+    GameMgr::GetWallInfo(WALL_HEAL)->setLevel(1);
+    user()->loadData();
+
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 123456789);
+    EXPECT_EQ(user()->getGoods(GOODS_RUBY), 250);
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), 31);
+    ASSERT_EQ(user()->getAmmo().size(), 4u);
+    EXPECT_EQ(user()->getAmmo(2), nullptr);
+    EXPECT_EQ(user()->getAmmo(4)->getIndex(), 7);
+    EXPECT_EQ(user()->getAmmo(4)->getLevel(), 12);
+    EXPECT_EQ(user()->getAmmo(4)->getGrade(), 3);
+    EXPECT_EQ(user()->getAmmo(9)->getLevel(), 40);
+    ASSERT_EQ(user()->getPart().size(), 3u);
+    EXPECT_EQ(user()->getPart(5)->getIndex(), 10);
+    EXPECT_EQ(user()->getPart(5)->getGrade(), 4);
+    EXPECT_EQ(user()->getPart(2)->getLevel(), 3);
+    const int slots[] = {0, 9, 1, 4, 3, 0};
+    for (int slot = 1; slot <= UserInfo::kSlotCount; ++slot)
+        EXPECT_EQ(user()->getAmmoSlotUniqueIndex(slot), slots[slot]);
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(1, 3), 5);
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(3, 1), 1);
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(3, 2), 2);
+    EXPECT_EQ(GameMgr::GetWallInfo(WALL_MAX_HP)->getLevel(), 6);
+    EXPECT_EQ(GameMgr::GetWallInfo(WALL_HEAL)->getLevel(), 4);
+    for (int type = 1; type <= UserInfo::kMissionCount; ++type) {
+        EXPECT_EQ(user()->getMissionLevel(type), type % 4 + 1);
+        EXPECT_EQ(user()->getMissionCount(type), type * 1000 + 7);
+    }
+    EXPECT_EQ(user()->adTimer[1], 17u);
+    EXPECT_EQ(user()->adTimer[4], 4000000000u);
+    EXPECT_EQ(user()->stageMode, 2);
+    EXPECT_EQ(user()->getStageGrade(), 3);
+    EXPECT_EQ(user()->getStageLevel(), 999);
+    EXPECT_EQ(user()->getStageGradeMax(), 4);
+    EXPECT_EQ(user()->getAmmoStorage(), 130);
+    EXPECT_EQ(user()->getPartStorage(), 115);
+    EXPECT_EQ(wallHp(), 21000);
+    // The load's own rewrite gives back the same documents.
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), goods);
+    EXPECT_EQ(storedJson(UserInfo::kProgressKey), progress);
+}
+
+TEST_F(UserInfoSaveTest, GradeMissionsFollowTheOwnedItemsAtLoad) {
+    freshProfile();
+    user()->loadAmmo(4, 2, 1, 5);
+    user()->loadPart(2, 2, 1, 3);
+    user()->setMissionCount(MISSION_AMMO_GRADE, 2);
+    user()->setMissionCount(MISSION_PART_GRADE, 6);
+    user()->saveAllData();
+    user()->loadData();
+    EXPECT_EQ(user()->getMissionCount(MISSION_AMMO_GRADE), 5);
+    EXPECT_EQ(user()->getMissionCount(MISSION_PART_GRADE), 6);
+}
+
+TEST_F(UserInfoSaveTest, MissingMembersTakeTheirDefaults) {
+    plantJson(UserInfo::kGoodsKey, R"({"goods2_count":40})");
+    plantJson(UserInfo::kProgressKey, fixture("progress_sparse.json"));
+    user()->loadData();
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+    EXPECT_EQ(user()->getGoods(GOODS_RUBY), 40);  // an integer is read as a number too
+    EXPECT_EQ(user()->stageMode, 0);
+    EXPECT_EQ(user()->getStageGrade(), 1);
+    EXPECT_EQ(user()->getStageLevel(), 1);
+    EXPECT_EQ(user()->getStageGradeMax(), 1);
+    EXPECT_EQ(user()->getAmmoStorage(), 100);
+    EXPECT_EQ(user()->getPartStorage(), 100);
+    EXPECT_EQ(wallHp(), 0);
+    EXPECT_EQ(user()->getMissionCount(MISSION_STAGE_GRADE), 1);  // the default grade is counted
+    // Missing item members read as 0.
+    ASSERT_EQ(user()->getAmmo().size(), 1u);
+    const InfoAmmo* ammo = user()->getAmmo(6);
+    ASSERT_NE(ammo, nullptr);
+    EXPECT_EQ(ammo->getIndex(), 3);
+    EXPECT_EQ(ammo->getLevel(), 0);
+    EXPECT_EQ(ammo->getGrade(), 2);
+    // The sparse equipment element keeps its weapon and empties the rest.
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(1), 6);
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(1, 1), 0);
+    // No parts listed: the new-player part.
+    ASSERT_EQ(user()->getPart().size(), 1u);
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(3, 1), 1);
+    // Missing arrays keep the start values.
+    EXPECT_EQ(GameMgr::GetWallInfo(WALL_MAX_HP)->getLevel(), 1);
+    EXPECT_EQ(user()->getMissionLevel(MISSION_GOLD), 1);
+}
+
+TEST_F(UserInfoSaveTest, LoadLimitsStageTimersEquipmentAndWallHp) {
+    struct Case {
+        const char* json;
+        int stageMode;
+        bool capped;  // the wall's maximum instead of wallHp
+        double wallHp;
+    };
+    const Case cases[] = {
+        {R"({"stage":7,"wallHp":1e12})", 2, true, 0},
+        {R"({"stage":-1,"wallHp":15000})", 0, false, 15000},
+        {R"({"stage":1,"wallHp":20000})", 1, false, 20000},
+        {R"({"stage":2.0,"wallHp":-5})", 0, false, -5},  // a number where an int belongs reads as missing
+        {R"({"wallList":[{"index":1,"level":5}],"wallHp":1e9})", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        plantJson(UserInfo::kProgressKey, c.json);
+        user()->loadData();
+        EXPECT_EQ(user()->stageMode, c.stageMode) << c.json;
+        EXPECT_EQ(wallHp(), c.capped ? wallMax() : c.wallHp) << c.json;
+    }
+    EXPECT_GT(wallMax(), 20000);  // the last case's maximum is at wall level 5
+
+    plantJson(
+        UserInfo::kProgressKey,
+        R"({"timerList":[{"index":0,"timer":11},{"index":9,"timer":44},{"index":2,"timer":-3},)"
+        R"({"index":3,"timer":4294967295}],)"
+        R"("equipList":[{"index":0,"ammo_index":2,"part1_index":1},{"index":6,"ammo_index":3},)"
+        R"({"index":5,"ammo_index":2,"part3_index":1}],)"
+        R"("ammoList":[{"unique":2,"index":1,"grade":1,"level":1},{"unique":3,"index":1,"grade":1,"level":1}]})");
+    user()->loadData();
+    EXPECT_EQ(user()->adTimer[1], 11u);
+    EXPECT_EQ(user()->adTimer[4], 44u);
+    EXPECT_EQ(user()->adTimer[2], 0u);
+    EXPECT_EQ(user()->adTimer[3], 4294967295u);
+    for (int slot = 1; slot <= 4; ++slot)
+        EXPECT_EQ(user()->getAmmoSlotUniqueIndex(slot), 0) << slot;
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(5), 2);
+    // The part slots are reseeded, since no part is owned.
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(5, 3), 0);
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(3, 1), 1);
+}
+
+TEST_F(UserInfoSaveTest, AProfileWithoutPartsGetsTheStartingPartAndEmptySlots) {
+    buildRichProfile();
+    user()->erasePart(1);
+    user()->erasePart(2);
+    user()->erasePart(5);
+    user()->saveAllData();
+    user()->loadData();
+    ASSERT_EQ(user()->getPart().size(), 1u);
+    EXPECT_EQ(user()->getPart(1)->getIndex(), 1);
+    for (int slot = 1; slot <= UserInfo::kSlotCount; ++slot) {
+        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub)
+            EXPECT_EQ(user()->getPartSlotUniqueIndex(slot, sub), slot == 3 && sub == 1 ? 1 : 0);
+    }
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(1), 9);  // weapons are kept
+    EXPECT_EQ(user()->getAmmo().size(), 4u);
+}
+
+TEST_F(UserInfoSaveTest, NothingIsWrittenWhileTheCatalogueIsNotLoaded) {
+    freshProfile();
+    const std::string goods = store()->getStringForKey(UserInfo::kGoodsKey);
+    const std::string progress = store()->getStringForKey(UserInfo::kProgressKey);
+    eng::FileUtils::getInstance()->setResourceRoot((dir_ / "no-resources").string());
+    ASSERT_FALSE(GameMgr::LoadData());
+    ASSERT_FALSE(GameMgr::IsLoad());
+    user()->setGoods(GOODS_GOLD, 99, true);
+    user()->addGoods(GOODS_RUBY, 5);
+    user()->addMissionCount(MISSION_COIN, 5);
+    user()->saveAllData();
+    user()->saveData(SAVE_PROGRESS);
+    EXPECT_EQ(store()->getStringForKey(UserInfo::kGoodsKey), goods);
+    EXPECT_EQ(store()->getStringForKey(UserInfo::kProgressKey), progress);
+}
+
+TEST_F(UserInfoSaveTest, OnlyTheTwoDocumentsCanBeSaved) {
+    freshProfile();
+    user()->saveData(0);
+    user()->saveData(3);
+    EXPECT_FALSE(store()->hasKey(""));
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), fixture("goods_new.json"));
+}
+
+TEST_F(UserInfoSaveTest, AnUnreadableDocumentIsKeptAsideBeforeItIsReplaced) {
+    const std::string foreignKey(32, 'q');
+    struct Case {
+        const char* what;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"damaged cipher text", "AAAAnot-a-cipher-text"},
+        {"another key's cipher text", platform::DesktopCipher::encrypt(R"({"stage":2})", foreignKey)},
+        {"not an object", KvEncrypt::AesEncrypt("[1,2,3]")},
+        {"cut-off JSON", KvEncrypt::AesEncrypt(R"({"ammoList":[{"unique":1,)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store()->setStringForKey(UserInfo::kGoodsKey, c.stored));
+        ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, c.stored + "2"));
+        testing::internal::CaptureStderr();
+        user()->loadData();
+        const std::string log = testing::internal::GetCapturedStderr();
+        expectStartValues();
+        EXPECT_EQ(store()->getStringForKey(kGoodsUnreadable), c.stored);
+        EXPECT_EQ(store()->getStringForKey(kProgressUnreadable), c.stored + "2");
+        EXPECT_NE(log.find("\"dt1\""), std::string::npos) << log;
+        EXPECT_NE(log.find("\"dt2.unreadable\""), std::string::npos) << log;
+        // The documents themselves are the new player's, and readable again.
+        EXPECT_EQ(storedJson(UserInfo::kGoodsKey), fixture("goods_new.json"));
+        EXPECT_EQ(storedJson(UserInfo::kProgressKey), fixture("progress_new.json"));
+    }
+    // A readable load leaves the kept text alone and reports nothing.
+    testing::internal::CaptureStderr();
+    user()->loadData();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(store()->getStringForKey(kProgressUnreadable), cases.back().stored + "2");
+}
+
+TEST_F(UserInfoSaveTest, EmptyStoredTextIsANewPlayerWithNothingToKeep) {
+    ASSERT_TRUE(store()->setStringForKey(UserInfo::kGoodsKey, ""));
+    ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, ""));
+    testing::internal::CaptureStderr();
+    user()->loadData();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    expectStartValues();
+    EXPECT_FALSE(store()->hasKey(kGoodsUnreadable));
+    EXPECT_FALSE(store()->hasKey(kProgressUnreadable));
+    EXPECT_EQ(storedJson(UserInfo::kProgressKey), fixture("progress_new.json"));
+}
+
+TEST_F(UserInfoSaveTest, ADocumentIsNotReplacedWhenTheHostCipherGivesNothing) {
+    buildRichProfile();
+    user()->saveAllData();
+    const std::string progress = store()->getStringForKey(UserInfo::kProgressKey);
+    platform::HostBridge::instance().registerStaticMethod(
+        config::kHostClass, "Encrypt", platform::DesktopHost::kCipherSignature,
+        [](const std::vector<std::string>&) { return std::string(); });
+    user()->stageMode = 0;
+    testing::internal::CaptureStderr();
+    user()->saveData(SAVE_PROGRESS);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("\"dt2\""), std::string::npos);
+    EXPECT_EQ(store()->getStringForKey(UserInfo::kProgressKey), progress);
+    platform::DesktopHost::install();
+}
+
+TEST_F(UserInfoSaveTest, ReadersChangeNothingForTextThatIsNotAnObject) {
+    freshProfile();
+    user()->setGoods(GOODS_GOLD, 5, false);
+    for (const char* text : {"", "null", "[]", "{", "{\"goods1_count\":1}x", "{\"goods1_count\":NaN}"}) {
+        EXPECT_FALSE(SaveDocuments::ReadGoods(text, *user())) << text;
+        EXPECT_FALSE(SaveDocuments::ReadProgress(text, *user())) << text;
+    }
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 5);
+    EXPECT_EQ(user()->stageMode, 1);
+}
+
+}  // namespace
