@@ -36,9 +36,9 @@ void Language::LoadData() {
     t.entries.clear();
     t.language = static_cast<int>(eng::DeviceLanguage::get());
 
-    const std::string text = eng::FileUtils::getInstance()->getStringFromFile("data/string.txt");
+    std::string text = eng::FileUtils::getInstance()->getStringFromFile("data/string.txt");
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    document.ParseInsitu<rapidjson::kParseValidateEncodingFlag>(text.data());
     if (document.HasParseError() || !document.IsArray() || document.Empty()) return;
 
     t.entries.reserve(document.Size());

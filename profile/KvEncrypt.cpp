@@ -3,7 +3,6 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
 #include "config/BuildSettings.h"
@@ -54,12 +53,10 @@ std::string KvEncrypt::XorEncrypt(float value) {
 }
 
 std::string KvEncrypt::XorEncrypt(double value) {
-    // Whole numbers only; the widest double needs 309 digits and a sign.
+    // Whole numbers only, as "%.0f" writes them; the widest double needs 309 digits and a sign.
     char buffer[400];
-    int length = std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    if (length < 0) length = 0;
-    if (length >= static_cast<int>(sizeof buffer)) length = sizeof buffer - 1;
-    return scrambleChars(buffer, buffer + length);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+    return scrambleChars(buffer, result.ec == std::errc() ? result.ptr : buffer);
 }
 
 int KvEncrypt::XorDecryptInt(std::string scrambled) {

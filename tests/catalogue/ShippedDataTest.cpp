@@ -41,9 +41,6 @@ protected:
             out[key].second = Language::Lang(key);
         return out;
     }
-    static std::pair<std::string, std::string> texts(const std::string& key) {
-        return texts(std::set{key})[key];
-    }
 };
 
 // The printf conversions of a text, in order ("%s %d" gives "sd"); "%%" is not one.
@@ -173,15 +170,16 @@ TEST_F(ShippedDataTest, EveryTableKeyResolvesInBothLanguages) {
         EXPECT_NE(english, "NONE_TEXT") << key;
     }
     // Formats that receive one value: wall values, shop counts and mission targets.
-    for (InfoWall* row : GameMgr::GetWallInfo()) {
-        EXPECT_EQ(conversions(texts(row->getDesc2()).first), "s");
-        EXPECT_EQ(conversions(texts(row->getDesc2()).second), "s");
-    }
+    std::set<std::string> oneValue;
+    for (InfoWall* row : GameMgr::GetWallInfo())
+        oneValue.insert(row->getDesc2());
     for (InfoShop* row : GameMgr::GetShopInfo())
-        EXPECT_EQ(conversions(texts(row->getDesc()).second), "s");
-    for (InfoMission* row : GameMgr::GetMissionInfo()) {
-        EXPECT_EQ(conversions(texts(row->getName()).first), "s") << row->getName();
-        EXPECT_EQ(conversions(texts(row->getName()).second), "s") << row->getName();
+        oneValue.insert(row->getDesc());
+    for (InfoMission* row : GameMgr::GetMissionInfo())
+        oneValue.insert(row->getName());
+    for (const std::string& key : oneValue) {
+        EXPECT_EQ(conversions(all.at(key).first), "s") << key;
+        EXPECT_EQ(conversions(all.at(key).second), "s") << key;
     }
 }
 
@@ -216,16 +214,22 @@ TEST_F(ShippedDataTest, FormatsTakeTheArgumentsTheScreensGive) {
         const char* english;
     };
     // Korean word order differs for the draw confirmation: goods name, price, count.
-    for (const Case& c :
-         {Case{"gacha_buy_ammo", "sdd", "dsd"}, Case{"gacha_buy_part", "sdd", "dsd"},
-          Case{"gacha_ammo_1", "d", "d"}, Case{"gacha_ammo_2", "d", "d"}, Case{"gacha_part_1", "d", "d"},
-          Case{"gacha_part_2", "d", "d"}, Case{"mode_grade_name6", "d", "d"},
-          Case{"ammo_expand_desc", "d", "d"}, Case{"part_expand_desc", "d", "d"},
-          Case{"shop_price", "d", "d"}, Case{"level_up_max_info", "s", "s"}, Case{"mode_box_info1", "s", "s"},
-          Case{"mode_box_info2", "s", "s"}, Case{"ammo_abildesc_1", "s", "s"},
-          Case{"ammo_abildesc_5", "s", "s"}, Case{"mode_grade_name1", "", ""},
-          Case{"shop_buy_desc", "", ""}}) {
-        const auto [korean, english] = texts(c.key);
+    const std::vector<Case> cases = {
+        Case{"gacha_buy_ammo", "sdd", "dsd"}, Case{"gacha_buy_part", "sdd", "dsd"},
+        Case{"gacha_ammo_1", "d", "d"},       Case{"gacha_ammo_2", "d", "d"},
+        Case{"gacha_part_1", "d", "d"},       Case{"gacha_part_2", "d", "d"},
+        Case{"mode_grade_name6", "d", "d"},   Case{"ammo_expand_desc", "d", "d"},
+        Case{"part_expand_desc", "d", "d"},   Case{"shop_price", "d", "d"},
+        Case{"level_up_max_info", "s", "s"},  Case{"mode_box_info1", "s", "s"},
+        Case{"mode_box_info2", "s", "s"},     Case{"ammo_abildesc_1", "s", "s"},
+        Case{"ammo_abildesc_5", "s", "s"},    Case{"mode_grade_name1", "", ""},
+        Case{"shop_buy_desc", "", ""}};
+    std::set<std::string> keys;
+    for (const Case& c : cases)
+        keys.insert(c.key);
+    const auto all = texts(keys);
+    for (const Case& c : cases) {
+        const auto& [korean, english] = all.at(c.key);
         EXPECT_EQ(conversions(korean), c.korean) << c.key;
         EXPECT_EQ(conversions(english), c.english) << c.key;
     }
