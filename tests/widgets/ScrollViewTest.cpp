@@ -118,6 +118,17 @@ TEST_F(ScrollViewTest, TouchesItCannotTakeGoToWhatLiesBeneath) {
     }
 }
 
+TEST_F(ScrollViewTest, AViewPutBackIntoTheSceneStillScrollsAndCoasts) {
+    eng::RefPtr<ScrollView> view = makeView(Size(100, 5000));
+    // Removal with clean-up drops the view's listener and update; entering again brings them back.
+    view->removeFromParent();
+    scene_->addChild(view.get());
+    drag({50, 20}, path({50, 20}, {50, 140}, 6));
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -4800);
+    frames(5);
+    EXPECT_GT(view->getContentOffset().y, -4800);
+}
+
 TEST_F(ScrollViewTest, InertiaCarriesOnAfterAFlingAndStopsWhileARestedFingerThrowsNothing) {
     ScrollView* view = makeView(Size(100, 5000));
     // 20 units a frame (1200 units a second) once past the threshold.

@@ -178,6 +178,7 @@ TEST_F(TableViewTest, ATapTouchesTheCellUnderItAndADragOnlyHighlightsIt) {
         Vec2 at;
         std::vector<Vec2> moves;
         std::vector<std::string> events;
+        TableView::Direction direction = TableView::Direction::VERTICAL;
     };
     const Case cases[] = {
         {"tap on the third row", {50, 50}, {}, {"highlight2", "unhighlight2", "touched2"}},
@@ -188,12 +189,18 @@ TEST_F(TableViewTest, ATapTouchesTheCellUnderItAndADragOnlyHighlightsIt) {
         {"drag that starts on a row", {50, 50}, {{50, 60}, {50, 75}}, {"highlight2", "unhighlight2"}},
         {"tap beside a narrow row", {90, 50}, {}, {}},
         {"tap below the last row", {50, 10}, {}, {}},
+        {"tap on the second column of a horizontal table",
+         {30, 50},
+         {},
+         {"highlight1", "unhighlight1", "touched1"},
+         TableView::Direction::HORIZONTAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        list_.cellSize = Size(80, 20);
+        const bool vertical = c.direction == TableView::Direction::VERTICAL;
+        list_.cellSize = vertical ? Size(80, 20) : Size(20, 80);
         list_.events.clear();
-        TableView* table = makeTable(4);
+        TableView* table = makeTable(4, TableView::VerticalFillOrder::TOP_DOWN, c.direction);
         drag(c.at, c.moves);
         EXPECT_EQ(list_.events, c.events);
         table->removeFromParent();
