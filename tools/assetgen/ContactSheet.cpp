@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kSheetWidth = 2400;
+constexpr int kSheetWidth = 2900;
 
 // The game's colouring of a sprite: every channel multiplied by the colour.
 std::unique_ptr<Canvas> tinted(const Canvas& src, Rgb c) {
@@ -168,6 +168,79 @@ double tiles(cairo_t* cr, const FrameList& f, double x0, double top) {
     return smallTop + 70;
 }
 
+// Draws a picture nine-sliced into the rectangle, with insets (left, top, right, bottom) in pixels;
+// colour multiplies it as the game's tint does.
+void nineSlice(cairo_t* cr, const Canvas& img, Rgb colour, double l, double t, double r, double b, double x,
+               double y, double w, double h) {
+    auto tintedImg = tinted(img, colour);
+    const double sx[4] = {0, l, img.width() - r, static_cast<double>(img.width())};
+    const double sy[4] = {0, t, img.height() - b, static_cast<double>(img.height())};
+    const double dx[4] = {x, x + l, x + w - r, x + w};
+    const double dy[4] = {y, y + t, y + h - b, y + h};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const double sw = sx[i + 1] - sx[i], sh = sy[j + 1] - sy[j];
+            const double dw = dx[i + 1] - dx[i], dh = dy[j + 1] - dy[j];
+            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) continue;
+            cairo_save(cr);
+            cairo_rectangle(cr, dx[i], dy[j], dw, dh);
+            cairo_clip(cr);
+            cairo_translate(cr, dx[i], dy[j]);
+            cairo_scale(cr, dw / sw, dh / sh);
+            cairo_set_source_surface(cr, tintedImg->surface(), -sx[i], -sy[j]);
+            cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+    }
+}
+
+void centredText(cairo_t* cr, const std::string& text, double cx, double cy, double size, Rgb c) {
+    captionFont->select(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    setColor(cr, c);
+    cairo_move_to(cr, cx - e.x_bearing - e.width / 2, cy - e.y_bearing - e.height / 2);
+    cairo_show_text(cr, text.c_str());
+}
+
+// Two popups as the screens build them: the panel and buttons nine-sliced from the box picture.
+void popupMock(cairo_t* cr, const FrameList& f, double x0, double top) {
+    const Canvas& box = frame(f, "icon_box.png");
+    const double third = box.width() / 3.0;
+    setColor(cr, rgb(0, 0, 0), 0.78);
+    cairo_rectangle(cr, x0, top, 740, 1180);
+    cairo_fill(cr);
+    // the options popup: panel 460 x 520, inner area, title, close button, two big buttons
+    const double px = x0 + 140, py = top + 30, pw = 460, ph = 520;
+    nineSlice(cr, box, palette::kWhite, third, third, third, third, px, py, pw, ph);
+    setColor(cr, palette::kPanelDark);
+    cairo_rectangle(cr, px + 18, py + 82, pw - 36, ph - 100);
+    cairo_fill(cr);
+    centredText(cr, "설정 Settings", px + pw / 2, py + 46, 40, palette::kLight);
+    centredText(cr, "X", px + pw - 46, py + 46, 48, palette::kLight);
+    nineSlice(cr, box, palette::kWhite, third, third, third, third, px + 26, py + 100, 408, 200);
+    const Canvas& sound = frame(f, "icon_sound_on.png");
+    blit(cr, sound, px + 230 - sound.width() / 2.0, py + 200 - sound.height() / 2.0);
+    nineSlice(cr, box, rgb(128, 128, 128), third, third, third, third, px + 26, py + 304, 408, 200);
+    centredText(cr, "Support", px + 230, py + 404, 64, rgb(128, 128, 128));
+    // the default popup: box 600 x 500 with two boxed text buttons 280 x 80
+    const double dx = x0 + 70, dy = top + 600, dw = 600, dh = 500;
+    nineSlice(cr, box, palette::kWhite, third, third, third, third, dx, dy, dw, dh);
+    centredText(cr, "게임 종료 Quit?", dx + dw / 2, dy + 80, 34, palette::kLight);
+    centredText(cr, "진행 상황은 저장됩니다.", dx + dw / 2, dy + 220, 28, palette::kLight);
+    centredText(cr, "Your progress is saved.", dx + dw / 2, dy + 262, 28, palette::kLight);
+    for (int i = 0; i < 2; ++i) {
+        const double bx = dx + dw / 2 - 146 + 292 * i - 140, by = dy + dh - 54 - 40;
+        nineSlice(cr, box, palette::kWhite, third, third, third, third, bx, by, 280, 80);
+        centredText(cr, i == 0 ? "예 Yes" : "아니요 No", bx + 140, by + 40, 26, palette::kLight);
+    }
+    // a toast and a goods box, nine-sliced from the small circle with its own insets
+    const Canvas& c16 = frame(f, "circle_16.png");
+    nineSlice(cr, c16, palette::kPanelDark, 7, 7, 7, 7, x0 + 40, top + 1130, 660, 40);
+    centredText(cr, "골드가 부족합니다 Not enough gold", x0 + 370, top + 1150, 28, palette::kLight);
+}
+
 // The top of the battle screen: goods counters, the stage arrows and the four round buttons.
 double hudMock(cairo_t* cr, const FrameList& f, double x0, double top) {
     setColor(cr, palette::kBackdrop);
@@ -211,7 +284,7 @@ double allFrames(cairo_t* cr, const FrameList& f, double top) {
         if (fr.name[0] >= '0' && fr.name[0] <= '9') continue;
         const Canvas& img = *fr.image;
         const double cw = std::max(img.width(), 70) + 12, ch = img.height() + 28;
-        if (x + cw > kSheetWidth) {
+        if (x + cw > 2120) {
             x = 10;
             y += rowH + 8;
             rowH = 0;
@@ -231,7 +304,7 @@ double allFrames(cairo_t* cr, const FrameList& f, double top) {
 
 bool writeContactSheet(const ContactSheetInput& in, const std::string& path) {
     captionFont = in.font;
-    const int height = 2400;
+    const int height = 2800;
     Canvas sheet(kSheetWidth, height);
     cairo_t* cr = sheet.cr();
     setColor(cr, palette::kBackdrop);
@@ -249,6 +322,7 @@ bool writeContactSheet(const ContactSheetInput& in, const std::string& path) {
     }
     hudMock(cr, *in.frames, kFieldWidth + 30, 560);
     y = enemyGrid(cr, *in.frames, 20, stripBottom + 20);
+    popupMock(cr, *in.frames, 2150, y + 10);
     allFrames(cr, *in.frames, y + 10);
     return sheet.writePng(path);
 }
