@@ -1,6 +1,7 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/actions/Action.h"
 
@@ -9,13 +10,15 @@ namespace eng {
 struct ActionManager::Entry {
     RefPtr<Action> action;
     bool removed = false;
-    bool fresh = true;
+    // The pass this entry was added in (0 outside a pass): such an entry first runs in the next pass.
+    std::uint64_t addedInPass = 0;
 };
 
 struct ActionManager::TargetActions {
     Node* target;
     bool paused = false;
     std::vector<Entry> actions;
+    bool hasRemoved = false;
 };
 
 ActionManager::ActionManager() = default;
@@ -37,13 +40,20 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         entry = targets_.back().get();
         byTarget_[target] = entry;
     }
-    entry->actions.push_back(Entry{RefPtr<Action>(action), false, updating_});
+    // The caller knows whether the target runs now; an entry left from a finished run (or from an
+    // earlier node at the same address) may still carry an old state.
+    entry->paused = paused;
+    entry->actions.push_back(Entry{RefPtr<Action>(action), false, updating_ ? pass_ : 0});
     action->startWithTarget(target);
 }
 
-void ActionManager::stopEntry(Entry& entry) {
+void ActionManager::stopEntry(TargetActions& owner, Entry& entry) {
     if (entry.removed) return;
     entry.removed = true;
+    if (!owner.hasRemoved) {
+        owner.hasRemoved = true;
+        dirtyTargets_.push_back(&owner);
+    }
     // Keep the action alive through its own stop().
     RefPtr<Action> keep = entry.action;
     keep->stop();
@@ -54,49 +64,49 @@ void ActionManager::removeAction(Action* action) {
     if (TargetActions* entry = find(action->getTarget())) {
         for (Entry& e : entry->actions) {
             if (e.action.get() == action) {
-                stopEntry(e);
+                stopEntry(*entry, e);
                 break;
             }
         }
     }
-    if (!updating_) compact();
+    compactIfMostlyStopped();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
     if (TargetActions* entry = find(target)) {
         for (Entry& e : entry->actions) {
             if (!e.removed && e.action->getTag() == tag) {
-                stopEntry(e);
+                stopEntry(*entry, e);
                 break;
             }
         }
     }
-    if (!updating_) compact();
+    compactIfMostlyStopped();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (TargetActions* entry = find(target)) {
         for (Entry& e : entry->actions) {
-            if (e.action->getTag() == tag) stopEntry(e);
+            if (e.action->getTag() == tag) stopEntry(*entry, e);
         }
     }
-    if (!updating_) compact();
+    compactIfMostlyStopped();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (TargetActions* entry = find(target)) {
         for (Entry& e : entry->actions)
-            stopEntry(e);
+            stopEntry(*entry, e);
     }
-    if (!updating_) compact();
+    compactIfMostlyStopped();
 }
 
 void ActionManager::removeAllActions() {
     for (auto& entry : targets_) {
         for (Entry& e : entry->actions)
-            stopEntry(e);
+            stopEntry(*entry, e);
     }
-    if (!updating_) compact();
+    compactIfMostlyStopped();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -125,34 +135,43 @@ void ActionManager::resumeTarget(Node* target) {
 
 void ActionManager::update(float dt) {
     updating_ = true;
+    ++pass_;
     for (std::size_t t = 0; t < targets_.size(); ++t) {
         TargetActions* entry = targets_[t].get();
         if (entry->paused) continue;
-        // Index loop: steps may append actions to this very target.
+        // Index loop: steps may append actions to this very target. Entries are only marked during the
+        // pass, never erased, so each action stays alive through its own step.
         for (std::size_t i = 0; i < entry->actions.size(); ++i) {
-            if (entry->actions[i].removed || entry->actions[i].fresh) continue;
-            RefPtr<Action> action = entry->actions[i].action;
-            const ActionStep result = action->step(dt);
-            if (result.done) stopEntry(entry->actions[i]);
+            if (entry->actions[i].removed || entry->actions[i].addedInPass == pass_) continue;
+            Action* action = entry->actions[i].action.get();
+            if (action->step(dt).done) stopEntry(*entry, entry->actions[i]);
         }
     }
     updating_ = false;
-    for (auto& entry : targets_) {
-        for (Entry& e : entry->actions)
-            e.fresh = false;
-    }
     compact();
 }
 
+void ActionManager::compactIfMostlyStopped() {
+    // Stopping only marks entries; compacting on every stop would make clearing many nodes quadratic.
+    if (!updating_ && dirtyTargets_.size() > 64 && dirtyTargets_.size() * 2 > targets_.size()) compact();
+}
+
 void ActionManager::compact() {
-    for (auto& entry : targets_) {
+    if (dirtyTargets_.empty()) return;
+    bool emptied = false;
+    for (TargetActions* entry : dirtyTargets_) {
         std::erase_if(entry->actions, [](const Entry& e) { return e.removed; });
+        entry->hasRemoved = false;
+        if (entry->actions.empty()) {
+            byTarget_.erase(entry->target);
+            emptied = true;
+        }
     }
-    std::erase_if(targets_, [this](const std::unique_ptr<TargetActions>& entry) {
-        if (!entry->actions.empty()) return false;
-        byTarget_.erase(entry->target);
-        return true;
-    });
+    dirtyTargets_.clear();
+    if (emptied) {
+        std::erase_if(targets_,
+                      [](const std::unique_ptr<TargetActions>& entry) { return entry->actions.empty(); });
+    }
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 // Runs every node's actions once per frame; holds each running action, never its target.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -41,12 +42,16 @@ private:
     struct TargetActions;
 
     TargetActions* find(const Node* target) const;
-    void stopEntry(Entry& entry);
+    void stopEntry(TargetActions& owner, Entry& entry);
     void compact();
+    void compactIfMostlyStopped();
 
     std::vector<std::unique_ptr<TargetActions>> targets_;
     std::unordered_map<const Node*, TargetActions*> byTarget_;
     bool updating_ = false;
+    std::uint64_t pass_ = 0;
+    // Targets holding stopped entries, compacted after the pass: most frames need no sweep.
+    std::vector<TargetActions*> dirtyTargets_;
 };
 
 }  // namespace eng

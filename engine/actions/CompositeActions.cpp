@@ -146,8 +146,6 @@ void Repeat::stop() {
 
 ActionStep Repeat::step(float dt) {
     float remaining = dt;
-    // An action that takes no time runs once per step when repeated forever, so a step always ends.
-    const bool instant = inner_->getDuration() <= 0;
     while (true) {
         const ActionStep result = inner_->step(remaining);
         if (!target_) return {true, 0};
@@ -157,7 +155,8 @@ ActionStep Repeat::step(float dt) {
         if (!forever() && completed_ >= times_) return {true, result.leftover};
         inner_->startWithTarget(target_);
         remaining = result.leftover;
-        if (forever() && instant) return {false, 0};
+        // An action that takes no time runs once per step when repeated forever, so a step always ends.
+        if (forever() && innerIsInstant_) return {false, 0};
     }
 }
 

@@ -60,12 +60,15 @@ public:
     unsigned getRunsCompleted() const { return completed_; }
 
 protected:
-    Repeat(Action* action, unsigned times) : inner_(action), times_(times) {}
+    Repeat(Action* action, unsigned times)
+        : inner_(action), times_(times), innerIsInstant_(action->getDuration() <= 0) {}
     bool forever() const { return times_ == 0; }
 
     RefPtr<Action> inner_;
     unsigned times_;
     unsigned completed_ = 0;
+    // Durations never change after creation; checked once rather than on every step.
+    bool innerIsInstant_;
 };
 
 class RepeatForever : public Repeat {

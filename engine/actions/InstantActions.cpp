@@ -1,6 +1,5 @@
 #include "engine/actions/InstantActions.h"
 
-#include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
 namespace eng {
@@ -46,8 +45,7 @@ RemoveSelf* RemoveSelf::create(bool cleanup) {
 }
 
 void RemoveSelf::execute() {
-    // Keep the target alive until the manager is done with this step.
-    RefPtr<Node> keep(target_);
+    // The parent's reference goes to the autorelease pool, so the target outlives this step.
     target_->removeFromParentAndCleanup(cleanup_);
 }
 

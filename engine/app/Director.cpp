@@ -18,6 +18,10 @@ Director* Director::getInstance() {
     return instance;
 }
 
+bool Director::hasInstance() {
+    return instance != nullptr;
+}
+
 void Director::destroyInstance() {
     delete instance;
     instance = nullptr;

@@ -23,6 +23,8 @@ public:
     static Director* getInstance();
     // Tears the singleton's scene, services and view down; the next getInstance() starts afresh.
     static void destroyInstance();
+    // Whether the singleton exists now (getInstance() would create it).
+    static bool hasInstance();
 
     void runWithScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_.get(); }

@@ -1,5 +1,6 @@
 #include "engine/base/Random.h"
 
+#include <cmath>
 #include <utility>
 
 namespace eng {
@@ -22,7 +23,7 @@ float Random::rangeReal(float low, float high) {
     if (!(low < high)) return low;
     const float value = low + static_cast<float>(raw01()) * (high - low);
     // Rounding to float can land on the upper bound; keep the range half-open.
-    return value < high ? value : low;
+    return value < high ? value : std::nextafter(high, low);
 }
 
 double Random::raw01() {

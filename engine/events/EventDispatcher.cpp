@@ -158,7 +158,8 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
         touch_->moveTo(location);
         const auto takers = claimed_;
         for (const auto& listener : takers) {
-            if (!listener->registered_) continue;
+            // A taker whose node was paused or left the scene since it took the touch hears no more.
+            if (!isDeliverable(listener.get())) continue;
             Event event;
             event.setCurrentTarget(listener->getAssociatedNode());
             const auto& callback = phase == TouchPhase::Moved   ? listener->onTouchMoved

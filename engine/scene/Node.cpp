@@ -31,10 +31,13 @@ ActionManager& actions() {
 Node::Node() = default;
 
 Node::~Node() {
-    // A node can die outside the tree with timers or actions still registered: drop them.
-    scheduler().unscheduleAllForTarget(this);
-    actions().removeAllActionsFromTarget(this);
-    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    // A node can die outside the tree with timers or actions still registered: drop them. A node that
+    // outlives the director has nothing left to drop.
+    if (Director::hasInstance()) {
+        scheduler().unscheduleAllForTarget(this);
+        actions().removeAllActionsFromTarget(this);
+        Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    }
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
@@ -79,7 +82,9 @@ void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
     if (cleanup) child->cleanup();
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
     child->parent_ = nullptr;
-    child->release();
+    // The parent's reference goes to the pool: a node removed by its own update, action or listener
+    // stays valid until the frame ends instead of dying under the code that removed it.
+    child->autorelease();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -128,6 +133,8 @@ void Node::sortChildrenIfNeeded() const {
 }
 
 void Node::setLocalZOrder(int z) {
+    // Setting the same order keeps the node's place among its ties.
+    if (z == localZOrder_) return;
     localZOrder_ = z;
     orderOfArrival_ = nextOrderOfArrival();
     if (parent_) parent_->childrenDirty_ = true;

@@ -57,8 +57,9 @@ void Scheduler::unscheduleUpdate(const void* target) {
     if (it == updateByTarget_.end()) return;
     it->second->dead = true;
     updateByTarget_.erase(it);
+    ++deadCount_;
     hasDeadEntries_ = true;
-    if (!updating_) removeDeadEntries();
+    compactIfMostlyDead();
 }
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
@@ -80,10 +81,11 @@ void Scheduler::unschedule(const std::string& key, const void* target) {
     for (auto& timer : timers_) {
         if (!timer->dead && timer->target == target && timer->key == key) {
             timer->dead = true;
+            ++deadCount_;
             hasDeadEntries_ = true;
         }
     }
-    if (!updating_) removeDeadEntries();
+    compactIfMostlyDead();
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -96,11 +98,12 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     for (auto& timer : timers_) {
         if (timer->target == target && !timer->dead) {
             timer->dead = true;
+            ++deadCount_;
             hasDeadEntries_ = true;
         }
     }
     pausedTargets_.erase(target);
-    if (!updating_) removeDeadEntries();
+    compactIfMostlyDead();
 }
 
 void Scheduler::unscheduleAll() {
@@ -152,34 +155,44 @@ void Scheduler::update(float dt) {
             if (timer->elapsed < timer->delay) continue;
             timer->elapsed -= timer->delay;
             timer->delayDone = true;
-            timer->callback(timer->delay > 0 ? timer->delay : dt);
-            ++timer->timesRun;
-            if (timer->repeat != kRepeatForever && timer->timesRun > timer->repeat) timer->dead = true;
+            runTimer(*timer, timer->delay);
             continue;
         }
         if (timer->interval <= 0) {
-            timer->callback(dt);
             timer->elapsed = 0;
-            ++timer->timesRun;
-        } else {
-            // A long frame catches up on every interval it covered.
-            while (!timer->dead && !timer->paused && timer->elapsed >= timer->interval) {
-                timer->elapsed -= timer->interval;
-                timer->callback(timer->interval);
-                if (timer->repeat != kRepeatForever && ++timer->timesRun > timer->repeat) timer->dead = true;
-            }
+            runTimer(*timer, dt);
             continue;
         }
-        if (timer->repeat != kRepeatForever && timer->timesRun > timer->repeat) timer->dead = true;
+        // A long frame catches up on every interval it covered.
+        while (!timer->dead && !timer->paused && timer->elapsed >= timer->interval) {
+            timer->elapsed -= timer->interval;
+            runTimer(*timer, timer->interval);
+        }
     }
     updating_ = false;
-    hasDeadEntries_ = true;  // finished timers
     removeDeadEntries();
     addPendingEntries();
 }
 
+void Scheduler::runTimer(Timer& timer, float dt) {
+    timer.callback(dt);
+    ++timer.timesRun;
+    if (timer.repeat != kRepeatForever && timer.timesRun > timer.repeat && !timer.dead) {
+        timer.dead = true;
+        ++deadCount_;
+        hasDeadEntries_ = true;
+    }
+}
+
+void Scheduler::compactIfMostlyDead() {
+    // Removal only marks entries; sweeping on every removal would make clearing many nodes quadratic.
+    if (!updating_ && deadCount_ > 64 && deadCount_ > updates_.size() + timers_.size() - deadCount_)
+        removeDeadEntries();
+}
+
 void Scheduler::removeDeadEntries() {
     if (!hasDeadEntries_) return;
+    deadCount_ = 0;
     std::erase_if(updates_, [](const auto& e) { return e->dead; });
     std::erase_if(timers_, [](const auto& t) { return t->dead; });
     std::erase_if(pendingUpdates_, [](const auto& e) { return e->dead; });

@@ -49,6 +49,9 @@ private:
 
     void addPendingEntries();
     void removeDeadEntries();
+    void compactIfMostlyDead();
+    // Runs a due timer once and retires it when its runs are used up.
+    void runTimer(Timer& timer, float dt);
 
     std::vector<std::shared_ptr<UpdateEntry>> updates_;
     std::vector<std::shared_ptr<UpdateEntry>> pendingUpdates_;
@@ -58,6 +61,7 @@ private:
     unsigned long nextSequence_ = 0;
     bool updating_ = false;
     bool hasDeadEntries_ = false;
+    std::size_t deadCount_ = 0;
 };
 
 }  // namespace eng

@@ -1,0 +1,175 @@
+#include "engine/app/Director.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/CoreTestFixture.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/app/Application.h"
+#include "engine/app/View.h"
+
+namespace {
+
+using coretest::CoreTest;
+using coretest::Log;
+using coretest::LogNode;
+
+// Logs where a frame polls input and renders.
+class FakeView : public eng::View {
+public:
+    explicit FakeView(Log* log) : log_(log) {}
+    eng::Size getFrameSize() const override { return {1080, 2160}; }
+    void pollEvents() override { log_->push_back("input"); }
+    void render(eng::Scene*) override { log_->push_back("render"); }
+
+private:
+    Log* log_;
+};
+
+// Logs when the autorelease pool lets it go.
+class Marker : public eng::Ref {
+public:
+    explicit Marker(Log* log) : log_(log) {}
+    ~Marker() override { log_->push_back("drain"); }
+
+private:
+    Log* log_;
+};
+
+using DirectorTest = CoreTest;
+
+TEST_F(DirectorTest, OneFrameRunsInputTasksUpdatesTimersActionsRenderThenDrainsThePool) {
+    Log log;
+    auto* view = new FakeView(&log);
+    director_->setView(view);
+    view->release();
+    LogNode* node = LogNode::create(&log, "update");
+    scene_->addChild(node);
+    node->scheduleUpdate();
+    node->onUpdate = [&log](LogNode*) { (new Marker(&log))->autorelease(); };
+    node->schedule([&log](float) { log.push_back("timer"); }, 0, "t");
+    node->runAction(eng::CallFunc::create([&log] { log.push_back("action"); }));
+    director_->getTaskQueue().post([&log] { log.push_back("task"); });
+
+    director_->mainLoop(1.0f / 60);
+    EXPECT_EQ(log, (Log{"input", "task", "update", "timer", "action", "render", "drain"}));
+    EXPECT_EQ(director_->getTotalFrames(), 1u);
+}
+
+TEST_F(DirectorTest, StoppedFrameLoopStillTakesInputAndTasks) {
+    Log log;
+    auto* view = new FakeView(&log);
+    director_->setView(view);
+    view->release();
+    LogNode* node = LogNode::create(&log, "update");
+    scene_->addChild(node);
+    node->scheduleUpdate();
+
+    director_->stopAnimation();
+    director_->getTaskQueue().post([&log] { log.push_back("task"); });
+    step(0.1f);
+    EXPECT_EQ(log, (Log{"input", "task"}));
+    EXPECT_EQ(director_->getTotalFrames(), 0u);
+
+    log.clear();
+    director_->startAnimation();
+    step(0.1f);
+    EXPECT_EQ(log, (Log{"input", "update", "render"}));
+
+    log.clear();
+    director_->end();
+    step(0.1f);
+    EXPECT_TRUE(director_->isEnded());
+    EXPECT_EQ(log, (Log{"input"}));
+}
+
+TEST_F(DirectorTest, FixedHeightPolicyKeepsTheDesignHeightAndWidensToTheFrame) {
+    struct Case {
+        eng::Size frame, design, visible;
+    };
+    const Case cases[] = {
+        {{750, 1334}, {750, 1334}, {750, 1334}},
+        {{1080, 2160}, {750, 2668}, {1334, 2668}},  // a tall phone after the launch-time height fix
+        {{1500, 1334}, {750, 1334}, {1500, 1334}},  // wider than the design
+        {{375, 667}, {750, 1334}, {750, 1334}},
+    };
+    for (const Case& c : cases) {
+        director_->setFrameSize(c.frame);
+        director_->setDesignResolutionSize(0, 0);
+        EXPECT_EQ(director_->getVisibleSize(), c.frame) << "before a design resolution, the frame size";
+        director_->setDesignResolutionSize(c.design.width, c.design.height);
+        EXPECT_NEAR(director_->getVisibleSize().width, c.visible.width, 1e-3);
+        EXPECT_EQ(director_->getVisibleSize().height, c.visible.height);
+    }
+    // Frame pixels (origin top-left) map onto design units (origin bottom-left).
+    director_->setFrameSize({1080, 2160});
+    director_->setDesignResolutionSize(750, 2668);
+    const eng::Vec2 topLeft = director_->convertFrameToDesign({0, 0});
+    const eng::Vec2 bottomRight = director_->convertFrameToDesign({1080, 2160});
+    EXPECT_NEAR(topLeft.x, 0, 1e-3);
+    EXPECT_NEAR(topLeft.y, 2668, 1e-3);
+    EXPECT_NEAR(bottomRight.x, 1334, 1e-3);
+    EXPECT_NEAR(bottomRight.y, 0, 1e-3);
+}
+
+TEST_F(DirectorTest, ViewSetsTheFrameSizeAndIntervalIsKept) {
+    Log log;
+    auto* view = new FakeView(&log);
+    director_->setView(view);
+    view->release();
+    EXPECT_EQ(director_->getFrameSize(), eng::Size(1080, 2160));
+    EXPECT_DOUBLE_EQ(director_->getAnimationInterval(), 1.0 / 60);
+    director_->setAnimationInterval(1.0 / 30);
+    EXPECT_DOUBLE_EQ(director_->getAnimationInterval(), 1.0 / 30);
+}
+
+TEST_F(DirectorTest, DestroyingTheInstanceStartsAFreshDirector) {
+    step(0.1f, 3);
+    eng::Director::destroyInstance();
+    director_ = eng::Director::getInstance();
+    EXPECT_EQ(director_->getRunningScene(), nullptr);
+    EXPECT_EQ(director_->getTotalFrames(), 0u);
+}
+
+// Launches a scene that ends the director after a few frames.
+class ShortApp : public eng::Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        if (!launch) return false;
+        eng::Director* director = eng::Director::getInstance();
+        director->setAnimationInterval(0);
+        eng::Scene* scene = eng::Scene::create();
+        scene->schedule(
+            [this](float) {
+                if (++frames == 3) requestExit();
+            },
+            0, "end");
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationWillTerminate() override { terminated = true; }
+
+    bool launch = true;
+    bool terminated = false;
+    int frames = 0;
+};
+
+TEST_F(DirectorTest, ApplicationRunsFramesUntilTheDirectorEnds) {
+    eng::Director::destroyInstance();
+    {
+        ShortApp app;
+        EXPECT_EQ(eng::Application::getInstance(), &app);
+        EXPECT_EQ(app.run(), 0);
+        EXPECT_EQ(app.frames, 3);
+        EXPECT_TRUE(app.terminated);
+    }
+    EXPECT_EQ(eng::Application::getInstance(), nullptr);
+    eng::Director::destroyInstance();
+
+    ShortApp failing;
+    failing.launch = false;
+    EXPECT_EQ(failing.run(), 1);
+}
+
+}  // namespace
