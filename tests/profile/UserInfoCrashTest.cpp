@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "profile/ProfileTestEnv.h"
+
+namespace {
+
+// A saver killed at any moment leaves the profile of its last completed save, or the one in flight.
+class UserInfoCrashTest : public ProfileTest {
+protected:
+    // The child: one save after another, each reported on the pipe once it has returned. Never
+    // returns.
+    [[noreturn]] static void runSaver(int reportFd) {
+        user()->loadData();  // ends with a save of both documents
+        int loaded = static_cast<int>(user()->getGoods(GOODS_GOLD));
+        if (::write(reportFd, &loaded, sizeof loaded) != sizeof loaded) ::_exit(1);
+        for (int i = 0; i < 100000; ++i) {
+            user()->addGoods(GOODS_GOLD, 1);
+            for (const auto& [unique, ammo] : user()->getAmmo())
+                ammo->setLevel(ammo->getLevel() + 1);
+            user()->saveAllData();
+            const int gold = static_cast<int>(user()->getGoods(GOODS_GOLD));
+            if (::write(reportFd, &gold, sizeof gold) != sizeof gold) break;
+        }
+        ::_exit(0);
+    }
+
+    // Waits (at most a few seconds) for the next report; false when none came.
+    static bool awaitReport(int fd, int& gold) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 5000) != 1) return false;
+        return ::read(fd, &gold, sizeof gold) == sizeof gold;
+    }
+
+    // The gold of the last report still in the pipe after the child's death, else `gold`.
+    static int drainReports(int fd, int gold) {
+        int value = 0;
+        ssize_t got = 0;
+        while ((got = ::read(fd, &value, sizeof value)) == sizeof value)
+            gold = value;
+        EXPECT_EQ(got, 0) << "a report was cut: " << got;
+        return gold;
+    }
+
+    // Every weapon has the same level (the levels are raised together), or -1.
+    static int commonLevel() {
+        int level = 0;
+        for (const auto& [unique, ammo] : user()->getAmmo()) {
+            if (level != 0 && ammo->getLevel() != level) return -1;
+            level = ammo->getLevel();
+        }
+        return level;
+    }
+};
+
+TEST_F(UserInfoCrashTest, AKilledSaverNeverLosesACompletedSave) {
+    freshProfile();
+    std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed() + 17u);
+    std::uniform_int_distribution<int> reportsBeforeKill(1, 3);
+    std::uniform_real_distribution<double> partOfASave(0.0, 1.2);
+    int gold = 0;
+    int level = 1;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        // The child opens the store for itself: an SQLite connection must not cross a fork.
+        eng::UserDefault::destroyInstance();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            runSaver(fds[1]);
+        }
+        ::close(fds[1]);
+        // Kill at a random moment of a save: after one to three reports, somewhere within the time
+        // the last save took.
+        const int wanted = reportsBeforeKill(random);
+        int reported = gold;
+        auto last = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration saveTime{};
+        bool reportsCame = true;
+        for (int i = 0; i < wanted && reportsCame; ++i) {
+            reportsCame = awaitReport(fds[0], reported);
+            const auto now = std::chrono::steady_clock::now();
+            saveTime = now - last;
+            last = now;
+        }
+        const auto killAt =
+            std::chrono::duration_cast<std::chrono::microseconds>(saveTime * partOfASave(random));
+        ::usleep(static_cast<useconds_t>(killAt.count()));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        reported = drainReports(fds[0], reported);
+        ::close(fds[0]);
+        ASSERT_TRUE(reportsCame) << "the saver stopped reporting";
+
+        testing::internal::CaptureStderr();
+        user()->loadData();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a document could not be read";
+        EXPECT_FALSE(store()->hasKey(std::string(UserInfo::kGoodsKey) + UserInfo::kUnreadableSuffix));
+        EXPECT_FALSE(store()->hasKey(std::string(UserInfo::kProgressKey) + UserInfo::kUnreadableSuffix));
+
+        // The levels rise with the gold; the goods document is written first, so it may be one step
+        // ahead of the progress document, never behind it.
+        const int offset = level - gold;
+        const int completedLevel = reported + offset;
+        const int loadedGold = static_cast<int>(user()->getGoods(GOODS_GOLD));
+        const int loadedLevel = commonLevel();
+        ASSERT_EQ(user()->getAmmo().size(), 3u);
+        const bool completed = loadedGold == reported && loadedLevel == completedLevel;
+        const bool goodsAhead = loadedGold == reported + 1 && loadedLevel == completedLevel;
+        const bool nextCompleted = loadedGold == reported + 1 && loadedLevel == completedLevel + 1;
+        ASSERT_TRUE(completed || goodsAhead || nextCompleted)
+            << "last completed save: gold " << reported << ", level " << completedLevel << "; loaded gold "
+            << loadedGold << ", level " << loadedLevel;
+        gold = loadedGold;
+        level = loadedLevel;
+    }
+}
+
+}  // namespace
