@@ -1,0 +1,279 @@
+// TrueType and bitmap-font labels: creation failures, character indexing, wrapping, per-letter colours and
+// outlines checked on rendered pixels, and the glyph atlas growing under a label.
+#include "engine/text/Label.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "RenderTestScene.h"
+#include "engine/text/BitmapFont.h"
+#include "engine/text/FontAtlas.h"
+#include "engine/text/LabelLetter.h"
+#include "engine/text/TextLayout.h"
+
+using eng::Color3B;
+using eng::Color4B;
+using eng::Label;
+using eng::TextHAlignment;
+using eng::TextVAlignment;
+
+namespace {
+
+const std::string kFont = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
+const std::string kTinyFnt = std::string(BRICKMOOR_FIXTURES_DIR) + "/render/tiny_font.fnt";
+
+bool isRed(Color4B c) {
+    return c.r > 180 && c.g < 70 && c.b < 70;
+}
+bool isBlue(Color4B c) {
+    return c.b > 180 && c.r < 70 && c.g < 70;
+}
+bool isWhite(Color4B c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+bool isYellow(Color4B c) {
+    return c.r > 180 && c.g > 180 && c.b < 70;
+}
+
+class LabelTest : public rendertest::RenderTest {
+protected:
+    void TearDown() override {
+        rendertest::RenderTest::TearDown();
+        eng::FontAtlas::purgeCache();
+        eng::BitmapFont::purgeCache();
+    }
+
+    // The letter's rectangle in world (here: pixel) coordinates.
+    static eng::Rect worldBox(Label* label, eng::Node* letter) {
+        const eng::Rect box = letter->getBoundingBox();
+        const eng::Vec2 a = label->convertToWorldSpace(box.origin);
+        const eng::Vec2 b = label->convertToWorldSpace({box.getMaxX(), box.getMaxY()});
+        return {a, eng::Size(b.x - a.x, b.y - a.y)};
+    }
+
+    // Pixels of the last frame inside a world rectangle that satisfy the test.
+    int count(const eng::Rect& r, const std::function<bool(Color4B)>& test) const {
+        int n = 0;
+        for (int y = static_cast<int>(r.getMinY()); y < static_cast<int>(r.getMaxY()); ++y)
+            for (int x = static_cast<int>(r.getMinX()); x < static_cast<int>(r.getMaxX()); ++x)
+                if (x >= 0 && y >= 0 && x < 100 && y < 100 && test(at(x, y))) ++n;
+        return n;
+    }
+};
+
+TEST_F(LabelTest, MissingOrUnreadableFontsGiveNoLabel) {
+    EXPECT_EQ(Label::createWithTTF("x", "fonts/no_such_font.ttf", 20), nullptr);
+    EXPECT_EQ(Label::createWithTTF("x", "", 20), nullptr);
+    EXPECT_EQ(Label::createWithTTF("x", kTinyFnt, 20), nullptr) << "not a TrueType file";
+    EXPECT_EQ(Label::createWithBMFont("fonts/no_such_font.fnt", "x"), nullptr);
+
+    const auto dir = std::filesystem::temp_directory_path() / ("brickmoor-fnt-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "junk.fnt") << "not a font\n";
+    std::ofstream(dir / "nopage.fnt") << "common lineHeight=10 base=8 pages=1\npage id=0 file=\"gone.png\"\n"
+                                         "char id=65 x=0 y=0 width=4 height=6 xadvance=6 page=0\n";
+    EXPECT_EQ(Label::createWithBMFont((dir / "junk.fnt").string(), "x"), nullptr);
+    EXPECT_EQ(Label::createWithBMFont((dir / "nopage.fnt").string(), "A"), nullptr);
+    std::filesystem::remove_all(dir);
+
+    eng::BitmapFont::Description description;
+    EXPECT_FALSE(eng::BitmapFont::parse("common lineHeight=10 pages=1\nchar id=65 page=3\n", description))
+        << "a char on a page the file does not have";
+}
+
+TEST_F(LabelTest, CountsEveryCodePointAndGivesLettersOnlyToDrawnCharacters) {
+    Label* label = Label::createWithTTF("안녕 하세요\nOK", kFont, 20);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getStringLength(), 9);
+    EXPECT_EQ(label->getStringNumLines(), 2);
+    EXPECT_EQ(label->getLetter(2), nullptr) << "a space draws nothing";
+    EXPECT_EQ(label->getLetter(6), nullptr) << "nor does the newline";
+    EXPECT_EQ(label->getLetter(9), nullptr);
+    EXPECT_EQ(label->getLetter(-1), nullptr);
+    ASSERT_NE(label->getLetter(0), nullptr);
+    ASSERT_NE(label->getLetter(3), nullptr);
+    ASSERT_NE(label->getLetter(7), nullptr);
+    EXPECT_GT(label->getLetter(3)->getPositionX(), label->getLetter(1)->getPositionX());
+    EXPECT_LT(label->getLetter(7)->getPositionY(), label->getLetter(0)->getPositionY() - 10)
+        << "\"OK\" is on the second line";
+    EXPECT_GT(label->getContentSize().width, 0);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 2 * label->getLineHeight());
+
+    label->setLineSpacing(7);
+    EXPECT_FLOAT_EQ(label->getContentSize().height, 2 * label->getLineHeight() + 7);
+    label->setString("");
+    EXPECT_EQ(label->getStringLength(), 0);
+    EXPECT_EQ(label->getContentSize(), eng::Size(0, 0));
+}
+
+TEST_F(LabelTest, WrapsHangulBetweenCharactersWithinTheMaximumLineWidth) {
+    Label* label = Label::createWithTTF("가나다라마바사아자차카타파하", kFont, 20);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    const float oneLine = label->getContentSize().width;
+    label->setMaxLineWidth(100);
+    EXPECT_GE(label->getStringNumLines(), 3);
+    EXPECT_LE(label->getContentSize().width, 100);
+    for (int i = 0; i < label->getStringLength(); ++i)
+        EXPECT_LE(label->getLetter(i)->getBoundingBox().getMaxX(), 100.5f) << "letter " << i;
+    // Dimensions take precedence and set the box.
+    label->setDimensions(oneLine + 1, 0);
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, oneLine + 1);
+
+    // Centred in a box, a line's letters sit around the box's middle.
+    Label* centred = Label::createWithTTF("가나", kFont, 20, eng::Size(200, 80), TextHAlignment::CENTER,
+                                          TextVAlignment::CENTER);
+    ASSERT_NE(centred, nullptr);
+    EXPECT_EQ(centred->getContentSize(), eng::Size(200, 80));
+    const float middle = (centred->getLetter(0)->getBoundingBox().getMinX() +
+                          centred->getLetter(1)->getBoundingBox().getMaxX()) /
+                         2;
+    EXPECT_NEAR(middle, 100, 3);
+    EXPECT_NEAR(centred->getLetter(0)->getPositionY(), 40, 4);
+}
+
+TEST_F(LabelTest, LettersCarryTheirOwnColoursAndTheRestShowTheLabelColour) {
+    Label* label = Label::createWithTTF("HHH", kFont, 34);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(50, 50);
+    label->setColor(Color3B::YELLOW);
+    scene_->addChild(label);
+    label->getLetter(0)->setColor(Color3B::RED);
+    label->getLetter(1)->setColor(Color3B::BLUE);
+    frame();
+
+    const eng::Rect first = worldBox(label, label->getLetter(0));
+    const eng::Rect second = worldBox(label, label->getLetter(1));
+    const eng::Rect third = worldBox(label, label->getLetter(2));
+    EXPECT_GT(count(first, isRed), 40);
+    EXPECT_EQ(count(first, isBlue), 0);
+    EXPECT_GT(count(second, isBlue), 40);
+    EXPECT_EQ(count(second, isRed), 0);
+    EXPECT_GT(count(third, isYellow), 40) << "an uncoloured letter shows the label's colour";
+    EXPECT_EQ(count(third, isRed) + count(third, isBlue), 0);
+
+    // A letter's colour replaces the label's (it is not darkened by it); its opacity fades only it.
+    label->setColor(Color3B(0, 255, 0));
+    label->getLetter(1)->setOpacity(0);
+    frame();
+    EXPECT_GT(count(first, isRed), 40);
+    EXPECT_EQ(count(second, [](Color4B c) { return c.r + c.g + c.b > 30; }), 0);
+
+    // The same text again keeps the letters as they are; a new text puts them back to the label's looks.
+    eng::LabelLetter* kept = label->getLetter(0);
+    label->setString("HHH");
+    EXPECT_EQ(label->getLetter(0), kept);
+    EXPECT_TRUE(label->getLetter(0)->hasOwnColor());
+    label->setString("HHI");
+    EXPECT_FALSE(label->getLetter(0)->hasOwnColor());
+    EXPECT_EQ(label->getLetter(1)->getOpacity(), 255);
+}
+
+TEST_F(LabelTest, AnOutlineSurroundsTheTextBeneathTheFillInOneDrawCall) {
+    Label* plain = Label::createWithTTF("I", kFont, 60);
+    ASSERT_NE(plain, nullptr);
+    const float plainWidth = plain->getContentSize().width;
+
+    Label* label = Label::createWithTTF("I", kFont, 60);
+    label->enableOutline(Color4B(255, 0, 0, 255), 4);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, plainWidth + 8) << "room for the outline on both sides";
+    label->setPosition(50, 50);
+    scene_->addChild(label);
+    const eng::FrameStats stats = frame();
+    EXPECT_EQ(stats.drawCalls, 1u) << "outline and fill quads share the atlas page";
+
+    const eng::Rect stem = worldBox(label, label->getLetter(0));
+    const int row = static_cast<int>(stem.getMidY());
+    int firstWhite = -1, lastWhite = -1;
+    for (int x = 0; x < 100; ++x)
+        if (isWhite(at(x, row))) {
+            if (firstWhite < 0) firstWhite = x;
+            lastWhite = x;
+        }
+    ASSERT_GT(firstWhite, 0);
+    ASSERT_GT(lastWhite - firstWhite, 3) << "the stem is drawn in white on top";
+    auto redWithin = [&](int from, int to) {
+        for (int x = from; x <= to; ++x)
+            if (isRed(at(x, row))) return true;
+        return false;
+    };
+    EXPECT_TRUE(redWithin(firstWhite - 5, firstWhite - 1)) << "outline left of the stem";
+    EXPECT_TRUE(redWithin(lastWhite + 1, lastWhite + 5)) << "outline right of the stem";
+    EXPECT_FALSE(redWithin(0, firstWhite - 8));
+    EXPECT_FALSE(redWithin(lastWhite + 8, 99));
+    const int topOfStem = static_cast<int>(stem.getMaxY());
+    EXPECT_TRUE(isRed(at((firstWhite + lastWhite) / 2, topOfStem + 1))) << "outline above the stem";
+
+    label->disableOutline();
+    frame();
+    EXPECT_FALSE(redWithin(0, 99));
+}
+
+TEST_F(LabelTest, LabelsKeepDrawingRightWhileTheAtlasGrows) {
+    Label* label = Label::createWithTTF("H", kFont, 40);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(50, 50);
+    scene_->addChild(label);
+    frame();
+    const eng::Rect box = worldBox(label, label->getLetter(0));
+    const int whiteBefore = count(box, isWhite);
+    EXPECT_GT(whiteBefore, 50);
+
+    // Some hundreds of new glyphs at the same size make the shared atlas grow and move coordinates.
+    eng::FontAtlas* atlas = eng::FontAtlas::getOrCreate(kFont, 40, 0);
+    const unsigned generation = atlas->getGeneration();
+    std::u32string many;
+    for (char32_t c = 0xAC00; c < 0xAC00 + 300; ++c)
+        many.push_back(c);
+    ASSERT_NE(Label::createWithTTF(eng::TextLayout::encodeUtf8(many), kFont, 40), nullptr);
+    EXPECT_NE(atlas->getGeneration(), generation);
+    frame();
+    EXPECT_EQ(count(box, isWhite), whiteBefore);
+}
+
+TEST_F(LabelTest, BitmapFontsReadTheFntFileAndDrawTheirPages) {
+    eng::BitmapFont* font = eng::BitmapFont::getOrCreate(kTinyFnt);
+    ASSERT_NE(font, nullptr);
+    const eng::BitmapFont::Description& d = font->getDescription();
+    EXPECT_EQ(d.face, "Tiny Blocks");
+    EXPECT_EQ(d.size, 10);
+    EXPECT_EQ(d.lineHeight, 10);
+    EXPECT_EQ(d.base, 8);
+    ASSERT_EQ(d.pages.size(), 1u);
+    EXPECT_EQ(d.pages[0], "tiny_font.png");
+    ASSERT_EQ(d.chars.size(), 3u);
+    EXPECT_EQ(d.chars.at(U'B').x, 8);
+    EXPECT_EQ(d.chars.at(U'B').xAdvance, 7);
+    EXPECT_EQ(font->getKerning(U'A', U'B'), -1);
+    EXPECT_EQ(font->getKerning(U'B', U'A'), 0);
+
+    Label* label = Label::createWithBMFont(kTinyFnt, "AB");
+    ASSERT_NE(label, nullptr);
+    // A at pen 0 (advance 6), B kerned one pixel closer (advance 7): 12 wide, one 10-pixel line.
+    EXPECT_EQ(label->getContentSize(), eng::Size(12, 10));
+    label->setBMFontSize(50);
+    EXPECT_EQ(label->getContentSize(), eng::Size(60, 50));
+    label->setPosition(50, 50);
+    scene_->addChild(label);
+    frame();
+    // At five times the size: A covers x 25..45 and B x 45..75, both y 35..65.
+    EXPECT_TRUE(rendertest::near(at(35, 50), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(rendertest::near(at(60, 50), Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(rendertest::near(at(22, 50), Color4B(0, 0, 0, 255))) << "A is drawn from its x offset";
+    EXPECT_TRUE(rendertest::near(at(35, 68), Color4B(0, 0, 0, 255))) << "and below its y offset";
+
+    Label* wrapped = Label::createWithBMFont(kTinyFnt, "AB AB", TextHAlignment::LEFT, 14);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(wrapped->getStringNumLines(), 2);
+    EXPECT_EQ(wrapped->getStringLength(), 5);
+    EXPECT_EQ(wrapped->getLetter(2), nullptr);
+    EXPECT_NE(wrapped->getLetter(3), nullptr);
+}
+
+}  // namespace
