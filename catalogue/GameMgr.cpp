@@ -36,10 +36,18 @@ Catalogue& catalogue() {
     return instance;
 }
 
-// The record an empty table answers with, shared and never freed.
+// The record an empty table answers with: every number 0 (levels and grades too), shared and never freed.
+template <typename T>
+T* makeEmptyRecord() {
+    T* record = new T();
+    if constexpr (requires { record->setLevel(0); }) record->setLevel(0);
+    if constexpr (requires { record->setGrade(0); }) record->setGrade(0);
+    return record;
+}
+
 template <typename T>
 T* emptyRecord() {
-    static T* record = new T();
+    static T* record = makeEmptyRecord<T>();
     return record;
 }
 

@@ -140,6 +140,9 @@ TEST_F(RulesTest, EmptyTablesAnswerWithASharedZeroRecord) {
     EXPECT_EQ(ammo, GameMgr::GetAmmoInfo(2));
     EXPECT_EQ(ammo->getIndex(), 0);
     EXPECT_EQ(ammo->getDataPower(), 0.0f);
+    EXPECT_EQ(ammo->getLevel(), 0);
+    EXPECT_EQ(ammo->getGrade(), 0);
+    EXPECT_EQ(GameMgr::GetWallInfo(1)->getLevel(), 0);
     ASSERT_NE(GameMgr::GetShopInfo(1), nullptr);
     EXPECT_EQ(GameMgr::GetShopInfo(1)->getRewardCount(), 0);
     ASSERT_NE(GameMgr::GetGradeData(1), nullptr);
