@@ -4,6 +4,7 @@
 
 #include "engine/app/Director.h"
 #include "engine/scheduler/Scheduler.h"
+#include "platform/AdsVideoOverlay.h"
 
 namespace platform {
 
@@ -18,6 +19,10 @@ AdsPackage::AdsPackage() {
 
 void AdsPackage::init(AdsListener* listener) {
     listener_ = listener;
+    if (!presenter_) {
+        static AdsVideoOverlay overlay;
+        presenter_ = &overlay;
+    }
     for (auto& [name, network] : networks_) {
         if (!network.loaded && network.loadIn < 0) network.loadIn = loadSeconds_;
     }

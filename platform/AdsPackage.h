@@ -25,7 +25,8 @@ public:
     void init(AdsListener* listener);
     void setListener(AdsListener* listener) { listener_ = listener; }
     AdsListener* getListener() const { return listener_; }
-    // Who draws the simulated video; without one the video runs unseen (tests, scripted runs).
+    // Who draws the simulated video: init() picks the full-screen overlay over the running scene
+    // unless one was set before; with none the video runs unseen.
     void setPresenter(AdsVideoPresenter* presenter) { presenter_ = presenter; }
 
     // Starts a rewarded video of a loaded network: reports action 6 at once, then, when the
