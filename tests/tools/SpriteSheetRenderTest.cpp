@@ -1,6 +1,6 @@
-// Loads the generated sprite sheet through the engine and draws every frame the game names in a
-// headless view: a missing frame fails the test, and the frame is written as a contact sheet PNG into
-// the build tree for people to look at.
+// Loads the generated sprite sheet through the engine and draws every frame the game names, and runs
+// every particle file, in a headless view: a missing frame or file fails the test, and the frame is
+// written as a contact sheet PNG into the build tree for people to look at.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,17 +8,28 @@
 
 #include "engine/app/Director.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/FileUtils.h"
+#include "engine/text/Label.h"
 #include "engine/view/HeadlessView.h"
 
 namespace {
 
 constexpr int kWidth = 1800;
-constexpr int kHeight = 1900;
+constexpr int kHeight = 2150;
+constexpr int kParticleRows[2] = {340, 190};  // centre lines of the two rows of particle cells
+
+std::vector<std::string> particleFiles() {
+    std::vector<std::string> names = {"enemy_1_die", "enemy_2_die"};
+    for (int i = 1; i <= 10; ++i)
+        for (const char* kind : {"shot", "tail", "explode"})
+            names.push_back("ammo_" + std::to_string(i) + "_" + kind);
+    return names;
+}
 
 std::vector<std::string> uiFrames() {
     std::vector<std::string> names = {"dot.png",
@@ -125,7 +136,7 @@ TEST_F(SpriteSheetRender, DrawsEveryNamedFrameIntoAContactSheet) {
 
     // The twenty enemies in their four frames, black as the battle draws them, wrapped into rows.
     static const char* kFrames[4] = {"move_1", "move_2", "attk_1", "attk_2"};
-    float ex = 10, ey = 20, tallest = 0;
+    float ex = 10, ey = 440, tallest = 0;
     for (int kind = 1; kind <= 20; ++kind) {
         eng::SpriteFrame* first =
             eng::SpriteFrameCache::getInstance()->findSpriteFrame(std::to_string(kind) + "_move_1.png");
@@ -145,12 +156,62 @@ TEST_F(SpriteSheetRender, DrawsEveryNamedFrameIntoAContactSheet) {
         ex += 30;
     }
 
+    // Every particle file running over the backdrop, as over the field, each in its own cell: muzzle
+    // flashes fire upwards, tails are dragged up their cell to leave a trail, bursts go off mid-cell.
+    std::vector<eng::ParticleSystem*> systems, tails;
+    const std::vector<std::string> files = particleFiles();
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string path = "res/particle/" + files[i] + ".plist";
+        eng::ParticleSystem* ps = eng::ParticleSystem::create(path);
+        if (!ps) {
+            ADD_FAILURE() << "cannot run " << path;
+            continue;
+        }
+        const float cx = 53 + (i % 16) * 106.0f, cy = kParticleRows[i / 16];
+        const bool tail = files[i].find("_tail") != std::string::npos;
+        const bool shot = files[i].find("_shot") != std::string::npos;
+        ps->setPosition(cx, tail ? cy - 50 : (shot ? cy - 40 : cy));
+        scene_->addChild(ps, 4);
+        systems.push_back(ps);
+        if (tail) tails.push_back(ps);
+    }
+
+    // Both fonts through the engine's labels: floating numbers in the bitmap font, tinted as the battle
+    // tints them, and a Hangul and Latin line in the TrueType font with the outline the HUD uses.
+    const struct {
+        const char* text;
+        eng::Color3B colour;
+    } numbers[] = {{"-1,234", eng::Color3B(255, 0, 0)},
+                   {"+56.7K", eng::Color3B(0, 255, 0)},
+                   {"+999", eng::Color3B(255, 255, 255)}};
+    for (int i = 0; i < 3; ++i) {
+        eng::Label* n = eng::Label::createWithBMFont("fonts/dmg_font.fnt", numbers[i].text);
+        ASSERT_NE(n, nullptr) << "fonts/dmg_font.fnt does not load";
+        n->setAnchorPoint(eng::Vec2(0, 0));
+        n->setPosition(900 + i * 150, 30);
+        n->setColor(numbers[i].colour);
+        scene_->addChild(n, 5);
+    }
+    eng::Label* ttf =
+        eng::Label::createWithTTF("벽을 지켜라! Hold the wall 12,345 (98.5%)", "fonts/SeoulNamsanB.ttf", 32);
+    ASSERT_NE(ttf, nullptr) << "fonts/SeoulNamsanB.ttf does not load";
+    ttf->enableOutline(eng::Color4B(0, 0, 0, 255), 2);
+    ttf->setAnchorPoint(eng::Vec2(0, 0));
+    ttf->setPosition(20, 40);
+    scene_->addChild(ttf, 5);
+
     // A tinted disc must come out in its tint: the sheet's texture and alpha reach the screen.
-    eng::Sprite* disc = place("circle_72.png", kWidth - 90, 20, eng::Color3B(0, 173, 181), 3);
+    eng::Sprite* disc = place("circle_72.png", kWidth - 86, 20, eng::Color3B(0, 173, 181), 3);
     ASSERT_NE(disc, nullptr);
 
-    eng::Director::getInstance()->mainLoop(1.0f / 60);
-    const eng::Color4B centre = view_->readPixel(kWidth - 90 + 36, kHeight - 1 - (20 + 36));
+    for (int f = 0; f < 6; ++f) {
+        for (eng::ParticleSystem* t : tails)
+            t->setPosition(t->getPosition() + eng::Vec2(0, 16));
+        eng::Director::getInstance()->mainLoop(1.0f / 60);
+    }
+    for (size_t i = 0; i < systems.size(); ++i)
+        EXPECT_GT(systems[i]->getParticleCount(), 0) << files[i] << " emitted nothing in 0.1 s";
+    const eng::Color4B centre = view_->readPixel(kWidth - 86 + 36, kHeight - 1 - (20 + 36));
     EXPECT_NEAR(centre.r, 0, 3);
     EXPECT_NEAR(centre.g, 173, 3);
     EXPECT_NEAR(centre.b, 181, 3);
