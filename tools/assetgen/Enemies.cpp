@@ -687,6 +687,8 @@ void drawEnemies(FrameList& frames) {
             {
                 Sketch sketch(poses[f]->cr(), roomW, roomH, 100.0 * roomH / height);
                 cairo_translate(poses[f]->cr(), 0, 1.5);
+                // a slight waddle from one foot to the other makes the two steps read as walking
+                if (f < 2) cairo_rotate(poses[f]->cr(), (f == 0 ? 3.0 : -3.0) * M_PI / 180);
                 c.draw(sketch, poseFor(kPhases[f]));
             }
             const Extent e = opaqueExtent(*poses[f]);
