@@ -613,8 +613,7 @@ void demon(Sketch& s, const Pose& p) {
         for (int k = -1; k <= 1; ++k)
             s.limb(cx, cy, cx + side * 4 + k * 3, cy - 7, 2.2);
     }
-    if (p.windUp()) fireball(s, 0, 100 - 9, 8);
-    if (p.strike()) fireball(s, 0, 40, 9);
+    if (p.windUp()) fireball(s, 0, 110, 8);  // conjured high between the raised claws
     s.circle(0, 78 + b, 12);
     for (int side : {-1, 1}) {
         cairo_t* cr = s.cr();
