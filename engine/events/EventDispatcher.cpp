@@ -1,7 +1,6 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/app/Director.h"
 #include "engine/events/Event.h"
@@ -12,20 +11,16 @@
 
 namespace eng {
 
-namespace {
-
-// Numbers every node of the subtree in drawing order (the order visit() draws them in).
-void numberInDrawOrder(const Node* node, std::unordered_map<const Node*, int>& order, int& next) {
+void EventDispatcher::numberInDrawOrder(Node* node, unsigned long pass, int& next) {
     const auto& children = node->getChildren();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        numberInDrawOrder(children[i], order, next);
-    order[node] = next++;
+        numberInDrawOrder(children[i], pass, next);
+    node->drawOrderPass_ = pass;
+    node->drawOrder_ = next++;
     for (; i < children.size(); ++i)
-        numberInDrawOrder(children[i], order, next);
+        numberInDrawOrder(children[i], pass, next);
 }
-
-}  // namespace
 
 EventDispatcher::EventDispatcher() : touch_(new Touch()) {
     touch_->release();
@@ -122,13 +117,16 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Typ
     std::sort(negative.begin(), negative.end(), byPriority);
     std::sort(positive.begin(), positive.end(), byPriority);
     if (!graph.empty()) {
-        std::unordered_map<const Node*, int> order;
+        // Each numbering pass stamps the nodes it reaches; a node without this pass's stamp is outside the
+        // running scene and its listeners never receive anything.
+        // The count is shared by every dispatcher, so a stamp from an earlier director never matches.
+        static unsigned long lastPass = 0;
+        const unsigned long pass = ++lastPass;
         int next = 0;
-        if (Scene* scene = Director::getInstance()->getRunningScene()) numberInDrawOrder(scene, order, next);
-        // Listeners of nodes outside the running scene never receive anything.
-        std::erase_if(graph, [&](const EventListener* l) { return order.count(l->node_) == 0; });
-        std::stable_sort(graph.begin(), graph.end(), [&](const EventListener* a, const EventListener* b) {
-            return order.at(a->node_) > order.at(b->node_);
+        if (Scene* scene = Director::getInstance()->getRunningScene()) numberInDrawOrder(scene, pass, next);
+        std::erase_if(graph, [pass](const EventListener* l) { return l->node_->drawOrderPass_ != pass; });
+        std::stable_sort(graph.begin(), graph.end(), [](const EventListener* a, const EventListener* b) {
+            return a->node_->drawOrder_ > b->node_->drawOrder_;
         });
     }
     negative.insert(negative.end(), graph.begin(), graph.end());

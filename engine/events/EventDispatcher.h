@@ -43,6 +43,8 @@ private:
     bool isDeliverable(const EventListener* listener) const;
     void addListener(EventListener* listener);
     void cleanUpRemoved();
+    // Numbers the subtree in the order visit() draws it.
+    static void numberInDrawOrder(Node* node, unsigned long pass, int& next);
 
     std::vector<RefPtr<EventListener>> listeners_;
     std::vector<RefPtr<EventListener>> pending_;

@@ -179,6 +179,11 @@ private:
 
     bool running_ = false;
     bool paused_ = false;
+
+    // Written by the event dispatcher as it numbers the running scene in drawing order.
+    friend class EventDispatcher;
+    unsigned long drawOrderPass_ = 0;
+    int drawOrder_ = 0;
 };
 
 }  // namespace eng

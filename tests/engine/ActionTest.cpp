@@ -324,6 +324,21 @@ TEST_F(ActionTest, PausedTargetHoldsItsActionsUntilResumed) {
     expectPosition(node, {15, 10}, "resumed");
 }
 
+TEST_F(ActionTest, NodeMadeWhereAFreedOneLivedRunsItsActions) {
+    // Freed nodes' entries are compacted lazily; a new node at a reused address must not inherit them.
+    for (int i = 0; i < 200; ++i) {
+        Node* old = addActor();
+        old->runAction(eng::MoveBy::create(1, {1, 0}));
+        old->removeFromParent();
+        eng::AutoreleasePool::current().drain();
+        Node* fresh = addActor();
+        fresh->runAction(eng::MoveBy::create(1, {10, 0}));
+        step(0.5f);
+        ASSERT_FLOAT_EQ(fresh->getPositionX(), 15) << "round " << i;
+        fresh->removeFromParent();
+    }
+}
+
 TEST_F(ActionTest, ChangesFromInsideAStepAreSafe) {
     Node* node = addActor();
     bool ranOn = false;

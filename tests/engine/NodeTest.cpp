@@ -9,6 +9,7 @@
 #include "engine/actions/PropertyActions.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/render/Renderer.h"
 #include "engine/scheduler/Scheduler.h"
 
 namespace {
@@ -51,6 +52,50 @@ TEST_F(NodeTest, ChildrenAreOrderedByZWithTiesInInsertionOrder) {
     EXPECT_EQ(names(parent), "ecdba");
     parent->getChildByName("a")->setLocalZOrder(-5);
     EXPECT_EQ(names(parent), "aecdb");
+}
+
+// Logs its name and where its local origin lands when drawn.
+class DrawLogNode : public Node {
+public:
+    static DrawLogNode* create(std::vector<std::string>* log, const std::string& name) {
+        auto* node = eng::createAutoreleased<DrawLogNode>();
+        node->log_ = log;
+        node->setName(name);
+        return node;
+    }
+    void draw(eng::Renderer&, const eng::AffineTransform& transform) override {
+        log_->push_back(getName());
+        origins.push_back(transform.apply(Vec2(0, 0)));
+    }
+    std::vector<Vec2> origins;
+
+private:
+    std::vector<std::string>* log_ = nullptr;
+};
+
+TEST_F(NodeTest, VisitDrawsNegativeZBeforeTheParentAndSkipsHiddenSubtrees) {
+    std::vector<std::string> log;
+    DrawLogNode* root = DrawLogNode::create(&log, "root");
+    root->setPosition(100, 0);
+    scene_->addChild(root);
+    const std::pair<const char*, int> children[] = {{"front", 1}, {"back", -1}, {"tie1", 0}, {"tie2", 0}};
+    for (const auto& [name, z] : children) {
+        DrawLogNode* child = DrawLogNode::create(&log, name);
+        child->setPosition(0, 10);
+        root->addChild(child, z);
+    }
+    DrawLogNode* hidden = DrawLogNode::create(&log, "hidden");
+    hidden->setVisible(false);
+    hidden->addChild(DrawLogNode::create(&log, "underHidden"));
+    root->addChild(hidden, 5);
+    DrawLogNode* grandchild = DrawLogNode::create(&log, "grandchild");
+    grandchild->setPosition(5, 0);
+    root->getChildByName("back")->addChild(grandchild);
+
+    eng::Renderer renderer(nullptr);
+    scene_->visit(renderer, eng::AffineTransform::identity());
+    EXPECT_EQ(log, (std::vector<std::string>{"back", "grandchild", "root", "tie1", "tie2", "front"}));
+    expectNear(grandchild->origins.at(0), {105, 10}, "drawn with its world transform");
 }
 
 TEST_F(NodeTest, NodeToParentTransformAppliesAnchorScaleThenClockwiseRotation) {
