@@ -1,63 +1,291 @@
-// Entry point. Until the game scene exists this runs the engine demo: a small tree of nodes with
-// updates, timers and actions, stepped headless, reporting what ran.
+// Entry point. Until the game scene exists this runs the engine demo: one scene with every drawable the
+// engine offers, in a window when a display exists (mouse as the touch) or headless, stepped frame by
+// frame, with an optional screenshot of the last frame.
+#include <SDL.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/PropertyActions.h"
+#include "engine/app/Application.h"
 #include "engine/app/Director.h"
+#include "engine/render/Animate.h"
+#include "engine/render/LayerColor.h"
+#include "engine/render/ProgressTimer.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/FileUtils.h"
+#include "engine/view/HeadlessView.h"
+#include "engine/view/WindowView.h"
+#include "engine/widgets/Menu.h"
+#include "engine/widgets/MenuItemSprite.h"
 
 namespace {
 
+constexpr float kDesignWidth = 750;
+constexpr float kDesignHeight = 1334;
+
+struct Options {
+    bool headless = false;
+    int frames = 120;
+    std::string screenshot;
+    int width = 0;
+    int height = 0;
+};
+
 void printUsage() {
     std::puts(
-        "Usage: brickmoor [--headless] [--frames N]\n"
-        "  --headless   step frames without a window\n"
-        "  --frames N   number of frames to step headless (default 120)\n"
-        "  --help       this text");
+        "Usage: brickmoor [--headless] [--frames N] [--screenshot PATH] [--size WxH]\n"
+        "  --headless         draw offscreen instead of in a window (the default without a display)\n"
+        "  --frames N         frames to step headless (default 120)\n"
+        "  --screenshot PATH  write the last headless frame (or the first window frame) as PNG\n"
+        "  --size WxH         window or offscreen size in pixels (default: fit the screen; 540x960 "
+        "headless)\n"
+        "  --help             this text");
+}
+
+// 0 ok, 1 help shown, 2 bad arguments.
+int parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(arg, "--help") == 0) {
+            printUsage();
+            return 1;
+        }
+        if (std::strcmp(arg, "--headless") == 0) {
+            options.headless = true;
+        } else if (std::strcmp(arg, "--frames") == 0 && hasValue) {
+            options.frames = std::atoi(argv[++i]);
+        } else if (std::strcmp(arg, "--screenshot") == 0 && hasValue) {
+            options.screenshot = argv[++i];
+        } else if (std::strcmp(arg, "--size") == 0 && hasValue) {
+            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0 ||
+                options.height <= 0) {
+                std::fprintf(stderr, "brickmoor: --size wants WxH, got %s\n", argv[i]);
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "brickmoor: unknown option %s\n", arg);
+            printUsage();
+            return 2;
+        }
+    }
+    return 0;
+}
+
+// Pictures the demo uses, from the generated atlas; without it, a few shapes drawn here stand in.
+void loadPictures() {
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    if (eng::FileUtils::getInstance()->isFileExist("res/ui.plist") &&
+        frames->addSpriteFramesWithFile("res/ui.plist"))
+        return;
+    // A 128 × 64 sheet: a bordered box and a disc.
+    eng::Texture* sheet = eng::Texture::create(128, 64);
+    SDL_Surface* s = sheet->getSurface();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) {
+            auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4;
+            Uint8 v = 0, a = 0;
+            if (x < 64) {
+                const bool border = x < 6 || x >= 58 || y < 6 || y >= 58;
+                v = border ? 255 : 150;
+                a = 255;
+            } else {
+                const float dx = static_cast<float>(x - 96) + 0.5f, dy = static_cast<float>(y - 32) + 0.5f;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                v = 255;
+                a = d < 30 ? 255 : (d < 32 ? static_cast<Uint8>((32 - d) * 127) : 0);
+            }
+            p[0] = p[1] = p[2] = v;
+            p[3] = a;
+        }
+    sheet->markDirty();
+    eng::TextureCache::getInstance()->addTexture("demo/sheet", sheet);
+    auto* box = eng::SpriteFrame::create(sheet, eng::Rect(0, 0, 64, 64));
+    auto* disc = eng::SpriteFrame::create(sheet, eng::Rect(64, 0, 64, 64));
+    for (const char* name : {"icon_box.png", "icon_box_s.png", "bar.png", "barbg.png", "1_move_1.png"})
+        frames->addSpriteFrame(box, name);
+    for (const char* name : {"circle_256.png", "circle_72.png", "icon_gold.png", "icon_coin.png",
+                             "icon_ruby.png", "1_move_2.png"})
+        frames->addSpriteFrame(disc, name);
+}
+
+eng::Scale9Sprite* panel(const char* frame, float w, float h, eng::Color3B color = eng::Color3B::WHITE) {
+    eng::Scale9Sprite* box = eng::Scale9Sprite::createWithSpriteFrameName(frame);
+    box->setContentSize({w, h});
+    box->setColor(color);
+    return box;
+}
+
+// Everything the engine draws, laid out on the 750 × 1334 design screen.
+eng::Scene* buildDemoScene() {
+    eng::Scene* scene = eng::Scene::create();
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    const float cx = visible.width / 2;
+    scene->addChild(eng::LayerColor::create({24, 26, 34, 255}));
+
+    // A nine-slice panel holding sprites: tinted, faded, turning, additive, and a walking animation.
+    eng::Scale9Sprite* top = panel("icon_box.png", 680, 400);
+    top->setPosition(cx, 1080);
+    scene->addChild(top);
+    const char* goods[] = {"icon_gold.png", "icon_coin.png", "icon_ruby.png"};
+    const eng::Color3B tints[] = {{255, 255, 255}, {255, 140, 140}, {140, 200, 255}};
+    for (int i = 0; i < 3; ++i) {
+        eng::Sprite* icon = eng::Sprite::createWithSpriteFrameName(goods[i]);
+        icon->setPosition(110 + 90.0f * static_cast<float>(i), 300);
+        icon->setColor(tints[i]);
+        icon->setScale(1.4f);
+        icon->runAction(eng::RepeatForever::create(eng::RotateBy::create(3.0f + static_cast<float>(i), 360)));
+        top->addChild(icon);
+    }
+    eng::Sprite* faded = eng::Sprite::createWithSpriteFrameName("icon_ruby.png");
+    faded->setPosition(560, 300);
+    faded->setScale(1.4f);
+    faded->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::FadeTo::create(1.0f, 40), eng::FadeTo::create(1.0f, 255))));
+    top->addChild(faded);
+    for (int i = 0; i < 2; ++i) {
+        eng::Sprite* glow = eng::Sprite::createWithSpriteFrameName("circle_72.png");
+        glow->setColor({255, 120, 40});
+        glow->setBlendMode(eng::BlendMode::Additive);
+        glow->setPosition(440 + 40.0f * static_cast<float>(i), 300);
+        glow->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::ScaleTo::create(0.8f, 1.3f), eng::ScaleTo::create(0.8f, 0.9f))));
+        top->addChild(glow);
+    }
+    eng::Sprite* walker = eng::Sprite::createWithSpriteFrameName("1_move_1.png");
+    walker->setAnchorPoint({0.5f, 0});
+    walker->setPosition(120, 60);
+    walker->setScale(1.5f);
+    walker->runAction(eng::RepeatForever::create(eng::Animate::create(
+        eng::Animation::createWithSpriteFrameNames({"1_move_1.png", "1_move_2.png"}, 0.15f))));
+    walker->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::MoveBy::create(2.5f, {440, 0}), eng::MoveBy::create(2.5f, {-440, 0}))));
+    top->addChild(walker);
+
+    // A coloured layer pulsing over a strip.
+    eng::LayerColor* strip = eng::LayerColor::create({200, 40, 60, 160}, visible.width, 90);
+    strip->setPosition(0, 800);
+    strip->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::FadeTo::create(1.2f, 40), eng::FadeTo::create(1.2f, 160))));
+    scene->addChild(strip);
+
+    // A bar and a radial progress timer, animating.
+    eng::Scale9Sprite* barBack = panel("barbg.png", 600, 36, {60, 60, 70});
+    barBack->setPosition(cx, 700);
+    scene->addChild(barBack);
+    eng::ProgressTimer* bar = eng::ProgressTimer::create(eng::Sprite::createWithSpriteFrameName("bar.png"));
+    bar->setType(eng::ProgressTimer::Type::Bar);
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setScaleX(580 / std::max(1.0f, bar->getContentSize().width));
+    bar->setScaleY(24 / std::max(1.0f, bar->getContentSize().height));
+    bar->setColor({90, 220, 120});
+    bar->setPosition(cx, 700);
+    scene->addChild(bar);
+    eng::ProgressTimer* radial =
+        eng::ProgressTimer::create(eng::Sprite::createWithSpriteFrameName("circle_256.png"));
+    radial->setScale(220 / std::max(1.0f, radial->getContentSize().width));
+    radial->setColor({80, 200, 255});
+    radial->setPosition(cx, 500);
+    scene->addChild(radial);
+
+    // Two menu buttons that react to the mouse: one pauses the timers, one changes the panel's tint.
+    auto running = std::make_shared<bool>(true);
+    scene->schedule(
+        [bar, radial, running](float dt) {
+            if (!*running) return;
+            bar->setPercentage(std::fmod(bar->getPercentage() + dt * 40, 100.0f));
+            radial->setPercentage(std::fmod(radial->getPercentage() + dt * 25, 100.0f));
+        },
+        0, "progress");
+    auto button = [](eng::Color3B normal, eng::Color3B pressed, eng::MenuItem::Callback callback) {
+        return eng::MenuItemSprite::create(panel("icon_box_s.png", 260, 96, normal),
+                                           panel("icon_box_s.png", 260, 96, pressed), std::move(callback));
+    };
+    int tintIndex = 0;
+    eng::MenuItemSprite* pause =
+        button({120, 200, 255}, {60, 100, 130}, [running](eng::Ref*) { *running = !*running; });
+    eng::MenuItemSprite* tint = button({255, 200, 120}, {130, 100, 60}, [top, tintIndex](eng::Ref*) mutable {
+        const eng::Color3B colours[] = {{255, 255, 255}, {255, 200, 200}, {200, 255, 200}, {200, 200, 255}};
+        tintIndex = (tintIndex + 1) % 4;
+        top->setColor(colours[tintIndex]);
+    });
+    pause->setPosition(cx - 160, 230);
+    tint->setPosition(cx + 160, 230);
+    scene->addChild(eng::Menu::create(pause, tint));
+    return scene;
+}
+
+class DemoApp : public eng::Application {
+public:
+    explicit DemoApp(const Options& options) : options_(options) {}
+    bool applicationDidFinishLaunching() override {
+        eng::Director* director = eng::Director::getInstance();
+        director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+        eng::WindowView* view =
+            eng::WindowView::create("Brickmoor engine demo", options_.width, options_.height);
+        if (!view) return false;
+        if (!options_.screenshot.empty()) view->screenshotNextFrame(options_.screenshot);
+        director->setView(view);
+        loadPictures();
+        director->runWithScene(buildDemoScene());
+        return true;
+    }
+
+private:
+    Options options_;
+};
+
+int runHeadless(const Options& options) {
+    eng::Director* director = eng::Director::getInstance();
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    eng::HeadlessView* view = eng::HeadlessView::create(options.width > 0 ? options.width : 540,
+                                                        options.height > 0 ? options.height : 960);
+    if (!view) return 1;
+    director->setView(view);
+    loadPictures();
+    director->runWithScene(buildDemoScene());
+    for (int frame = 0; frame < options.frames; ++frame)
+        director->mainLoop(1.0f / 60.0f);
+    const eng::FrameStats stats = view->getLastFrameStats();
+    int rc = 0;
+    if (!options.screenshot.empty()) {
+        if (view->screenshot(options.screenshot))
+            std::printf("engine demo: wrote %s\n", options.screenshot.c_str());
+        else
+            rc = 1;
+    }
+    std::printf("engine demo: %d frames headless, last frame %zu draw calls, %zu triangles\n", options.frames,
+                stats.drawCalls, stats.triangles);
+    return rc;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 120;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            printUsage();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--headless") != 0) {
-            std::fprintf(stderr, "brickmoor: unknown option %s\n", argv[i]);
-            printUsage();
-            return 2;
-        }
+    Options options;
+    if (const int parsed = parseOptions(argc, argv, options)) return parsed == 1 ? 0 : 2;
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    int rc = 0;
+    if (options.headless || !display) {
+        rc = runHeadless(options);
+    } else {
+        DemoApp app(options);
+        rc = app.run();
     }
-
-    eng::Director* director = eng::Director::getInstance();
-    director->setDesignResolutionSize(750, 1334);
-    eng::Scene* scene = eng::Scene::create();
-    int updates = 0;
-    for (int i = 0; i < 50; ++i) {
-        eng::Node* node = eng::Node::create();
-        node->setPosition(15.0f * static_cast<float>(i), 0);
-        node->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            eng::MoveBy::create(0.5f, {0, 200}), eng::MoveBy::create(0.5f, {0, -200}))));
-        node->runAction(eng::FadeTo::create(1.0f, 0));
-        node->schedule([&updates](float) { ++updates; }, 0, "count");
-        scene->addChild(node);
-    }
-    director->runWithScene(scene);
-    for (int frame = 0; frame < frames; ++frame)
-        director->mainLoop(1.0f / 60.0f);
-
-    const eng::Node* first = scene->getChildren().front();
-    std::printf("engine demo: %d frames, %zu nodes, %d timer calls; first node at y=%.1f, opacity %d\n",
-                frames, scene->getChildrenCount(), updates, first->getPositionY(), first->getOpacity());
     eng::Director::destroyInstance();
-    return 0;
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::destroyInstance();
+    SDL_Quit();
+    return rc;
 }

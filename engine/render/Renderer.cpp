@@ -87,6 +87,12 @@ inline void Renderer::appendVertex(const Vertex& v) {
     out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
     out.tex_coord.x = v.texCoord.x;
     out.tex_coord.y = v.texCoord.y;
+    if (softwareQuads_) {
+        // The software renderer copies upright rectangles with truncated integer bounds, which opens
+        // one-pixel seams between neighbouring slices; on whole pixels the edges meet exactly.
+        out.position.x = std::round(out.position.x);
+        out.position.y = std::round(out.position.y);
+    }
     vertices_.push_back(out);
 }
 

@@ -59,6 +59,25 @@ TEST_F(DrawablesTest, NineSliceKeepsCornersUnstretchedAtLargeSizes) {
     EXPECT_TRUE(near(at(20, 20), kBlack));
 }
 
+TEST_F(DrawablesTest, NineSliceSlicesMeetWithoutSeamsAtFractionalPlaces) {
+    auto* picture =
+        eng::SpriteFrame::create(rendertest::solidTexture(30, 30, kWhite), eng::Rect(0, 0, 30, 30));
+    for (float offset : {0.0f, 0.3f, 0.5f, 0.7f}) {
+        scene_->removeAllChildren();
+        eng::Scale9Sprite* panel =
+            eng::Scale9Sprite::createWithSpriteFrame(picture, eng::Rect(9.7f, 9.7f, 10, 10));
+        panel->setContentSize({81.3f + offset, 77.9f});
+        panel->setAnchorPoint({0, 0});
+        panel->setPosition(5 + offset, 7 + offset);
+        scene_->addChild(panel);
+        frame();
+        for (int x = 8; x < 85; ++x)
+            ASSERT_TRUE(near(at(x, 50), kWhite)) << "offset " << offset << ", x " << x;
+        for (int y = 10; y < 83; ++y)
+            ASSERT_TRUE(near(at(50, y), kWhite)) << "offset " << offset << ", y " << y;
+    }
+}
+
 TEST_F(DrawablesTest, NineSliceFromFileWithDefaultThirdsAndEmptyWhenMissing) {
     eng::TextureCache::getInstance()->addTexture("panel.png", nineSliceTexture());
     eng::Scale9Sprite* panel = eng::Scale9Sprite::create("panel.png");
