@@ -31,12 +31,24 @@ bool isRealConversion(char conversion) {
 }
 
 // One numeric conversion with the caller's flags, width and precision.
+// The spec without the flags a conversion does not define ('#' for signed numbers; all but '-' for text).
+std::string keepFlags(const std::string& spec, const char* allowed) {
+    std::string out = "%";
+    std::size_t i = 1;
+    for (; i < spec.size() && std::strchr("-+ #0", spec[i]); ++i)
+        if (std::strchr(allowed, spec[i])) out += spec[i];
+    return out + spec.substr(i);
+}
+
+// One numeric conversion with the caller's flags, width and precision.
 std::string printNumber(const std::string& spec, char conversion, const TextFormat::Arg& arg) {
     const double real = std::holds_alternative<double>(arg) ? std::get<double>(arg)
                                                             : static_cast<double>(std::get<long long>(arg));
     if (isRealConversion(conversion)) return printValue(spec + conversion, real);
     const long long whole = std::holds_alternative<long long>(arg) ? std::get<long long>(arg) : toWhole(real);
-    return printValue(spec + "ll" + conversion, whole);
+    if (conversion == 'd' || conversion == 'i')
+        return printValue(keepFlags(spec, "-+ 0") + "ll" + conversion, whole);
+    return printValue(spec + "ll" + conversion, static_cast<unsigned long long>(whole));
 }
 
 // A number where text is asked for: whole numbers without decimals, others as %g writes them.
@@ -93,7 +105,7 @@ std::string TextFormat::FormatArgs(const std::string& format, std::initializer_l
             }
             ++next;
         } else if (conversion == 's') {
-            out += printValue(spec + 's', naturalText(*next).c_str());
+            out += printValue(keepFlags(spec, "-") + 's', naturalText(*next).c_str());
             ++next;
         } else {
             // Not a conversion we fill (%n, %p, %c, ...): shown as written.

@@ -80,6 +80,9 @@ TEST_F(LanguageTest, FormatsFillOnlyWhatTheyAreGiven) {
              Case{TextFormat::Format("%n%p%c", 1, 2, 3), "%n%p%c"},
              Case{TextFormat::Format("100%", 1), "100%"},
              Case{TextFormat::Format("%lld %ld", 1, 2), "1 2"},
+             // Widths and flags apply; flags a conversion does not define are dropped.
+             Case{TextFormat::Format("[%-4s][%3d][%#x][%#d][%05s]", "ab", 7, 255, 5, "x"),
+                  "[ab  ][  7][0xff][5][    x]"},
          }) {
         EXPECT_EQ(c.out, c.expected);
     }
