@@ -14,21 +14,22 @@ std::optional<LanguageType>& overrideLanguage() {
     return language;
 }
 
-LanguageType systemLanguage() {
-    LanguageType result = LanguageType::ENGLISH;
-    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-        if (locales[0].language) result = DeviceLanguage::fromCode(locales[0].language);
-        SDL_free(locales);
-    }
-    return result;
-}
-
 }  // namespace
 
 LanguageType DeviceLanguage::get() {
     if (overrideLanguage()) return *overrideLanguage();
-    static const LanguageType detected = systemLanguage();
+    static const LanguageType detected = getSystemLanguage();
     return detected;
+}
+
+LanguageType DeviceLanguage::getSystemLanguage() {
+    LanguageType result = LanguageType::ENGLISH;
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        const char* code = locales[0].language;
+        if (code && std::strcmp(code, "C") != 0 && std::strcmp(code, "POSIX") != 0) result = fromCode(code);
+        SDL_free(locales);
+    }
+    return result;
 }
 
 void DeviceLanguage::setOverride(LanguageType language) {

@@ -19,6 +19,9 @@ enum class LanguageType {
 class DeviceLanguage {
 public:
     static LanguageType get();
+    // The system locale's language, read afresh (get() reads it once); the "C" locale and a system
+    // without one count as English.
+    static LanguageType getSystemLanguage();
     static void setOverride(LanguageType language);
     static void clearOverride();
     // Maps an ISO 639 code such as "ko" or "en_US" to the enumeration; unknown codes are OTHER.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
 
 using eng::DeviceLanguage;
@@ -38,6 +43,48 @@ TEST(DeviceLanguageTest, OverrideWinsUntilCleared) {
     EXPECT_EQ(DeviceLanguage::get(), LanguageType::ENGLISH);
     DeviceLanguage::clearOverride();
     EXPECT_EQ(DeviceLanguage::get(), system);
+}
+
+// Sets the locale variables for one scope and puts the old values back after it.
+class LocaleScope {
+public:
+    explicit LocaleScope(const char* lang) {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+        if (lang) ::setenv("LANG", lang, 1);
+    }
+    ~LocaleScope() {
+        for (size_t i = 0; i < saved_.size(); ++i) {
+            if (saved_[i]) {
+                ::setenv(kNames[i], saved_[i]->c_str(), 1);
+            } else {
+                ::unsetenv(kNames[i]);
+            }
+        }
+    }
+
+private:
+    static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(DeviceLanguageTest, SystemLanguageComesFromTheLocale) {
+    struct Case {
+        const char* lang;
+        LanguageType language;
+    };
+    const Case cases[] = {
+        {"ko_KR.UTF-8", LanguageType::KOREAN}, {"en_GB.UTF-8", LanguageType::ENGLISH},
+        {"de_DE", LanguageType::GERMAN},       {"C.UTF-8", LanguageType::ENGLISH},
+        {nullptr, LanguageType::ENGLISH},
+    };
+    for (const Case& c : cases) {
+        LocaleScope scope(c.lang);
+        EXPECT_EQ(DeviceLanguage::getSystemLanguage(), c.language) << (c.lang ? c.lang : "no locale");
+    }
 }
 
 }  // namespace
