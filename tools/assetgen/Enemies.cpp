@@ -497,15 +497,13 @@ void shaman(Sketch& s, const Pose& p) {
     s.poly({-18, 26 + b, 18, 26 + b, 13, 60 + b, -13, 60 + b});  // grass skirt and body
     for (int i = 0; i < 6; ++i)
         s.limb(-15 + i * 6, 28 + b, -16 + i * 6.4, 20 + b, 3);
-    // the staff with its orb, lifted to call, pointed to cast
-    const double a = p.windUp() ? 175 : (p.strike() ? 60 : 12 + p.swing * 0.5);
-    double hx, hy;
-    s.swing(14, 56 + b, a, 20, 6, hx, hy);
-    const double r = a * M_PI / 180;
-    const double tx = hx - std::sin(r) * 14, ty = hy + std::cos(r) * 14;
-    const double bx = hx + std::sin(r) * 26, by = hy - std::cos(r) * 26;
+    // the staff with its orb: carried upright, lifted high to call, thrust out to cast
+    double hx = 20 + p.swing * 0.1, hy = 44 + b, bx = 20, by = 8 + b, tx = 22 + p.swing * 0.2, ty = 94 + b;
+    if (p.windUp()) hx = 20, hy = 84, bx = 20, by = 56, tx = 24, ty = 120;
+    if (p.strike()) hx = 30, hy = 58, bx = 20, by = 44, tx = 50, ty = 86;
+    s.limb(14, 56 + b, hx, hy, 6);
     s.limb(bx, by, tx, ty, 3.5);
-    s.circle(tx - std::sin(r) * 4, ty + std::cos(r) * 4, 6);
+    s.circle(tx, ty + 4, 7);
     double ox, oy;
     s.swing(-14, 56 + b, otherArm(p, 18), 18, 6, ox, oy);
     s.box(-13, 60 + b, 26, 26, 6);  // mask
