@@ -181,8 +181,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     }
     Texture* texture = nullptr;
     if (!config.textureFileName.empty()) {
-        const std::string beside =
-            directoryOf(files->fullPathForFilename(plistFile)) + config.textureFileName;
+        // Named relative to the particle file, and resolved like it through the resource root.
+        const std::string beside = directoryOf(plistFile) + config.textureFileName;
         if (files->isFileExist(beside))
             texture = TextureCache::getInstance()->addImage(beside);
         else if (files->isFileExist(config.textureFileName))

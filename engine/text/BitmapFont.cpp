@@ -131,7 +131,7 @@ BitmapFont* BitmapFont::getOrCreate(const std::string& fntFile) {
     auto it = cache.find(path);
     if (it != cache.end()) return it->second.get();
 
-    if (!files->isFileExist(path)) {
+    if (!files->isFileExist(fntFile)) {
         std::fprintf(stderr, "BitmapFont: font file \"%s\" not found\n", fntFile.c_str());
         return nullptr;
     }
@@ -141,11 +141,12 @@ BitmapFont* BitmapFont::getOrCreate(const std::string& fntFile) {
         font.reset(created);
         created->release();
     }
-    if (!parse(files->getStringFromFile(path), font->description_)) {
+    if (!parse(files->getStringFromFile(fntFile), font->description_)) {
         std::fprintf(stderr, "BitmapFont: \"%s\" is not a readable text .fnt file\n", fntFile.c_str());
         return nullptr;
     }
-    const std::string folder = directoryOf(path);
+    // Pages are named relative to the .fnt file; resolved like it, through the resource root.
+    const std::string folder = directoryOf(fntFile);
     for (const std::string& page : font->description_.pages) {
         Texture* texture = TextureCache::getInstance()->addImage(folder + page);
         if (!texture) {

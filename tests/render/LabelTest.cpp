@@ -11,6 +11,7 @@
 #include <string>
 
 #include "RenderTestScene.h"
+#include "engine/services/FileUtils.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/LabelLetter.h"
@@ -267,6 +268,23 @@ TEST_F(LabelTest, BitmapFontsReadTheFntFileAndDrawTheirPages) {
     EXPECT_TRUE(rendertest::near(at(60, 50), Color4B(0, 255, 0, 255)));
     EXPECT_TRUE(rendertest::near(at(22, 50), Color4B(0, 0, 0, 255))) << "A is drawn from its x offset";
     EXPECT_TRUE(rendertest::near(at(35, 68), Color4B(0, 0, 0, 255))) << "and below its y offset";
+
+    // Under a resource root given relative to the working folder, a relative name finds its page beside it.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brickmoor-bmfont-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "fonts");
+    std::filesystem::copy_file(kTinyFnt, dir / "fonts" / "tiny_font.fnt");
+    std::filesystem::copy_file(std::string(BRICKMOOR_FIXTURES_DIR) + "/render/tiny_font.png",
+                               dir / "fonts" / "tiny_font.png");
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string root = files->getResourceRoot();
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.parent_path());
+    files->setResourceRoot(dir.filename().string());
+    EXPECT_NE(Label::createWithBMFont("fonts/tiny_font.fnt", "AB"), nullptr);
+    files->setResourceRoot(root);
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
 
     Label* wrapped = Label::createWithBMFont(kTinyFnt, "AB AB", TextHAlignment::LEFT, 14);
     ASSERT_NE(wrapped, nullptr);

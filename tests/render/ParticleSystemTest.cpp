@@ -13,6 +13,8 @@
 #include "RenderTestScene.h"
 #include "engine/base/Random.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/TextureCache.h"
+#include "engine/services/FileUtils.h"
 
 using eng::Color4B;
 using eng::ParticleSystem;
@@ -121,6 +123,22 @@ TEST_F(ParticleSystemTest, LoadsFilesWithTheirTextureBesideThemOrFallsBackToADot
     EXPECT_EQ(system->getTexture()->getPixelsWide(), 6);
     EXPECT_TRUE(system->isActive()) << "a created system emits";
     EXPECT_FLOAT_EQ(system->getEmissionRate(), 80) << "maxParticles / particleLifespan";
+
+    // Under a resource root given relative to the working folder, the picture is still found beside it.
+    std::filesystem::create_directories(dir / "res");
+    std::filesystem::copy_file(dir / "spark.plist", dir / "res" / "spark.plist");
+    std::filesystem::rename(dir / "spark.png", dir / "res" / "spark.png");
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    const std::string root = files->getResourceRoot();
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.parent_path());
+    files->setResourceRoot(dir.filename().string());
+    eng::TextureCache::destroyInstance();
+    ParticleSystem* relative = ParticleSystem::create("res/spark.plist");
+    files->setResourceRoot(root);
+    std::filesystem::current_path(cwd);
+    ASSERT_NE(relative, nullptr);
+    EXPECT_EQ(relative->getTexture()->getPixelsWide(), 6);
     std::filesystem::remove_all(dir);
 }
 
