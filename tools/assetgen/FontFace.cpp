@@ -6,23 +6,45 @@
 
 #include <cstdio>
 
+namespace {
+
+// One FreeType library for the whole run: cairo may hold on to a face after we let go of it, so the
+// library that owns the faces is never torn down under it.
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return lib;
+}
+
+const cairo_user_data_key_t kFaceKey{};
+
+void doneFace(void* face) {
+    FT_Done_Face(static_cast<FT_Face>(face));
+}
+
+}  // namespace
+
 FontFace::~FontFace() {
+    // the FreeType face goes with cairo's last reference to it (see load)
     if (face_) cairo_font_face_destroy(face_);
-    if (ftFace_) FT_Done_Face(static_cast<FT_Face>(ftFace_));
-    if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
 bool FontFace::load(const std::string& path) {
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) return false;
-    library_ = lib;
+    FT_Library lib = library();
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
+    if (!lib || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
         std::fprintf(stderr, "assetgen: cannot open font %s\n", path.c_str());
         return false;
     }
-    ftFace_ = face;
     face_ = cairo_ft_font_face_create_for_ft_face(face, 0);
+    if (cairo_font_face_set_user_data(face_, &kFaceKey, face, doneFace) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(face_);
+        face_ = nullptr;
+        FT_Done_Face(face);
+        return false;
+    }
     return cairo_font_face_status(face_) == CAIRO_STATUS_SUCCESS;
 }
 

@@ -18,7 +18,5 @@ public:
     bool loaded() const { return face_ != nullptr; }
 
 private:
-    void* library_ = nullptr;  // FT_Library
-    void* ftFace_ = nullptr;   // FT_Face
     cairo_font_face_t* face_ = nullptr;
 };
