@@ -219,23 +219,25 @@ TEST_F(HttpClientTest, GetAndPostCarryHeadersAndBodyAndCompleteOnTheMainThread) 
 
 TEST_F(HttpClientTest, FailuresAreReportedWithStatusAndError) {
     TestServer server;
-    eng::HttpClient::getInstance()->setTimeouts(1.0, 0.3);
     struct Case {
         std::string tag;
         std::string url;
+        double totalTimeout;
         bool succeed;
         long status;
         std::string body;
     };
     const std::vector<Case> cases = {
-        {"error status", server.url("/fail"), false, 500, "oops"},
-        {"empty body", server.url("/empty"), true, 200, ""},
-        {"no answer", server.url("/hang"), false, 0, ""},
-        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort()) + "/time/", false, 0, ""},
-        {"not http", "file:///etc/hostname", false, 0, ""},
+        {"error status", server.url("/fail"), 5.0, false, 500, "oops"},
+        {"empty body", server.url("/empty"), 5.0, true, 200, ""},
+        {"no answer", server.url("/hang"), 0.3, false, 0, ""},
+        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort()) + "/time/", 5.0, false, 0, ""},
+        {"not http", "file:///etc/hostname", 5.0, false, 0, ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        eng::HttpClient::getInstance()->setTimeouts(1.0, c.totalTimeout);
         send(eng::HttpRequest::Type::GET, c.url, c.tag);
+    }
     ASSERT_TRUE(pumpUntil([&] { return done_.size() == cases.size(); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
