@@ -9,6 +9,7 @@
 #include "engine/app/Director.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
@@ -200,6 +201,23 @@ TEST_F(SpriteSheetRender, DrawsEveryNamedFrameIntoAContactSheet) {
     ttf->setPosition(20, 40);
     scene_->addChild(ttf, 5);
 
+    // A panel nine-sliced from the box at a size far from its own keeps round corners, and a pill
+    // stretched from the small circle with the insets the screens use keeps round ends.
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("icon_box.png");
+    ASSERT_NE(panel, nullptr);
+    panel->setContentSize(eng::Size(290, 100));
+    panel->setAnchorPoint(eng::Vec2(0, 0));
+    panel->setPosition(1400, 10);
+    scene_->addChild(panel, 5);
+    eng::Scale9Sprite* pill =
+        eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", eng::Rect(7, 7, 2, 2));
+    ASSERT_NE(pill, nullptr);
+    pill->setContentSize(eng::Size(250, 40));
+    pill->setAnchorPoint(eng::Vec2(0, 0));
+    pill->setPosition(1420, 30);
+    pill->setColor(eng::Color3B(10, 0, 0));
+    scene_->addChild(pill, 6);
+
     // A tinted disc must come out in its tint: the sheet's texture and alpha reach the screen.
     eng::Sprite* disc = place("circle_72.png", kWidth - 86, 20, eng::Color3B(0, 173, 181), 3);
     ASSERT_NE(disc, nullptr);
@@ -215,6 +233,13 @@ TEST_F(SpriteSheetRender, DrawsEveryNamedFrameIntoAContactSheet) {
     EXPECT_NEAR(centre.r, 0, 3);
     EXPECT_NEAR(centre.g, 173, 3);
     EXPECT_NEAR(centre.b, 181, 3);
+    auto at = [this](int x, int y) { return view_->readPixel(x, kHeight - 1 - y); };
+    const eng::Color4B corner = at(1401, 10 + 98), face = at(1545, 10 + 92), pillEnd = at(1421, 31);
+    const eng::Color4B pillMiddle = at(1545, 50);
+    EXPECT_NEAR(corner.r, 225, 3) << "the stretched panel lost its round corner";
+    EXPECT_NEAR(face.r, 64, 3) << "the panel's face is not the wall colour";
+    EXPECT_NEAR(pillEnd.r, 64, 3) << "the stretched pill lost its round end";
+    EXPECT_NEAR(pillMiddle.r, 10, 3);
     EXPECT_TRUE(view_->screenshot(std::string(BRICKMOOR_RESOURCES_DIR) + "/../contact_sheet.png"));
 }
 
