@@ -24,7 +24,9 @@ namespace {
 constexpr float kRadiansPerDegree = std::numbers::pi_v<float> / 180.0f;
 constexpr int kDotSize = 32;
 // GL_ONE as a blend factor in particle files.
-constexpr int kBlendOne = 1;
+constexpr float kBlendOne = 1;
+// Far above any effect's need; keeps a damaged file from asking for unbounded memory.
+constexpr int kMaxParticles = 100000;
 
 // A uniform value in [-1, 1).
 float minusOneToOne() {
@@ -127,9 +129,10 @@ bool ParticleSystem::parseConfig(const std::string& plistText, Config& out) {
     if (!has("maxParticles")) return false;
 
     Config c;
-    c.maxParticles = std::max(0, static_cast<int>(number("maxParticles")));
+    c.maxParticles =
+        static_cast<int>(std::clamp(number("maxParticles"), 0.0f, static_cast<float>(kMaxParticles)));
     c.duration = number("duration", kDurationInfinity);
-    c.emitterMode = static_cast<int>(number("emitterType")) == 1 ? EmitterMode::RADIUS : EmitterMode::GRAVITY;
+    c.emitterMode = number("emitterType") == 1 ? EmitterMode::RADIUS : EmitterMode::GRAVITY;
     c.angle = number("angle");
     c.angleVar = number("angleVariance");
     c.speed = number("speed");
@@ -160,8 +163,7 @@ bool ParticleSystem::parseConfig(const std::string& plistText, Config& out) {
     c.endRadiusVar = number("minRadiusVariance");
     c.rotatePerSecond = number("rotatePerSecond");
     c.rotatePerSecondVar = number("rotatePerSecondVariance");
-    c.blendMode = static_cast<int>(number("blendFuncDestination")) == kBlendOne ? BlendMode::Additive
-                                                                                : BlendMode::Normal;
+    c.blendMode = number("blendFuncDestination") == kBlendOne ? BlendMode::Additive : BlendMode::Normal;
     auto texture = values.find(lowered("textureFileName"));
     if (texture != values.end()) c.textureFileName = texture->second;
     out = c;
@@ -213,7 +215,7 @@ ParticleSystem::~ParticleSystem() = default;
 bool ParticleSystem::initWithConfig(const Config& config, Texture* texture) {
     if (!Node::init()) return false;
     config_ = config;
-    config_.maxParticles = std::max(0, config_.maxParticles);
+    config_.maxParticles = std::clamp(config_.maxParticles, 0, kMaxParticles);
     emissionRate_ = config_.life > 0 ? static_cast<float>(config_.maxParticles) / config_.life : 0.0f;
     setTexture(texture);
     particles_.reserve(static_cast<std::size_t>(config_.maxParticles));
@@ -230,7 +232,7 @@ void ParticleSystem::setTexture(Texture* texture) {
 }
 
 void ParticleSystem::setTotalParticles(int total) {
-    config_.maxParticles = std::max(0, total);
+    config_.maxParticles = std::clamp(total, 0, kMaxParticles);
     if (particles_.size() > static_cast<std::size_t>(config_.maxParticles))
         particles_.resize(static_cast<std::size_t>(config_.maxParticles));
 }
@@ -297,8 +299,9 @@ void ParticleSystem::update(float dt) {
     const int capacity = config_.maxParticles;
     if (active_ && emissionRate_ > 0) {
         if (getParticleCount() < capacity) emitCounter_ = std::max(0.0f, emitCounter_ + dt);
-        const int due = static_cast<int>(emitCounter_ * emissionRate_);
-        const int count = std::min(capacity - getParticleCount(), due);
+        const int room = capacity - getParticleCount();
+        const float due = emitCounter_ * emissionRate_;
+        const int count = due >= static_cast<float>(room) ? room : static_cast<int>(due);
         if (count > 0) {
             const AffineTransform toWorld =
                 positionType_ == PositionType::FREE ? getNodeToWorldTransform() : AffineTransform::identity();

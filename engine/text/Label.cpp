@@ -23,6 +23,12 @@ Color3B mul(Color3B a, Color3B b) {
     return {mul(a.r, b.r), mul(a.g, b.g), mul(a.b, b.b)};
 }
 
+// Glyphs are rasterised at whole pixel sizes, within what one atlas page can hold.
+int pixelSizeFor(float fontSize) {
+    if (!(fontSize >= 1)) return 1;  // also NaN
+    return static_cast<int>(std::lround(std::clamp(fontSize, 1.0f, 1000.0f)));
+}
+
 }  // namespace
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
@@ -71,14 +77,14 @@ bool Label::setTTFConfig(const std::string& fontFile, float fontSize) {
         std::fprintf(stderr, "Label: font file \"%s\" not found\n", fontFile.c_str());
         return false;
     }
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize)));
+    const int pixelSize = pixelSizeFor(fontSize);
     FontAtlas* atlas = FontAtlas::getOrCreate(files->fullPathForFilename(fontFile), pixelSize, outlineWidth_);
     if (!atlas) return false;
     font_.reset(atlas);
     bitmapFont_ = false;
     fontFile_ = fontFile;
     fontSize_ = fontSize;
-    scale_ = fontSize > 0 ? fontSize / static_cast<float>(pixelSize) : 1.0f;
+    scale_ = fontSize > 0 && std::isfinite(fontSize) ? fontSize / static_cast<float>(pixelSize) : 1.0f;
     relayout();
     return true;
 }
@@ -124,7 +130,7 @@ void Label::enableOutline(const Color4B& color, int width) {
     if (width == outlineWidth_) return;
     outlineWidth_ = width;
     if (font_ && !bitmapFont_) {
-        const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_)));
+        const int pixelSize = pixelSizeFor(fontSize_);
         FontAtlas* atlas = FontAtlas::getOrCreate(FileUtils::getInstance()->fullPathForFilename(fontFile_),
                                                   pixelSize, width);
         if (atlas) font_.reset(atlas);
