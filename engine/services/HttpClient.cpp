@@ -30,10 +30,6 @@ size_t appendBody(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
-
 long toMilliseconds(double seconds) {
     return std::max(1L, static_cast<long>(seconds * 1000.0));
 }
@@ -59,10 +55,12 @@ void HttpClient::destroyInstance() {
 HttpClient::HttpClient() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
 }
 
 HttpClient::~HttpClient() {
     shutdown();
+    curl_multi_cleanup(multi_);
 }
 
 void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
@@ -90,6 +88,7 @@ void HttpClient::shutdown() {
         jobs_.clear();
     }
     wake_.notify_one();
+    if (multi_) curl_multi_wakeup(multi_);
     if (worker_.joinable()) worker_.join();
 }
 
@@ -117,7 +116,7 @@ void HttpClient::workerLoop() {
 
 bool HttpClient::perform(void* handle, const Job& job, HttpResponse& response) {
     CURL* curl = static_cast<CURL*>(handle);
-    if (!curl) {
+    if (!curl || !multi_) {
         response.setErrorBuffer("cannot start a transfer");
         return true;
     }
@@ -138,9 +137,6 @@ bool HttpClient::perform(void* handle, const Job& job, HttpResponse& response) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, checkAbort);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &abort_);
     if (request.getRequestType() == HttpRequest::Type::POST) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
@@ -148,7 +144,19 @@ bool HttpClient::perform(void* handle, const Job& job, HttpResponse& response) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.getRequestData().data());
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    // Driven through the multi interface so that shutdown() can wake the wait at once.
+    CURLcode result = CURLE_FAILED_INIT;
+    if (curl_multi_add_handle(multi_, curl) == CURLM_OK) {
+        int running = 1;
+        while (!abort_ && curl_multi_perform(multi_, &running) == CURLM_OK && running > 0) {
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg == CURLMSG_DONE) result = message->data.result;
+        }
+        curl_multi_remove_handle(multi_, curl);
+    }
     curl_slist_free_all(headers);
     if (abort_) return false;
 

@@ -61,6 +61,8 @@ private:
     std::thread worker_;
     bool stopping_ = false;
     std::atomic<bool> abort_{false};
+    // The transfer engine's multi handle (CURLM*): it lets shutdown() wake a waiting transfer.
+    void* multi_ = nullptr;
     double connectSeconds_ = 10.0;
     double totalSeconds_ = 30.0;
     TaskQueue* taskQueue_ = nullptr;
