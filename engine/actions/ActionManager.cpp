@@ -25,6 +25,12 @@ ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
     removeAllActions();
+    // Releasing an action can free a node whose destructor calls back in: keep the members whole (and
+    // empty) while the actions go.
+    auto targets = std::move(targets_);
+    targets_.clear();
+    byTarget_.clear();
+    dirtyTargets_.clear();
 }
 
 ActionManager::TargetActions* ActionManager::find(const Node* target) const {
@@ -158,16 +164,25 @@ void ActionManager::compactIfMostlyStopped() {
 
 void ActionManager::compact() {
     if (dirtyTargets_.empty()) return;
+    // Stopped actions and emptied targets are freed only once the lists are consistent again: an action can
+    // hold the last reference to a node whose destructor calls back in here.
+    std::vector<RefPtr<Action>> stopped;
+    std::vector<TargetActions*> dirty;
+    dirty.swap(dirtyTargets_);
     bool emptied = false;
-    for (TargetActions* entry : dirtyTargets_) {
-        std::erase_if(entry->actions, [](const Entry& e) { return e.removed; });
+    for (TargetActions* entry : dirty) {
+        std::erase_if(entry->actions, [&stopped](const Entry& e) {
+            if (!e.removed) return false;
+            stopped.push_back(e.action);
+            return true;
+        });
         entry->hasRemoved = false;
         if (entry->actions.empty()) {
             byTarget_.erase(entry->target);
             emptied = true;
         }
     }
-    dirtyTargets_.clear();
+    // An emptied target holds no actions any more, so dropping it frees nothing that calls back.
     if (emptied) {
         std::erase_if(targets_,
                       [](const std::unique_ptr<TargetActions>& entry) { return entry->actions.empty(); });

@@ -7,6 +7,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
 
+#include <utility>
+
 namespace eng {
 
 namespace {
@@ -41,9 +43,15 @@ Director::~Director() {
     }
     AutoreleasePool::current().drain();
     view_.reset();
-    delete eventDispatcher_;
-    delete actionManager_;
-    delete scheduler_;
+    // Empty every service while all of them exist: a freed callback can free a node, whose destructor calls
+    // into each service. Once a service is gone its pointer is null, which nodes check.
+    eventDispatcher_->removeAllEventListeners();
+    actionManager_->removeAllActions();
+    scheduler_->unscheduleAll();
+    AutoreleasePool::current().drain();
+    delete std::exchange(eventDispatcher_, nullptr);
+    delete std::exchange(actionManager_, nullptr);
+    delete std::exchange(scheduler_, nullptr);
 }
 
 void Director::runWithScene(Scene* scene) {

@@ -85,10 +85,20 @@ std::size_t EventDispatcher::getListenerCount() const {
 
 void EventDispatcher::cleanUpRemoved() {
     if (dispatching_ > 0) return;
-    auto removed = [](const RefPtr<EventListener>& l) { return !l->registered_; };
-    std::erase_if(listeners_, removed);
+    // Removed listeners are freed only once the lists are consistent again: a callback's captures can hold
+    // the last reference to a node whose destructor removes its listeners here.
+    std::vector<RefPtr<EventListener>> removed;
+    auto collect = [&removed](const RefPtr<EventListener>& l) {
+        if (l->registered_) return false;
+        removed.push_back(l);
+        return true;
+    };
+    std::erase_if(listeners_, collect);
     for (auto& listener : pending_) {
-        if (listener->registered_) listeners_.push_back(std::move(listener));
+        if (listener->registered_)
+            listeners_.push_back(std::move(listener));
+        else
+            removed.push_back(std::move(listener));
     }
     pending_.clear();
     std::erase_if(claimed_, [](const auto& l) { return !l->registered_; });

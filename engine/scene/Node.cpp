@@ -26,18 +26,28 @@ ActionManager& actions() {
     return *Director::getInstance()->getActionManager();
 }
 
+// For letting go only: null when there is no director or while it tears its services down, when freed
+// callbacks can still free nodes.
+Scheduler* liveScheduler() {
+    return Director::hasInstance() ? Director::getInstance()->getScheduler() : nullptr;
+}
+ActionManager* liveActions() {
+    return Director::hasInstance() ? Director::getInstance()->getActionManager() : nullptr;
+}
+EventDispatcher* liveDispatcher() {
+    return Director::hasInstance() ? Director::getInstance()->getEventDispatcher() : nullptr;
+}
+
 }  // namespace
 
 Node::Node() = default;
 
 Node::~Node() {
     // A node can die outside the tree with timers or actions still registered: drop them. A node that
-    // outlives the director has nothing left to drop.
-    if (Director::hasInstance()) {
-        scheduler().unscheduleAllForTarget(this);
-        actions().removeAllActionsFromTarget(this);
-        Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
-    }
+    // outlives the director (or a service) has nothing left to drop there.
+    if (Scheduler* s = liveScheduler()) s->unscheduleAllForTarget(this);
+    if (ActionManager* a = liveActions()) a->removeAllActionsFromTarget(this);
+    if (EventDispatcher* d = liveDispatcher()) d->removeEventListenersForTarget(this);
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
@@ -271,8 +281,8 @@ void Node::onEnter() {
 
 void Node::onExit() {
     running_ = false;
-    scheduler().pauseTarget(this);
-    actions().pauseTarget(this);
+    if (Scheduler* s = liveScheduler()) s->pauseTarget(this);
+    if (ActionManager* a = liveActions()) a->pauseTarget(this);
     const std::vector<Node*> snapshot = children_;
     for (Node* child : snapshot)
         child->retain();
@@ -284,8 +294,8 @@ void Node::onExit() {
 
 void Node::cleanup() {
     stopAllActions();
-    scheduler().unscheduleAllForTarget(this);
-    Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    if (Scheduler* s = liveScheduler()) s->unscheduleAllForTarget(this);
+    if (EventDispatcher* d = liveDispatcher()) d->removeEventListenersForTarget(this);
     for (Node* child : children_)
         child->cleanup();
 }
@@ -295,7 +305,7 @@ void Node::scheduleUpdateWithPriority(int priority) {
 }
 
 void Node::unscheduleUpdate() {
-    scheduler().unscheduleUpdate(this);
+    if (Scheduler* s = liveScheduler()) s->unscheduleUpdate(this);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
@@ -312,11 +322,11 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 }
 
 void Node::unschedule(const std::string& key) {
-    scheduler().unschedule(key, this);
+    if (Scheduler* s = liveScheduler()) s->unschedule(key, this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    scheduler().unscheduleAllForTarget(this);
+    if (Scheduler* s = liveScheduler()) s->unscheduleAllForTarget(this);
 }
 
 Action* Node::runAction(Action* action) {
@@ -325,19 +335,19 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() {
-    actions().removeAllActionsFromTarget(this);
+    if (ActionManager* a = liveActions()) a->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
-    actions().removeAction(action);
+    if (ActionManager* a = liveActions()) a->removeAction(action);
 }
 
 void Node::stopActionByTag(int tag) {
-    actions().removeActionByTag(tag, this);
+    if (ActionManager* a = liveActions()) a->removeActionByTag(tag, this);
 }
 
 void Node::stopAllActionsByTag(int tag) {
-    actions().removeAllActionsByTag(tag, this);
+    if (ActionManager* a = liveActions()) a->removeAllActionsByTag(tag, this);
 }
 
 Action* Node::getActionByTag(int tag) const {
@@ -350,8 +360,8 @@ std::size_t Node::getNumberOfRunningActions() const {
 
 void Node::pause() {
     paused_ = true;
-    scheduler().pauseTarget(this);
-    actions().pauseTarget(this);
+    if (Scheduler* s = liveScheduler()) s->pauseTarget(this);
+    if (ActionManager* a = liveActions()) a->pauseTarget(this);
 }
 
 void Node::resume() {

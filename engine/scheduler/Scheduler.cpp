@@ -28,7 +28,19 @@ struct Scheduler::Timer {
 };
 
 Scheduler::Scheduler() = default;
-Scheduler::~Scheduler() = default;
+Scheduler::~Scheduler() {
+    // Callbacks may hold the last reference to a node whose destructor calls back in: keep the members whole
+    // (and empty) while the callbacks go.
+    auto updates = std::move(updates_);
+    auto pending = std::move(pendingUpdates_);
+    auto byTarget = std::move(updateByTarget_);
+    auto timers = std::move(timers_);
+    updates_.clear();
+    pendingUpdates_.clear();
+    updateByTarget_.clear();
+    timers_.clear();
+    pausedTargets_.clear();
+}
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback callback) {
     unscheduleUpdate(target);
@@ -193,10 +205,21 @@ void Scheduler::compactIfMostlyDead() {
 void Scheduler::removeDeadEntries() {
     if (!hasDeadEntries_) return;
     deadCount_ = 0;
-    std::erase_if(updates_, [](const auto& e) { return e->dead; });
-    std::erase_if(timers_, [](const auto& t) { return t->dead; });
-    std::erase_if(pendingUpdates_, [](const auto& e) { return e->dead; });
     hasDeadEntries_ = false;
+    // Dead entries are freed only after the lists are consistent again: a callback's captures can hold the
+    // last reference to a node whose destructor unschedules itself here.
+    std::vector<std::shared_ptr<UpdateEntry>> deadUpdates;
+    std::vector<std::shared_ptr<Timer>> deadTimers;
+    auto collect = [](auto& list, auto& graveyard) {
+        std::erase_if(list, [&graveyard](const auto& entry) {
+            if (!entry->dead) return false;
+            graveyard.push_back(entry);
+            return true;
+        });
+    };
+    collect(updates_, deadUpdates);
+    collect(pendingUpdates_, deadUpdates);
+    collect(timers_, deadTimers);
 }
 
 }  // namespace eng

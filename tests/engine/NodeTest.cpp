@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/CoreTestFixture.h"
+#include "engine/actions/InstantActions.h"
 #include "engine/actions/PropertyActions.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
@@ -305,6 +306,33 @@ TEST_F(NodeTest, DestroyedParentDetachesItsChildren) {
     EXPECT_EQ(child->getParent(), nullptr);
     EXPECT_EQ(child->getReferenceCount(), 1u);
     child->release();
+}
+
+// Callbacks that hold the last reference to their own node: freeing the callback frees the node, whose
+// destructor calls back into the service that is freeing it.
+TEST_F(NodeTest, CallbacksHoldingTheLastReferenceToTheirNodeAreFreedSafely) {
+    auto selfHolding = [this] {
+        auto* node = new Node();
+        scene_->addChild(node);
+        eng::RefPtr<Node> self(node);
+        node->release();
+        node->schedule([self](float) {}, 1, "timer");
+        node->runAction(eng::CallFunc::create([self] {}));
+        auto* listener = eng::EventListenerTouchOneByOne::create();
+        listener->onTouchBegan = [self](eng::Touch*, eng::Event*) { return false; };
+        director_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+        return node;
+    };
+    // Removal with clean-up drops the node's timer, action and listener, and with them the node.
+    for (int i = 0; i < 100; ++i)
+        selfHolding()->removeFromParent();
+    step(0.1f);
+    EXPECT_EQ(scene_->getChildrenCount(), 0u);
+    EXPECT_EQ(director_->getEventDispatcher()->getListenerCount(), 0u);
+    // Tearing the director down with such nodes still registered.
+    for (int i = 0; i < 100; ++i)
+        selfHolding();
+    eng::Director::destroyInstance();
 }
 
 TEST_F(NodeTest, NodeOutlivingTheDirectorCanStillBeReleased) {
