@@ -157,15 +157,19 @@ bool HttpClient::perform(void* handle, const Job& job, HttpResponse& response) {
         }
         curl_multi_remove_handle(multi_, curl);
     }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    const std::string errorText = error[0] ? error : curl_easy_strerror(result);
+    // The handle outlives this call's buffers; it must not keep pointers to them.
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     if (abort_) return false;
 
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     response.setResponseCode(status);
     response.setResponseData(std::move(body));
     if (result != CURLE_OK) {
-        response.setErrorBuffer(error[0] ? error : curl_easy_strerror(result));
+        response.setErrorBuffer(errorText);
     } else if (status < 200 || status > 299) {
         response.setErrorBuffer("HTTP status " + std::to_string(status));
     } else {
