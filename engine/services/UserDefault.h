@@ -11,7 +11,9 @@ namespace eng {
 
 class UserDefault {
 public:
-    // The store, opened on first use at getDatabasePath().
+    // The store, opened on first use at getDatabasePath(). A file that cannot be opened or fails
+    // SQLite's integrity check is renamed "<file>.damaged-<time>" (with a message on stderr) and a
+    // fresh one is started; when no file can be made the values live in memory for this run.
     static UserDefault* getInstance();
     // Closes the store; the next getInstance() opens it again.
     static void destroyInstance();
