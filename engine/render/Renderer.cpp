@@ -30,8 +30,8 @@ bool turnedOnScreen(const SDL_Vertex* v) {
 Renderer::Renderer(SDL_Renderer* sdlRenderer) : sdl_(sdlRenderer) {
     SDL_RendererInfo info;
     softwareQuads_ = sdl_ && SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    vertices_.reserve(4096);
-    indices_.reserve(6144);
+    vertices_.resize(4096);
+    indices_.resize(6144);
 }
 
 Renderer::~Renderer() = default;
@@ -44,8 +44,8 @@ void Renderer::setViewport(float scale, Vec2 offsetPixels, float framePixelHeigh
 
 void Renderer::beginFrame() {
     stats_ = {};
-    vertices_.clear();
-    indices_.clear();
+    vertexCount_ = 0;
+    indexCount_ = 0;
     batchTexture_ = nullptr;
     batchBlend_ = BlendMode::Normal;
     batchClipped_ = false;
@@ -62,26 +62,27 @@ FrameStats Renderer::endFrame() {
     return stats_;
 }
 
-void Renderer::prepareBatch(Texture* texture, BlendMode blend, std::size_t vertexCount,
-                            std::size_t indexCount) {
+inline void Renderer::prepareBatch(Texture* texture, BlendMode blend, std::size_t vertexCount,
+                                   std::size_t indexCount) {
+    stats_.triangles += indexCount / 3;
     const bool clipped = !clips_.empty();
-    const PixelRect clip = clipped ? clips_.back() : PixelRect{};
-    if (!vertices_.empty() && (texture != batchTexture_ || blend != batchBlend_ || clipped != batchClipped_ ||
-                               (clipped && !(clip == batchClip_))))
+    if (vertexCount_ != 0 && texture == batchTexture_ && blend == batchBlend_ && !clipped && !batchClipped_ &&
+        vertices_.size() >= vertexCount_ + vertexCount && indices_.size() >= indexCount_ + indexCount)
+        return;
+    if (vertexCount_ != 0 && (texture != batchTexture_ || blend != batchBlend_ || clipped != batchClipped_ ||
+                              (clipped && !(clips_.back() == batchClip_))))
         flush();
     batchTexture_ = texture;
     batchBlend_ = blend;
     batchClipped_ = clipped;
-    batchClip_ = clip;
-    stats_.triangles += indexCount / 3;
-    if (vertices_.capacity() < vertices_.size() + vertexCount)
-        vertices_.reserve(2 * (vertices_.size() + vertexCount));
-    if (indices_.capacity() < indices_.size() + indexCount)
-        indices_.reserve(2 * (indices_.size() + indexCount));
+    if (clipped) batchClip_ = clips_.back();
+    // The buffers only grow; their sizes are capacities and the counts say what is in use.
+    if (vertices_.size() < vertexCount_ + vertexCount) vertices_.resize(2 * (vertexCount_ + vertexCount));
+    if (indices_.size() < indexCount_ + indexCount) indices_.resize(2 * (indexCount_ + indexCount));
 }
 
 inline void Renderer::appendVertex(const Vertex& v) {
-    SDL_Vertex out;
+    SDL_Vertex& out = vertices_[vertexCount_++];
     out.position.x = v.position.x * scale_ + offset_.x;
     out.position.y = frameHeight_ - (v.position.y * scale_ + offset_.y);
     out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
@@ -93,7 +94,6 @@ inline void Renderer::appendVertex(const Vertex& v) {
         out.position.x = std::round(out.position.x);
         out.position.y = std::round(out.position.y);
     }
-    vertices_.push_back(out);
 }
 
 void Renderer::drawTriangles(Texture* texture, BlendMode blend, const Vertex* vertices,
@@ -102,41 +102,64 @@ void Renderer::drawTriangles(Texture* texture, BlendMode blend, const Vertex* ve
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
     indexCount -= indexCount % 3;
     prepareBatch(texture, blend, vertexCount, indexCount);
-    const int base = static_cast<int>(vertices_.size());
+    const int base = static_cast<int>(vertexCount_);
     for (std::size_t i = 0; i < vertexCount; ++i)
         appendVertex(vertices[i]);
-    const int limit = static_cast<int>(vertexCount);
+    const auto limit = static_cast<unsigned>(vertexCount);
+    int* out = indices_.data() + indexCount_;
+    // Meshes are almost always sound: copy in one pass, and only when some index is out of range go
+    // again dropping each triangle that names a vertex it was not given.
+    unsigned bad = 0;
+    for (std::size_t i = 0; i < indexCount; ++i) {
+        bad |= static_cast<unsigned>(static_cast<unsigned>(indices[i]) >= limit);
+        out[i] = base + indices[i];
+    }
+    if (!bad) {
+        indexCount_ += indexCount;
+        return;
+    }
+    std::size_t written = 0;
     for (std::size_t i = 0; i < indexCount; i += 3) {
-        // A triangle that names a vertex it was not given is dropped rather than read out of bounds.
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
-        if (a < 0 || b < 0 || c < 0 || a >= limit || b >= limit || c >= limit) {
+        if (static_cast<unsigned>(a) >= limit || static_cast<unsigned>(b) >= limit ||
+            static_cast<unsigned>(c) >= limit) {
             stats_.triangles -= 1;
             continue;
         }
-        indices_.push_back(base + a);
-        indices_.push_back(base + b);
-        indices_.push_back(base + c);
+        out[written] = base + a;
+        out[written + 1] = base + b;
+        out[written + 2] = base + c;
+        written += 3;
     }
+    indexCount_ += written;
 }
 
 void Renderer::drawQuad(Texture* texture, BlendMode blend, const Vertex corners[4]) {
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
     prepareBatch(texture, blend, 6, 6);
-    const int base = static_cast<int>(vertices_.size());
+    const int base = static_cast<int>(vertexCount_);
     for (int i = 0; i < 4; ++i)
         appendVertex(corners[i]);
-    if (softwareQuads_ && turnedOnScreen(&vertices_[static_cast<std::size_t>(base)])) {
+    SDL_Vertex* v = vertices_.data() + base;
+    int* out = indices_.data() + indexCount_;
+    indexCount_ += 6;
+    if (softwareQuads_ && turnedOnScreen(v)) {
         // SDL's software renderer copies an upright rectangle made of two triangles that share an edge
         // as a plain (unturned) image; a picture turned by 90° on screen must not share, so it is drawn
         // as the triangles it is.
-        vertices_.push_back(vertices_[static_cast<std::size_t>(base) + 2]);
-        vertices_.push_back(vertices_[static_cast<std::size_t>(base) + 1]);
+        v[4] = v[2];
+        v[5] = v[1];
+        vertexCount_ += 2;
         const int quad[6] = {base, base + 1, base + 2, base + 4, base + 5, base + 3};
-        indices_.insert(indices_.end(), quad, quad + 6);
+        std::copy(quad, quad + 6, out);
         return;
     }
-    const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
-    indices_.insert(indices_.end(), quad, quad + 6);
+    out[0] = base;
+    out[1] = base + 1;
+    out[2] = base + 2;
+    out[3] = base + 2;
+    out[4] = base + 1;
+    out[5] = base + 3;
 }
 
 void Renderer::pushClip(const Rect& worldRect) {
@@ -166,9 +189,16 @@ void Renderer::popClip() {
 }
 
 void Renderer::flush() {
-    if (vertices_.empty()) return;
-    if (!indices_.empty()) {
+    if (vertexCount_ == 0) return;
+    if (indexCount_ != 0) {
         ++stats_.drawCalls;
+        if (captureVertices_ && captureIndices_) {
+            const int base = static_cast<int>(captureVertices_->size());
+            captureVertices_->insert(captureVertices_->end(), vertices_.begin(),
+                                     vertices_.begin() + static_cast<std::ptrdiff_t>(vertexCount_));
+            for (std::size_t i = 0; i < indexCount_; ++i)
+                captureIndices_->push_back(base + indices_[i]);
+        }
         if (sdl_) {
             SDL_Texture* sdlTexture = nullptr;
             bool drawable = true;
@@ -191,13 +221,13 @@ void Renderer::flush() {
                     SDL_SetTextureBlendMode(sdlTexture, toSDL(batchBlend_));
                 else
                     SDL_SetRenderDrawBlendMode(sdl_, toSDL(batchBlend_));
-                SDL_RenderGeometry(sdl_, sdlTexture, vertices_.data(), static_cast<int>(vertices_.size()),
-                                   indices_.data(), static_cast<int>(indices_.size()));
+                SDL_RenderGeometry(sdl_, sdlTexture, vertices_.data(), static_cast<int>(vertexCount_),
+                                   indices_.data(), static_cast<int>(indexCount_));
             }
         }
     }
-    vertices_.clear();
-    indices_.clear();
+    vertexCount_ = 0;
+    indexCount_ = 0;
 }
 
 }  // namespace eng

@@ -50,6 +50,13 @@ public:
 
     SDL_Renderer* getSDLRenderer() const { return sdl_; }
 
+    // For benchmarks and tests: while set, every flushed batch's pixel-space vertices and indices are
+    // appended here too (indices renumbered to follow on), so one frame's triangles can be replayed.
+    void setCapture(std::vector<SDL_Vertex>* vertices, std::vector<int>* indices) {
+        captureVertices_ = vertices;
+        captureIndices_ = indices;
+    }
+
 private:
     struct PixelRect {
         int x = 0, y = 0, w = 0, h = 0;
@@ -74,6 +81,8 @@ private:
     BlendMode batchBlend_ = BlendMode::Normal;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::size_t vertexCount_ = 0;
+    std::size_t indexCount_ = 0;
 
     // Clip stack in pixels; the top is the current clip. An empty clip rectangle hides everything.
     std::vector<PixelRect> clips_;
@@ -82,6 +91,8 @@ private:
     // What the SDL renderer was last told, to skip redundant state calls.
     bool appliedClipped_ = false;
     PixelRect appliedClip_;
+    std::vector<SDL_Vertex>* captureVertices_ = nullptr;
+    std::vector<int>* captureIndices_ = nullptr;
 };
 
 }  // namespace eng

@@ -152,10 +152,12 @@ void Node::setLocalZOrder(int z) {
 
 void Node::setPosition(const Vec2& position) {
     position_ = position;
+    transformDirty_ = true;
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     anchorPoint_ = anchor;
+    transformDirty_ = true;
 }
 
 Vec2 Node::getAnchorPointInPoints() const {
@@ -165,6 +167,7 @@ Vec2 Node::getAnchorPointInPoints() const {
 void Node::setContentSize(const Size& size) {
     if (size == contentSize_) return;
     contentSize_ = size;
+    transformDirty_ = true;
     onContentSizeChanged();
 }
 
@@ -175,21 +178,27 @@ void Node::setScale(float scale) {
 void Node::setScale(float scaleX, float scaleY) {
     scaleX_ = scaleX;
     scaleY_ = scaleY;
+    transformDirty_ = true;
 }
 
 void Node::setScaleX(float scaleX) {
     scaleX_ = scaleX;
+    transformDirty_ = true;
 }
 
 void Node::setScaleY(float scaleY) {
     scaleY_ = scaleY;
+    transformDirty_ = true;
 }
 
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
+    transformDirty_ = true;
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
+    if (!transformDirty_) return localTransform_;
+    transformDirty_ = false;
     // Clockwise rotation in a y-up space.
     const float radians = rotation_ * std::numbers::pi_v<float> / 180.0f;
     const float c = std::cos(radians), s = std::sin(radians);
@@ -197,6 +206,7 @@ AffineTransform Node::getNodeToParentTransform() const {
     AffineTransform t{c * scaleX_, -s * scaleX_, s * scaleY_, c * scaleY_, position_.x, position_.y};
     t.tx -= t.a * anchor.x + t.c * anchor.y;
     t.ty -= t.b * anchor.x + t.d * anchor.y;
+    localTransform_ = t;
     return t;
 }
 

@@ -169,6 +169,9 @@ private:
     float scaleY_ = 1;
     float rotation_ = 0;
     bool visible_ = true;
+    // The node-to-parent transform, kept until position, anchor, size, scale or rotation change.
+    mutable AffineTransform localTransform_;
+    mutable bool transformDirty_ = true;
 
     Color3B color_;
     Color3B displayedColor_;

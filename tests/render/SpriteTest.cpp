@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "RenderTestScene.h"
 #include "engine/render/Renderer.h"
@@ -38,6 +39,52 @@ TEST_F(SpriteTest, TintMultipliesTheTextureColour) {
         frame();
         EXPECT_TRUE(near(at(50, 50), c.expected));
         EXPECT_TRUE(near(at(5, 5), {0, 0, 0, 255})) << "outside the sprite stays black";
+    }
+}
+
+TEST_F(SpriteTest, ChangesBetweenFramesMoveTheDrawing) {
+    // Left half red, right half green, 20 × 10.
+    eng::Texture* texture = rendertest::makeTexture(20, 10, [](int x, int) {
+        return x < 10 ? Color4B{255, 0, 0, 255} : Color4B{0, 255, 0, 255};
+    });
+    eng::Node* holder = eng::Node::create();
+    scene_->addChild(holder);
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(texture);
+    sprite->setPosition(30, 30);
+    holder->addChild(sprite);
+    frame();
+    EXPECT_TRUE(near(at(25, 30), {255, 0, 0, 255}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int x, y;
+        Color4B expected;
+    } steps[] = {
+        {"moved", [&] { sprite->setPosition(70, 70); }, 65, 70, {255, 0, 0, 255}},
+        {"turned a quarter clockwise: the red half is on top",
+         [&] { sprite->setRotation(90); },
+         70,
+         75,
+         {255, 0, 0, 255}},
+        {"turned back and doubled",
+         [&] { sprite->setRotation(0), sprite->setScale(2); },
+         52,
+         70,
+         {255, 0, 0, 255}},
+        {"the parent moved", [&] { holder->setPosition(-20, -20); }, 32, 50, {255, 0, 0, 255}},
+        {"anchored at its corner",
+         [&] {
+             sprite->setAnchorPoint({0, 0});
+         },
+         75,
+         55,
+         {0, 255, 0, 255}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        frame();
+        EXPECT_TRUE(near(at(step.x, step.y), step.expected)) << step.what;
     }
 }
 
