@@ -65,7 +65,7 @@ TEST_F(SpriteTest, ChangesBetweenFramesMoveTheDrawing) {
         {"turned a quarter clockwise: the red half is on top",
          [&] { sprite->setRotation(90); },
          70,
-         75,
+         78,
          {255, 0, 0, 255}},
         {"turned back and doubled",
          [&] { sprite->setRotation(0), sprite->setScale(2); },
