@@ -100,13 +100,19 @@ const Glyph& FontAtlas::getGlyph(char32_t c) {
     auto it = glyphs_.find(c);
     if (it != glyphs_.end()) return it->second;
     Glyph glyph;
+    // Control characters (a carriage return before a newline, say) draw nothing and take no room; a tab
+    // is as wide as four spaces.
+    if (c < 0x20 || c == 0x7F) {
+        if (c == U'\t') glyph.advance = 4 * getGlyph(U' ').advance;
+        return glyphs_.emplace(c, glyph).first->second;
+    }
     int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
     if (TTF_GlyphMetrics32(font_, c, &minX, &maxX, &minY, &maxY, &advance) == 0)
         glyph.advance = static_cast<float>(advance);
     // The rendered surface starts at the line's top, and at the pen unless the glyph reaches left of it.
     const float originLeft = static_cast<float>(std::min(0, minX));
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* fill = (c == U'\n' || c == U'\t') ? nullptr : TTF_RenderGlyph32_Blended(font_, c, white);
+    SDL_Surface* fill = TTF_RenderGlyph32_Blended(font_, c, white);
     if (fill) {
         addToPage(fill, originLeft, ascent_, glyph.fill);
         if (outlineFont_) {

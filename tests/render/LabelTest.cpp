@@ -107,6 +107,14 @@ TEST_F(LabelTest, CountsEveryCodePointAndGivesLettersOnlyToDrawnCharacters) {
 
     label->setLineSpacing(7);
     EXPECT_FLOAT_EQ(label->getContentSize().height, 2 * label->getLineHeight() + 7);
+    // A carriage return before a newline takes no room and draws nothing.
+    Label* plain = Label::createWithTTF("ab\nc", kFont, 20);
+    Label* crlf = Label::createWithTTF("ab\r\nc", kFont, 20);
+    EXPECT_EQ(crlf->getStringLength(), 5);
+    EXPECT_EQ(crlf->getStringNumLines(), 2);
+    EXPECT_EQ(crlf->getLetter(2), nullptr);
+    EXPECT_EQ(crlf->getContentSize(), plain->getContentSize());
+
     label->setString("");
     EXPECT_EQ(label->getStringLength(), 0);
     EXPECT_EQ(label->getContentSize(), eng::Size(0, 0));
