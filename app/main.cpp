@@ -119,7 +119,8 @@ void loadPictures() {
     eng::TextureCache::getInstance()->addTexture("demo/sheet", sheet);
     auto* box = eng::SpriteFrame::create(sheet, eng::Rect(0, 0, 64, 64));
     auto* disc = eng::SpriteFrame::create(sheet, eng::Rect(64, 0, 64, 64));
-    for (const char* name : {"icon_box.png", "icon_box_s.png", "bar.png", "barbg.png", "1_move_1.png"})
+    for (const char* name :
+         {"icon_box.png", "icon_box_s.png", "dot.png", "bar.png", "barbg.png", "1_move_1.png"})
         frames->addSpriteFrame(box, name);
     for (const char* name : {"circle_256.png", "circle_72.png", "icon_gold.png", "icon_coin.png",
                              "icon_ruby.png", "1_move_2.png"})
@@ -338,7 +339,10 @@ eng::Scene* buildDemoScene() {
     scene->addChild(eng::Menu::create(pause, tint));
 
     // The bitmap font, as the battle's damage numbers use it.
-    if (eng::Label* numbers = eng::Label::createWithBMFont("fonts/dmg_font.fnt", "-12345")) {
+    eng::Label* numbers = eng::FileUtils::getInstance()->isFileExist("fonts/dmg_font.fnt")
+                              ? eng::Label::createWithBMFont("fonts/dmg_font.fnt", "-12345")
+                              : nullptr;
+    if (numbers) {
         numbers->setPosition(cx, 70);
         scene->addChild(numbers);
     }
