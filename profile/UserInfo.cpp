@@ -1,6 +1,7 @@
 #include "profile/UserInfo.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoMission.h"
@@ -293,31 +294,41 @@ void UserInfo::keepUnreadable(int which) {
     }
 }
 
-void UserInfo::saveData(int which) {
-    if (!GameMgr::IsLoad()) return;
-    if (which != SAVE_GOODS && which != SAVE_PROGRESS) return;
+std::optional<std::string> UserInfo::storableDocument(int which) {
+    if (!GameMgr::IsLoad()) return std::nullopt;
+    if (which != SAVE_GOODS && which != SAVE_PROGRESS) return std::nullopt;
     const std::string json =
         which == SAVE_GOODS ? SaveDocuments::WriteGoods(*this) : SaveDocuments::WriteProgress(*this);
     const char* key = documentKey(which);
     if (json.empty()) {
         std::fprintf(stderr, "UserInfo: \"%s\" not saved: a value cannot be written as JSON\n", key);
-        return;
+        return std::nullopt;
     }
-    const std::string cipher = KvEncrypt::AesEncrypt(json.c_str());
+    std::string cipher = KvEncrypt::AesEncrypt(json.c_str());
     // Without the host cipher the stored document is kept rather than replaced by nothing.
     if (cipher.empty()) {
         std::fprintf(stderr, "UserInfo: \"%s\" not saved: the host cipher gave no text\n", key);
-        return;
+        return std::nullopt;
     }
     keepUnreadable(which);
     // A side copy that could not be stored keeps the unreadable document in place.
-    if (!unreadable_[which].empty()) return;
-    eng::UserDefault::getInstance()->setStringForKey(key, cipher);
+    if (!unreadable_[which].empty()) return std::nullopt;
+    return cipher;
+}
+
+void UserInfo::saveData(int which) {
+    if (std::optional<std::string> cipher = storableDocument(which))
+        eng::UserDefault::getInstance()->setStringForKey(documentKey(which), *cipher);
 }
 
 void UserInfo::saveAllData() {
-    saveData(SAVE_GOODS);
-    saveData(SAVE_PROGRESS);
+    // Both documents in one transaction, so a crash cannot keep goods spent on progress that is lost.
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (int which : {SAVE_GOODS, SAVE_PROGRESS}) {
+        if (std::optional<std::string> cipher = storableDocument(which))
+            documents.emplace_back(documentKey(which), std::move(*cipher));
+    }
+    if (!documents.empty()) eng::UserDefault::getInstance()->setStringsForKeys(documents);
 }
 
 void UserInfo::readDocument(int which) {
@@ -362,8 +373,7 @@ void UserInfo::loadData() {
     for (const auto& [unique, part] : part_)
         addMissionCount(MISSION_PART_GRADE, part->getGrade());
 
-    saveData(SAVE_GOODS);
-    saveData(SAVE_PROGRESS);
+    saveAllData();
     sortAmmo();
     sortPart();
 }

@@ -2,6 +2,8 @@
 // missions, wall hit points, shop cool-downs, the server clock and the balance tuning values.
 #pragma once
 
+#include <optional>
+
 #include <functional>
 #include <map>
 #include <string>
@@ -160,6 +162,8 @@ private:
     void readDocument(int which);
     // Keeps the unreadable text of a document under its side key before the document is replaced.
     void keepUnreadable(int which);
+    // A document's cipher text ready to store, or nothing when it must not be written now.
+    std::optional<std::string> storableDocument(int which);
 
     Scrambled<int> stageGradeMax_;
     Scrambled<int> stageGrade_;

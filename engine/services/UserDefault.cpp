@@ -220,6 +220,20 @@ bool UserDefault::setStringForKey(const std::string& key, const std::string& val
     });
 }
 
+bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values) {
+    if (!db_ || !execute(db_, "BEGIN IMMEDIATE")) return false;
+    for (const auto& [key, value] : values) {
+        if (!setStringForKey(key, value)) {
+            execute(db_, "ROLLBACK");
+            return false;
+        }
+    }
+    if (execute(db_, "COMMIT")) return true;
+    std::fprintf(stderr, "UserDefault: cannot commit %zu keys: %s\n", values.size(), sqlite3_errmsg(db_));
+    execute(db_, "ROLLBACK");
+    return false;
+}
+
 bool UserDefault::setIntegerForKey(const std::string& key, int value) {
     return writeValue(
         key, [value](sqlite3_stmt* statement, int index) { sqlite3_bind_int(statement, index, value); });

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -36,6 +38,8 @@ public:
     bool setFloatForKey(const std::string& key, float value);
     bool setDoubleForKey(const std::string& key, double value);
     bool setBoolForKey(const std::string& key, bool value);
+    // Several texts in one transaction: after a crash either all of them are stored or none is.
+    bool setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values);
 
     bool hasKey(const std::string& key);
     bool deleteValueForKey(const std::string& key);

@@ -109,8 +109,8 @@ TEST_F(UserInfoCrashTest, AKilledSaverNeverLosesACompletedSave) {
         EXPECT_FALSE(store()->hasKey(std::string(UserInfo::kGoodsKey) + UserInfo::kUnreadableSuffix));
         EXPECT_FALSE(store()->hasKey(std::string(UserInfo::kProgressKey) + UserInfo::kUnreadableSuffix));
 
-        // The levels rise with the gold; the goods document is written first, so it may be one step
-        // ahead of the progress document, never behind it.
+        // The levels rise with the gold. Adding gold writes the goods document on its own, so it may be
+        // one step ahead of the progress document, never behind it; saveAllData writes both at once.
         const int offset = level - gold;
         const int completedLevel = reported + offset;
         const int loadedGold = static_cast<int>(user()->getGoods(GOODS_GOLD));
