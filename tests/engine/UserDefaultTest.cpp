@@ -65,6 +65,17 @@ TEST_F(UserDefaultTest, ValuesOfEveryKindSurviveReopening) {
     EXPECT_TRUE(store()->getBoolForKey("flag"));
 }
 
+TEST_F(UserDefaultTest, SeveralTextsInOneTransactionSurviveReopening) {
+    ASSERT_TRUE(store()->setStringForKey("dt1", "old goods"));
+    ASSERT_TRUE(store()->setStringsForKeys({{"dt1", "goods"}, {"dt2", "progress"}}));
+    // The store is usable for single writes again once the batch has committed.
+    ASSERT_TRUE(store()->setStringForKey("other", "w"));
+    reopen();
+    EXPECT_EQ(store()->getStringForKey("dt1"), "goods");
+    EXPECT_EQ(store()->getStringForKey("dt2"), "progress");
+    EXPECT_EQ(store()->getStringForKey("other"), "w");
+}
+
 TEST_F(UserDefaultTest, AbsentKeysGiveDefaultsAndDeletedKeysAreGone) {
     EXPECT_FALSE(store()->hasKey("tmpId"));
     EXPECT_EQ(store()->getStringForKey("dt1"), "");
