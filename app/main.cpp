@@ -159,6 +159,8 @@ public:
         eng::TableViewCell* cell = table->dequeueCell();
         if (!cell) {
             cell = eng::TableViewCell::create();
+            // The table hit-tests a touch against the cell's own rectangle.
+            cell->setContentSize(cellSizeForTable(table));
             eng::Scale9Sprite* back = panel("dot.png", 610, 48, {60, 64, 80});
             back->setAnchorPoint({0, 0});
             back->setPosition(5, 4);
