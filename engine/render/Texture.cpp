@@ -10,10 +10,11 @@ namespace eng {
 
 namespace {
 
-// Every live texture, so that a renderer going away can take its GPU copies with it.
+// Every live texture, so that a renderer going away can take its GPU copies with it. Never destroyed:
+// textures held by other static objects may die after it would have.
 std::vector<Texture*>& liveTextures() {
-    static std::vector<Texture*> textures;
-    return textures;
+    static auto* textures = new std::vector<Texture*>();
+    return *textures;
 }
 
 }  // namespace
