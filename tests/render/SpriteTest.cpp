@@ -88,6 +88,21 @@ TEST_F(SpriteTest, ChangesBetweenFramesMoveTheDrawing) {
     }
 }
 
+TEST_F(SpriteTest, AChangedSurfaceIsUploadedAgainOnlyWhenMarkedDirty) {
+    eng::Texture* texture = rendertest::solidTexture(10, 10, {255, 0, 0, 255});
+    eng::Sprite* sprite = eng::Sprite::createWithTexture(texture);
+    sprite->setPosition(50, 50);
+    scene_->addChild(sprite);
+    frame();
+    EXPECT_TRUE(near(at(50, 50), {255, 0, 0, 255}));
+    SDL_FillRect(texture->getSurface(), nullptr, SDL_MapRGBA(texture->getSurface()->format, 0, 0, 255, 255));
+    frame();
+    EXPECT_TRUE(near(at(50, 50), {255, 0, 0, 255})) << "the GPU copy is kept until told";
+    texture->markDirty();
+    frame();
+    EXPECT_TRUE(near(at(50, 50), {0, 0, 255, 255}));
+}
+
 TEST_F(SpriteTest, OpacityBlendsOverWhatIsBelow) {
     eng::Sprite* below = eng::Sprite::createWithTexture(rendertest::solidTexture(100, 100, {0, 0, 255, 255}));
     below->setPosition(50, 50);
