@@ -49,6 +49,10 @@ Size TableView::cellSize(int idx) {
     return dataSource_->tableCellSizeForIndex(this, idx);
 }
 
+bool TableView::slotContains(TableViewCell* cell, Vec2 containerPoint) {
+    return Rect(cell->getPosition(), cellSize(cell->getIdx())).containsPoint(containerPoint);
+}
+
 void TableView::updateCellPositions() {
     count_ = dataSource_ ? std::max(0, dataSource_->numberOfCellsInTableView(this)) : 0;
     positions_.assign(static_cast<std::size_t>(count_) + 1, 0.0f);
@@ -217,7 +221,7 @@ bool TableView::onTouchBegan(Touch* touch, Event* event) {
     const Vec2 point = getContainer()->convertToNodeSpace(touch->getLocation());
     TableViewCell* cell = cellAtIndex(indexFromOffset(point));
     // Across the scroll axis the cell may be narrower than the view.
-    if (cell && cell->getBoundingBox().containsPoint(point)) {
+    if (cell && slotContains(cell, point)) {
         touchedCell_ = cell;
         if (tableDelegate_) tableDelegate_->tableCellHighlight(this, cell);
     }
@@ -236,8 +240,7 @@ void TableView::onTouchEnded(Touch* touch, Event* event) {
         RefPtr<TableViewCell> cell = touchedCell_;
         forgetTouchedCell();
         const Vec2 point = getContainer()->convertToNodeSpace(touch->getLocation());
-        if (tableDelegate_ && cell->getParent() == getContainer() &&
-            cell->getBoundingBox().containsPoint(point))
+        if (tableDelegate_ && cell->getParent() == getContainer() && slotContains(cell.get(), point))
             tableDelegate_->tableCellTouched(this, cell.get());
     }
     ScrollView::onTouchEnded(touch, event);

@@ -68,6 +68,9 @@ private:
     void layoutVisibleCells();
     void moveCellOutOfSight(TableViewCell* cell);
     void forgetTouchedCell();
+    // Whether the point (container space) lies in the slot the data source gives the cell: its position
+    // and the cell size for its index, whatever content size the cell itself has.
+    bool slotContains(TableViewCell* cell, Vec2 containerPoint);
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewDelegate* tableDelegate_ = nullptr;

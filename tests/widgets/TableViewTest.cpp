@@ -33,7 +33,7 @@ public:
                 cell->addChild(buttons.back(), 0, 1);
             }
         }
-        cell->setContentSize(cellSize);
+        if (sizeCells) cell->setContentSize(cellSize);
         return cell;
     }
     int numberOfCellsInTableView(TableView*) override { return count; }
@@ -48,6 +48,7 @@ public:
 
     int count = 0;
     Size cellSize{100, 20};
+    bool sizeCells = true;
     bool withButtons = false;
     std::vector<widgettest::PressButton*> buttons;
     int created = 0;
@@ -179,6 +180,7 @@ TEST_F(TableViewTest, ATapTouchesTheCellUnderItAndADragOnlyHighlightsIt) {
         std::vector<Vec2> moves;
         std::vector<std::string> events;
         TableView::Direction direction = TableView::Direction::VERTICAL;
+        bool sizeCells = true;
     };
     const Case cases[] = {
         {"tap on the third row", {50, 50}, {}, {"highlight2", "unhighlight2", "touched2"}},
@@ -194,11 +196,19 @@ TEST_F(TableViewTest, ATapTouchesTheCellUnderItAndADragOnlyHighlightsIt) {
          {},
          {"highlight1", "unhighlight1", "touched1"},
          TableView::Direction::HORIZONTAL},
+        // Taps go by the slot the data source sizes, not by the cell's own content size.
+        {"tap on a row whose cell has no size of its own",
+         {50, 50},
+         {},
+         {"highlight2", "unhighlight2", "touched2"},
+         TableView::Direction::VERTICAL,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const bool vertical = c.direction == TableView::Direction::VERTICAL;
         list_.cellSize = vertical ? Size(80, 20) : Size(20, 80);
+        list_.sizeCells = c.sizeCells;
         list_.events.clear();
         TableView* table = makeTable(4, TableView::VerticalFillOrder::TOP_DOWN, c.direction);
         drag(c.at, c.moves);
