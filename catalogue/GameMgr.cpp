@@ -314,7 +314,7 @@ float modeFactor(StageMode mode) {
 
 }  // namespace
 
-bool GameMgr::LoadData() {
+void GameMgr::ClearData() {
     Catalogue& c = catalogue();
     c.loaded = false;
     c.ammo.clear();
@@ -324,6 +324,11 @@ bool GameMgr::LoadData() {
     c.enemy.clear();
     c.grade.clear();
     c.mission.clear();
+}
+
+bool GameMgr::LoadData() {
+    ClearData();
+    Catalogue& c = catalogue();
     static const char* const kTables[] = {"ammo",  "wall",       "part",       "shop",
                                           "enemy", "grade_data", "mission_all"};
     for (const char* name : kTables)
@@ -337,10 +342,16 @@ bool GameMgr::IsLoad() {
 }
 
 bool GameMgr::ParseJsonData(const std::string& name) {
+    return ParseJsonText(name, eng::FileUtils::getInstance()->getStringFromFile("data/" + name + ".txt"));
+}
+
+bool GameMgr::ParseJsonText(const std::string& name, std::string text) {
     Catalogue& c = catalogue();
-    std::string text = eng::FileUtils::getInstance()->getStringFromFile("data/" + name + ".txt");
     if (text.empty() || text[0] != '[') text = KvEncrypt::AesDecrypt(text.c_str());
 
+    // In-place parsing with UTF-8 validation reads up to three bytes past a multi-byte sequence cut
+    // short by the end of the text; the padding keeps those reads inside the buffer.
+    text.append(3, '\0');
     rapidjson::Document document;
     document.ParseInsitu<rapidjson::kParseValidateEncodingFlag>(text.data());
     c.errorTitle = TextFormat::Format("[%s] Data Error", name);

@@ -27,6 +27,10 @@ public:
     static bool IsLoad();
     // Reads "data/<name>.txt" (plain or cipher text) and appends its rows to that table's list.
     static bool ParseJsonData(const std::string& name);
+    // The same over the text of a table file already in memory (plain or cipher text).
+    static bool ParseJsonText(const std::string& name, std::string text);
+    // Empties every list and marks the catalogue as not loaded, as LoadData does first.
+    static void ClearData();
     static std::string GetParseErrorTitle();
     static std::string GetParseErrorDesc();
     // Reads one member of a row; a failure sets the error description and returns false.

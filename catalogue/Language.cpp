@@ -32,11 +32,16 @@ std::string textMember(const rapidjson::Value& row, const char* name) {
 }  // namespace
 
 void Language::LoadData() {
+    table().language = static_cast<int>(eng::DeviceLanguage::get());
+    ParseText(eng::FileUtils::getInstance()->getStringFromFile("data/string.txt"));
+}
+
+void Language::ParseText(std::string text) {
     StringTable& t = table();
     t.entries.clear();
-    t.language = static_cast<int>(eng::DeviceLanguage::get());
-
-    std::string text = eng::FileUtils::getInstance()->getStringFromFile("data/string.txt");
+    // In-place parsing with UTF-8 validation reads up to three bytes past a multi-byte sequence cut
+    // short by the end of the text; the padding keeps those reads inside the buffer.
+    text.append(3, '\0');
     rapidjson::Document document;
     document.ParseInsitu<rapidjson::kParseValidateEncodingFlag>(text.data());
     if (document.HasParseError() || !document.IsArray() || document.Empty()) return;

@@ -9,6 +9,9 @@ public:
     // Empties the table, takes the device language and reads the string file. A missing or broken
     // file leaves the table empty.
     static void LoadData();
+    // Empties the table and fills it from the text of a string file, keeping the language of the last
+    // load. Broken text leaves the table empty.
+    static void ParseText(std::string text);
     // The text of the key in the language of the last load, or "NONE_TEXT".
     static std::string Lang(const char* key);
     static std::string Lang(const std::string& key) { return Lang(key.c_str()); }

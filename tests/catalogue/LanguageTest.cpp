@@ -60,6 +60,25 @@ TEST_F(LanguageTest, BrokenOrMissingFileLeavesTheTableEmpty) {
     EXPECT_EQ(Language::Lang(static_cast<const char*>(nullptr)), "NONE_TEXT");
 }
 
+TEST_F(LanguageTest, TextEndingInsideACharacterLeavesTheTableEmpty) {
+    // Validation of a multi-byte sequence that the end of the file cuts short once read past the text.
+    for (const char* tail : {"\xEC", "\xEC\x95", "\xF0\x9F\x98"}) {
+        load("strings", eng::LanguageType::ENGLISH);
+        TempResources resources;
+        resources.write("string", std::string(R"([{"key": "hello", "en": "Hello", "ko": "안녕)") + tail);
+        Language::LoadData();
+        EXPECT_FALSE(Language::HasKey("hello")) << tail;
+    }
+}
+
+TEST_F(LanguageTest, ParsedTextReplacesTheTableAndKeepsTheLanguage) {
+    load("strings", eng::LanguageType::KOREAN);
+    Language::ParseText(R"([{"key": "fresh", "ko": "새것", "en": "new"}])");
+    EXPECT_EQ(Language::Lang("fresh"), "새것");
+    EXPECT_FALSE(Language::HasKey("hello"));
+    EXPECT_EQ(Language::GetLanguage(), 8);
+}
+
 TEST_F(LanguageTest, FormatsFillOnlyWhatTheyAreGiven) {
     struct Case {
         std::string out;

@@ -174,6 +174,17 @@ TEST_F(LoaderTest, RowsWithTheSameIndexAreAllKept) {
     EXPECT_EQ(GameMgr::GetAmmoInfo(1)->getName(), "ammo_name_1");
 }
 
+TEST_F(LoaderTest, TextEndingInsideACharacterIsAParseError) {
+    // Validation of a multi-byte sequence that the end of the file cuts short once read past the text.
+    for (const char* tail : {"\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xF4"}) {
+        TempResources resources;
+        resources.write("ammo", std::string(R"([{"idx": 1, "name": "ammo_name_)") + tail);
+        EXPECT_FALSE(GameMgr::LoadData());
+        EXPECT_EQ(GameMgr::GetParseErrorDesc(), "[ammo] is Parse Error");
+        EXPECT_FALSE(GameMgr::ParseJsonText("wall", std::string(R"([{"idx": 1, "name": "wall)") + tail));
+    }
+}
+
 TEST_F(LoaderTest, UnknownTableNameReadsNoRows) {
     TempResources resources;
     resources.put("extra", "base/data/ammo.txt");
