@@ -1,0 +1,33 @@
+// Fuzz target: atlas plist files read into the sprite-frame cache, against a texture already in the
+// cache; the frames are dropped after each input.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "engine/services/FileUtils.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Texture names other than the seeds' "atlas.png" resolve in an empty folder and are not found.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("brickmoor-fuzz-atlas-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    eng::FileUtils::getInstance()->setResourceRoot(root.string());
+    eng::TextureCache::getInstance()->addTexture("atlas.png", eng::Texture::create(64, 64));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithData(std::string(reinterpret_cast<const char*>(data), size), "", "atlas.plist");
+    cache->findSpriteFrame("frame.png");
+    cache->removeSpriteFrames();
+    eng::AutoreleasePool::current().drain();
+    return 0;
+}
