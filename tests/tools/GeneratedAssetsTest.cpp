@@ -18,6 +18,8 @@
 
 namespace fs = std::filesystem;
 
+#include "tools/SheetFrameNames.h"
+
 namespace {
 
 const fs::path kRoot = BRICKMOOR_RESOURCES_DIR;
@@ -53,41 +55,9 @@ pugi::xml_node plistValue(const pugi::xml_node& dict, const char* name) {
 }
 
 std::vector<std::string> requiredFrames() {
-    std::vector<std::string> names = {"dot.png",
-                                      "circle_16.png",
-                                      "circle_32.png",
-                                      "circle_72.png",
-                                      "circle_256.png",
-                                      "icon_box.png",
-                                      "icon_box_s.png",
-                                      "icon_box_equip.png",
-                                      "icon_check.png",
-                                      "icon_arrow_l.png",
-                                      "icon_arrow_r.png",
-                                      "icon_arrow_u.png",
-                                      "icon_top_manage.png",
-                                      "icon_top_mission.png",
-                                      "icon_top_shop.png",
-                                      "icon_top_option.png",
-                                      "icon_change.png",
-                                      "icon_sound_on.png",
-                                      "icon_sound_off.png",
-                                      "icon_gold.png",
-                                      "icon_coin.png",
-                                      "icon_ruby.png",
-                                      "star.png",
-                                      "bullet.png",
-                                      "barbg.png",
-                                      "bar.png"};
-    for (int i = 1; i <= 5; ++i)
-        names.push_back("icon_box_equip" + std::to_string(i) + ".png");
-    for (int i = 1; i <= 10; ++i) {
-        names.push_back("weapon" + std::to_string(i) + ".png");
-        names.push_back("part" + std::to_string(i) + ".png");
-    }
-    for (int k = 1; k <= 20; ++k)
-        for (const char* f : {"move_1", "move_2", "attk_1", "attk_2"})
-            names.push_back(std::to_string(k) + "_" + f + ".png");
+    std::vector<std::string> names = sheet::uiFrameNames();
+    for (std::string& name : sheet::enemyFrameNames())
+        names.push_back(std::move(name));
     return names;
 }
 

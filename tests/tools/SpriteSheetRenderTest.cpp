@@ -18,6 +18,8 @@
 #include "engine/text/Label.h"
 #include "engine/view/HeadlessView.h"
 
+#include "tools/SheetFrameNames.h"
+
 namespace {
 
 constexpr int kWidth = 1800;
@@ -29,42 +31,6 @@ std::vector<std::string> particleFiles() {
     for (int i = 1; i <= 10; ++i)
         for (const char* kind : {"shot", "tail", "explode"})
             names.push_back("ammo_" + std::to_string(i) + "_" + kind);
-    return names;
-}
-
-std::vector<std::string> uiFrames() {
-    std::vector<std::string> names = {"dot.png",
-                                      "circle_16.png",
-                                      "circle_32.png",
-                                      "circle_72.png",
-                                      "circle_256.png",
-                                      "icon_box.png",
-                                      "icon_box_s.png",
-                                      "icon_box_equip.png",
-                                      "icon_check.png",
-                                      "icon_arrow_l.png",
-                                      "icon_arrow_r.png",
-                                      "icon_arrow_u.png",
-                                      "icon_top_manage.png",
-                                      "icon_top_mission.png",
-                                      "icon_top_shop.png",
-                                      "icon_top_option.png",
-                                      "icon_change.png",
-                                      "icon_sound_on.png",
-                                      "icon_sound_off.png",
-                                      "icon_gold.png",
-                                      "icon_coin.png",
-                                      "icon_ruby.png",
-                                      "star.png",
-                                      "bullet.png",
-                                      "barbg.png",
-                                      "bar.png"};
-    for (int i = 1; i <= 5; ++i)
-        names.push_back("icon_box_equip" + std::to_string(i) + ".png");
-    for (int i = 1; i <= 10; ++i)
-        names.push_back("weapon" + std::to_string(i) + ".png");
-    for (int i = 1; i <= 10; ++i)
-        names.push_back("part" + std::to_string(i) + ".png");
     return names;
 }
 
@@ -116,7 +82,7 @@ TEST_F(SpriteSheetRender, DrawsEveryNamedFrameIntoAContactSheet) {
 
     // UI frames on dark tiles (white shapes are tinted by the game; here they show as drawn).
     float x = 10, y = kHeight - 10, rowH = 0;
-    for (const std::string& name : uiFrames()) {
+    for (const std::string& name : sheet::uiFrameNames()) {
         eng::SpriteFrame* f = eng::SpriteFrameCache::getInstance()->findSpriteFrame(name);
         if (!f) {
             ADD_FAILURE() << "the sprite sheet has no frame " << name;
