@@ -5,6 +5,7 @@
 
 namespace eng {
 
+class ActionInterval;
 class Node;
 
 // What one step did: whether the action finished, and how much of the step it did not need.
@@ -24,6 +25,10 @@ public:
     // Advances by dt seconds.
     virtual ActionStep step(float dt) = 0;
     virtual float getDuration() const { return 0; }
+    // The interval action that this running action's next steps only pass on to, as long as that one does
+    // not finish (the running leaf of a sequence or repeat); null when a step does more, as a spawn's does.
+    // Lets the action manager step the leaf alone through the frames in between.
+    virtual ActionInterval* getRunningInterval() { return nullptr; }
 
     Node* getTarget() const { return target_; }
     void setTag(int tag) { tag_ = tag; }

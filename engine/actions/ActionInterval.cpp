@@ -1,7 +1,5 @@
 #include "engine/actions/ActionInterval.h"
 
-#include <algorithm>
-
 namespace eng {
 
 void ActionInterval::startWithTarget(Node* target) {
@@ -11,7 +9,7 @@ void ActionInterval::startWithTarget(Node* target) {
 
 ActionStep ActionInterval::step(float dt) {
     elapsed_ += dt;
-    update(duration_ > 0 ? std::min(1.0f, elapsed_ / duration_) : 1.0f);
+    update(progress());
     if (elapsed_ < duration_) return {false, 0};
     return {true, elapsed_ - duration_};
 }

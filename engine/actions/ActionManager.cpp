@@ -4,22 +4,39 @@
 #include <cstdint>
 
 #include "engine/actions/Action.h"
+#include "engine/actions/ActionInterval.h"
 
 namespace eng {
 
-struct ActionManager::Entry {
-    RefPtr<Action> action;
-    bool removed = false;
-    // The pass this entry was added in (0 outside a pass): such an entry first runs in the next pass.
-    std::uint64_t addedInPass = 0;
-};
+namespace {
 
-struct ActionManager::TargetActions {
-    Node* target;
-    bool paused = false;
-    std::vector<Entry> actions;
-    bool hasRemoved = false;
-};
+constexpr std::size_t kPrefetchDistance = 8;
+
+}  // namespace
+
+void ActionManager::TargetActions::add(Entry entry) {
+    if (count == 0)
+        first = std::move(entry);
+    else
+        more.push_back(std::move(entry));
+    ++count;
+}
+
+void ActionManager::TargetActions::removeStopped(std::vector<RefPtr<Action>>& stopped) {
+    std::vector<Entry> kept;
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& entry = at(i);
+        if (entry.removed)
+            stopped.push_back(std::move(entry.action));
+        else
+            kept.push_back(std::move(entry));
+    }
+    count = static_cast<std::uint32_t>(kept.size());
+    first = count > 0 ? std::move(kept.front()) : Entry{};
+    more.clear();
+    if (count > 1)
+        more.assign(std::make_move_iterator(kept.begin() + 1), std::make_move_iterator(kept.end()));
+}
 
 ActionManager::ActionManager() = default;
 
@@ -31,46 +48,57 @@ ActionManager::~ActionManager() {
     targets_.clear();
     byTarget_.clear();
     dirtyTargets_.clear();
+    vacantTargets_ = 0;
 }
 
-ActionManager::TargetActions* ActionManager::find(const Node* target) const {
+ActionManager::TargetActions* ActionManager::find(const Node* target) {
     auto it = byTarget_.find(target);
-    return it == byTarget_.end() ? nullptr : it->second;
+    return it == byTarget_.end() ? nullptr : &targets_[it->second];
+}
+
+const ActionManager::TargetActions* ActionManager::find(const Node* target) const {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? nullptr : &targets_[it->second];
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     TargetActions* entry = find(target);
     if (!entry) {
-        targets_.push_back(std::make_unique<TargetActions>(TargetActions{target, paused, {}}));
-        entry = targets_.back().get();
-        byTarget_[target] = entry;
+        byTarget_[target] = targets_.size();
+        entry = &targets_.emplace_back();
+        entry->target = target;
     }
     // The caller knows whether the target runs now; an entry left from a finished run (or from an
     // earlier node at the same address) may still carry an old state.
     entry->paused = paused;
-    entry->actions.push_back(Entry{RefPtr<Action>(action), false, updating_ ? pass_ : 0});
+    entry->add(Entry{RefPtr<Action>(action), nullptr, updating_ ? pass_ : 0});
     action->startWithTarget(target);
 }
 
-void ActionManager::stopEntry(TargetActions& owner, Entry& entry) {
+void ActionManager::stopEntry(std::size_t owner, std::size_t index) {
+    TargetActions& target = targets_[owner];
+    Entry& entry = target.at(index);
     if (entry.removed) return;
     entry.removed = true;
-    if (!owner.hasRemoved) {
-        owner.hasRemoved = true;
-        dirtyTargets_.push_back(&owner);
+    entry.leaf = nullptr;
+    if (!target.hasRemoved) {
+        target.hasRemoved = true;
+        dirtyTargets_.push_back(owner);
     }
-    // Keep the action alive through its own stop().
+    // Keep the action alive through its own stop(); stop() may change the lists, so no reference into
+    // them is used after it.
     RefPtr<Action> keep = entry.action;
     keep->stop();
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action || !action->getTarget()) return;
-    if (TargetActions* entry = find(action->getTarget())) {
-        for (Entry& e : entry->actions) {
-            if (e.action.get() == action) {
-                stopEntry(*entry, e);
+    if (auto it = byTarget_.find(action->getTarget()); it != byTarget_.end()) {
+        const std::size_t owner = it->second;
+        for (std::size_t i = 0; i < targets_[owner].count; ++i) {
+            if (targets_[owner].at(i).action.get() == action) {
+                stopEntry(owner, i);
                 break;
             }
         }
@@ -79,10 +107,12 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (TargetActions* entry = find(target)) {
-        for (Entry& e : entry->actions) {
+    if (auto it = byTarget_.find(target); it != byTarget_.end()) {
+        const std::size_t owner = it->second;
+        for (std::size_t i = 0; i < targets_[owner].count; ++i) {
+            const Entry& e = targets_[owner].at(i);
             if (!e.removed && e.action->getTag() == tag) {
-                stopEntry(*entry, e);
+                stopEntry(owner, i);
                 break;
             }
         }
@@ -91,33 +121,36 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    if (TargetActions* entry = find(target)) {
-        for (Entry& e : entry->actions) {
-            if (e.action->getTag() == tag) stopEntry(*entry, e);
+    if (auto it = byTarget_.find(target); it != byTarget_.end()) {
+        const std::size_t owner = it->second;
+        for (std::size_t i = 0; i < targets_[owner].count; ++i) {
+            if (targets_[owner].at(i).action->getTag() == tag) stopEntry(owner, i);
         }
     }
     compactIfMostlyStopped();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (TargetActions* entry = find(target)) {
-        for (Entry& e : entry->actions)
-            stopEntry(*entry, e);
+    if (auto it = byTarget_.find(target); it != byTarget_.end()) {
+        const std::size_t owner = it->second;
+        for (std::size_t i = 0; i < targets_[owner].count; ++i)
+            stopEntry(owner, i);
     }
     compactIfMostlyStopped();
 }
 
 void ActionManager::removeAllActions() {
-    for (auto& entry : targets_) {
-        for (Entry& e : entry->actions)
-            stopEntry(*entry, e);
+    for (std::size_t owner = 0; owner < targets_.size(); ++owner) {
+        for (std::size_t i = 0; i < targets_[owner].count; ++i)
+            stopEntry(owner, i);
     }
     compactIfMostlyStopped();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (TargetActions* entry = find(target)) {
-        for (const Entry& e : entry->actions) {
+    if (const TargetActions* entry = find(target)) {
+        for (std::size_t i = 0; i < entry->count; ++i) {
+            const Entry& e = entry->at(i);
             if (!e.removed && e.action->getTag() == tag) return e.action.get();
         }
     }
@@ -125,10 +158,12 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    TargetActions* entry = find(target);
+    const TargetActions* entry = find(target);
     if (!entry) return 0;
-    return static_cast<std::size_t>(std::count_if(entry->actions.begin(), entry->actions.end(),
-                                                  [](const Entry& e) { return !e.removed; }));
+    std::size_t running = 0;
+    for (std::size_t i = 0; i < entry->count; ++i)
+        running += entry->at(i).removed ? 0 : 1;
+    return running;
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -142,15 +177,35 @@ void ActionManager::resumeTarget(Node* target) {
 void ActionManager::update(float dt) {
     updating_ = true;
     ++pass_;
+    // Index loops: steps may add actions, to this target or to new ones, which can move both arrays.
+    // Entries are only marked during the pass, never erased, so each action stays alive through its own
+    // step.
     for (std::size_t t = 0; t < targets_.size(); ++t) {
-        TargetActions* entry = targets_[t].get();
-        if (entry->paused) continue;
-        // Index loop: steps may append actions to this very target. Entries are only marked during the
-        // pass, never erased, so each action stays alive through its own step.
-        for (std::size_t i = 0; i < entry->actions.size(); ++i) {
-            if (entry->actions[i].removed || entry->actions[i].addedInPass == pass_) continue;
-            Action* action = entry->actions[i].action.get();
-            if (action->step(dt).done) stopEntry(*entry, entry->actions[i]);
+        // The targets' array streams in by itself; the leaves and nodes it points to are scattered over the
+        // heap, so ask for them some targets ahead.
+        if (t + kPrefetchDistance < targets_.size()) {
+            const TargetActions& ahead = targets_[t + kPrefetchDistance];
+            __builtin_prefetch(ahead.first.leaf);
+            __builtin_prefetch(ahead.target);
+        }
+        if (targets_[t].paused) continue;
+        for (std::size_t i = 0; i < targets_[t].count; ++i) {
+            Entry& entry = targets_[t].at(i);
+            if (entry.removed || entry.addedInPass == pass_) continue;
+            // Between the steps that finish one of its parts, a sequence or repeat only passes the time on
+            // to its running leaf: step that alone.
+            if (ActionInterval* leaf = entry.leaf;
+                leaf && leaf->getTarget() == targets_[t].target && leaf->stepIfNotEnding(dt)) {
+                // Its update may have stopped the whole action (which stops the leaf too).
+                if (!leaf->getTarget()) stopEntry(t, i);
+                continue;
+            }
+            Action* action = entry.action.get();
+            const bool done = action->step(dt).done;
+            if (done)
+                stopEntry(t, i);
+            else if (Entry& again = targets_[t].at(i); !again.removed)
+                again.leaf = action->getRunningInterval();
         }
     }
     updating_ = false;
@@ -164,28 +219,27 @@ void ActionManager::compactIfMostlyStopped() {
 
 void ActionManager::compact() {
     if (dirtyTargets_.empty()) return;
-    // Stopped actions and emptied targets are freed only once the lists are consistent again: an action can
-    // hold the last reference to a node whose destructor calls back in here.
+    // Stopped actions are freed only once the lists are consistent again: an action can hold the last
+    // reference to a node whose destructor calls back in here.
     std::vector<RefPtr<Action>> stopped;
-    std::vector<TargetActions*> dirty;
+    std::vector<std::size_t> dirty;
     dirty.swap(dirtyTargets_);
-    bool emptied = false;
-    for (TargetActions* entry : dirty) {
-        std::erase_if(entry->actions, [&stopped](const Entry& e) {
-            if (!e.removed) return false;
-            stopped.push_back(e.action);
-            return true;
-        });
-        entry->hasRemoved = false;
-        if (entry->actions.empty()) {
-            byTarget_.erase(entry->target);
-            emptied = true;
+    for (std::size_t index : dirty) {
+        TargetActions& entry = targets_[index];
+        entry.removeStopped(stopped);
+        entry.hasRemoved = false;
+        if (entry.count == 0 && entry.target) {
+            byTarget_.erase(entry.target);
+            entry.target = nullptr;
+            ++vacantTargets_;
         }
     }
-    // An emptied target holds no actions any more, so dropping it frees nothing that calls back.
-    if (emptied) {
-        std::erase_if(targets_,
-                      [](const std::unique_ptr<TargetActions>& entry) { return entry->actions.empty(); });
+    // Vacant slots hold no actions any more, so dropping them frees nothing that calls back.
+    if (vacantTargets_ > 64 && vacantTargets_ * 2 > targets_.size()) {
+        std::erase_if(targets_, [](const TargetActions& entry) { return !entry.target; });
+        vacantTargets_ = 0;
+        for (std::size_t i = 0; i < targets_.size(); ++i)
+            byTarget_[targets_[i].target] = i;
     }
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +10,7 @@
 namespace eng {
 
 class Action;
+class ActionInterval;
 class Node;
 
 class ActionManager {
@@ -38,20 +38,49 @@ public:
     void update(float dt);
 
 private:
-    struct Entry;
-    struct TargetActions;
+    struct Entry {
+        RefPtr<Action> action;
+        // The leaf the last step left running (see Action::getRunningInterval), stepped alone until a step
+        // would finish it; null when the whole action has to step.
+        ActionInterval* leaf = nullptr;
+        // The pass this entry was added in (0 outside a pass): such an entry first runs in the next pass.
+        std::uint64_t addedInPass = 0;
+        bool removed = false;
+    };
+    // A target's actions in the order they were added. The first lives inline, since most targets run
+    // one: a frame then reads it from the targets' array without following another pointer.
+    struct TargetActions {
+        Node* target = nullptr;
+        std::uint32_t count = 0;
+        bool paused = false;
+        bool hasRemoved = false;
+        Entry first;
+        std::vector<Entry> more;
 
-    TargetActions* find(const Node* target) const;
-    void stopEntry(TargetActions& owner, Entry& entry);
+        Entry& at(std::size_t i) { return i == 0 ? first : more[i - 1]; }
+        const Entry& at(std::size_t i) const { return i == 0 ? first : more[i - 1]; }
+        void add(Entry entry);
+        // Drops the stopped entries, handing their actions to the caller to free later.
+        void removeStopped(std::vector<RefPtr<Action>>& stopped);
+    };
+
+    TargetActions* find(const Node* target);
+    const TargetActions* find(const Node* target) const;
+    void stopEntry(std::size_t owner, std::size_t index);
     void compact();
     void compactIfMostlyStopped();
 
-    std::vector<std::unique_ptr<TargetActions>> targets_;
-    std::unordered_map<const Node*, TargetActions*> byTarget_;
+    // Targets in the order they first got an action, held by value so that a frame walks one array. Steps
+    // may add targets (and so move this array): the pass goes by index.
+    std::vector<TargetActions> targets_;
+    std::unordered_map<const Node*, std::size_t> byTarget_;
     bool updating_ = false;
     std::uint64_t pass_ = 0;
-    // Targets holding stopped entries, compacted after the pass: most frames need no sweep.
-    std::vector<TargetActions*> dirtyTargets_;
+    // Emptied targets keep their slots (with no target) until they are many, so that dropping one does not
+    // renumber the rest.
+    std::size_t vacantTargets_ = 0;
+    // Indices of targets holding stopped entries, compacted after the pass: most frames need no sweep.
+    std::vector<std::size_t> dirtyTargets_;
 };
 
 }  // namespace eng

@@ -74,6 +74,11 @@ float Sequence::getDuration() const {
     return total;
 }
 
+ActionInterval* Sequence::getRunningInterval() {
+    return target_ && currentStarted_ && current_ < actions_.size() ? actions_[current_]->getRunningInterval()
+                                                                    : nullptr;
+}
+
 Spawn* Spawn::createWithVector(const std::vector<Action*>& actions) {
     auto* spawn = new Spawn();
     for (Action* action : actions) {

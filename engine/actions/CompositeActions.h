@@ -21,6 +21,7 @@ public:
     void stop() override;
     ActionStep step(float dt) override;
     float getDuration() const override;
+    ActionInterval* getRunningInterval() override;
 
 private:
     std::vector<RefPtr<Action>> actions_;
@@ -57,6 +58,7 @@ public:
     void stop() override;
     ActionStep step(float dt) override;
     float getDuration() const override { return inner_->getDuration() * static_cast<float>(times_); }
+    ActionInterval* getRunningInterval() override { return target_ ? inner_->getRunningInterval() : nullptr; }
     unsigned getRunsCompleted() const { return completed_; }
 
 protected:

@@ -20,7 +20,13 @@ float lerp(float a, float b, float t) {
 }
 
 std::uint8_t lerpByte(int a, int b, float t) {
-    return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(lerp(a, b, t))), 0, 255));
+    const float exact = lerp(static_cast<float>(a), static_cast<float>(b), t);
+    // Written so that NaN comes out as 0.
+    const float value = exact > 0 ? std::min(exact, 255.0f) : 0.0f;
+    // Rounds half away from zero as lround does, without the library call: value is not negative here, and
+    // value - whole is exact.
+    const int whole = static_cast<int>(value);
+    return static_cast<std::uint8_t>(whole + static_cast<int>(value - static_cast<float>(whole) >= 0.5f));
 }
 
 }  // namespace

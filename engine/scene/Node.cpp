@@ -311,7 +311,9 @@ void Node::cleanup() {
 }
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler().scheduleUpdate(this, priority, !running_ || paused_, [this](float dt) { update(dt); });
+    scheduler().scheduleUpdate(
+        this, priority, !running_ || paused_,
+        [](void* node, float dt) { static_cast<Node*>(node)->update(dt); }, this);
 }
 
 void Node::unscheduleUpdate() {

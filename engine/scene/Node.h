@@ -153,35 +153,35 @@ private:
     Color3B colorForChildren() const;
     std::uint8_t opacityForChildren() const;
 
+    // The fields a frame's updates and actions touch come first, next to the object's header, so that
+    // moving or fading a node reads and writes one cache line.
+    Vec2 position_;
+    float scaleX_ = 1;
+    float scaleY_ = 1;
+    float rotation_ = 0;
+    Color3B color_;
+    Color3B displayedColor_;
+    std::uint8_t opacity_ = 255;
+    std::uint8_t displayedOpacity_ = 255;
+    // The node-to-parent transform, kept until position, anchor, size, scale or rotation change.
+    mutable bool transformDirty_ = true;
+    bool visible_ = true;
+    bool cascadeColor_ = false;
+    bool cascadeOpacity_ = false;
+    bool running_ = false;
+    bool paused_ = false;
+    mutable bool childrenDirty_ = false;
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
-    mutable bool childrenDirty_ = false;
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    mutable AffineTransform localTransform_;
+
     int localZOrder_ = 0;
     unsigned long orderOfArrival_ = 0;
     int tag_ = kInvalidTag;
     std::string name_;
     RefPtr<Ref> userObject_;
-
-    Vec2 position_;
-    Vec2 anchorPoint_;
-    Size contentSize_;
-    float scaleX_ = 1;
-    float scaleY_ = 1;
-    float rotation_ = 0;
-    bool visible_ = true;
-    // The node-to-parent transform, kept until position, anchor, size, scale or rotation change.
-    mutable AffineTransform localTransform_;
-    mutable bool transformDirty_ = true;
-
-    Color3B color_;
-    Color3B displayedColor_;
-    std::uint8_t opacity_ = 255;
-    std::uint8_t displayedOpacity_ = 255;
-    bool cascadeColor_ = false;
-    bool cascadeOpacity_ = false;
-
-    bool running_ = false;
-    bool paused_ = false;
 
     // Written by the event dispatcher as it numbers the running scene in drawing order.
     friend class EventDispatcher;

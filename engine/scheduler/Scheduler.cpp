@@ -4,14 +4,19 @@
 
 namespace eng {
 
-struct Scheduler::UpdateEntry {
-    const void* target;
-    int priority;
-    unsigned long sequence;
-    Callback callback;
-    bool paused;
-    bool dead = false;
-};
+namespace {
+
+constexpr std::size_t kPrefetchDistance = 8;
+
+void callCallback(void* callback, float dt) {
+    (*static_cast<Scheduler::Callback*>(callback))(dt);
+}
+
+bool runsBefore(int priority, unsigned long sequence, int otherPriority, unsigned long otherSequence) {
+    return priority < otherPriority || (priority == otherPriority && sequence < otherSequence);
+}
+
+}  // namespace
 
 struct Scheduler::Timer {
     const void* target;
@@ -43,32 +48,65 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback callback) {
-    unscheduleUpdate(target);
-    auto entry = std::make_shared<UpdateEntry>(UpdateEntry{
-        target, priority, nextSequence_++, std::move(callback), paused || isTargetPaused(target)});
-    updateByTarget_[target] = entry;
+    auto held = std::make_unique<Callback>(std::move(callback));
+    void* context = held.get();
+    addUpdate(UpdateEntry{target, &callCallback, context, std::move(held), priority, 0, paused});
+}
+
+void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, UpdateFunction function,
+                               void* context) {
+    addUpdate(UpdateEntry{target, function, context, nullptr, priority, 0, paused});
+}
+
+void Scheduler::addUpdate(UpdateEntry entry) {
+    unscheduleUpdate(entry.target);
+    entry.sequence = nextSequence_++;
+    entry.paused = entry.paused || isTargetPaused(entry.target);
+    updateByTarget_[entry.target] = UpdateKey{entry.priority, entry.sequence};
     pendingUpdates_.push_back(std::move(entry));
     if (!updating_) addPendingEntries();
 }
 
+Scheduler::UpdateEntry* Scheduler::findUpdate(const void* target) {
+    auto it = updateByTarget_.find(target);
+    if (it == updateByTarget_.end()) return nullptr;
+    const UpdateKey key = it->second;
+    auto pending = std::lower_bound(pendingUpdates_.begin(), pendingUpdates_.end(), key.sequence,
+                                    [](const UpdateEntry& e, unsigned long s) { return e.sequence < s; });
+    if (pending != pendingUpdates_.end() && pending->sequence == key.sequence) return &*pending;
+    auto placed =
+        std::lower_bound(updates_.begin(), updates_.end(), key, [](const UpdateEntry& e, UpdateKey k) {
+            return runsBefore(e.priority, e.sequence, k.priority, k.sequence);
+        });
+    if (placed != updates_.end() && placed->sequence == key.sequence) return &*placed;
+    return nullptr;
+}
+
 void Scheduler::addPendingEntries() {
     if (pendingUpdates_.empty()) return;
-    for (auto& entry : pendingUpdates_) {
-        if (entry->dead) continue;
-        auto position =
-            std::upper_bound(updates_.begin(), updates_.end(), entry, [](const auto& a, const auto& b) {
-                return a->priority < b->priority || (a->priority == b->priority && a->sequence < b->sequence);
-            });
-        updates_.insert(position, std::move(entry));
+    // A dropped callback is freed once the lists are whole again (see removeDeadEntries).
+    std::vector<std::unique_ptr<Callback>> dead;
+    const std::size_t placed = updates_.size();
+    for (UpdateEntry& entry : pendingUpdates_) {
+        if (!entry.dead)
+            updates_.push_back(std::move(entry));
+        else if (entry.callback)
+            dead.push_back(std::move(entry.callback));
     }
     pendingUpdates_.clear();
+    const auto order = [](const UpdateEntry& a, const UpdateEntry& b) {
+        return runsBefore(a.priority, a.sequence, b.priority, b.sequence);
+    };
+    const auto middle = updates_.begin() + static_cast<std::ptrdiff_t>(placed);
+    std::sort(middle, updates_.end(), order);
+    std::inplace_merge(updates_.begin(), middle, updates_.end(), order);
 }
 
 void Scheduler::unscheduleUpdate(const void* target) {
-    auto it = updateByTarget_.find(target);
-    if (it == updateByTarget_.end()) return;
-    it->second->dead = true;
-    updateByTarget_.erase(it);
+    UpdateEntry* entry = findUpdate(target);
+    if (!entry) return;
+    entry->dead = true;
+    updateByTarget_.erase(target);
     ++deadCount_;
     hasDeadEntries_ = true;
     compactIfMostlyDead();
@@ -120,9 +158,9 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
 
 void Scheduler::unscheduleAll() {
     for (auto& entry : updates_)
-        entry->dead = true;
+        entry.dead = true;
     for (auto& entry : pendingUpdates_)
-        entry->dead = true;
+        entry.dead = true;
     for (auto& timer : timers_)
         timer->dead = true;
     updateByTarget_.clear();
@@ -133,7 +171,7 @@ void Scheduler::unscheduleAll() {
 
 void Scheduler::pauseTarget(const void* target) {
     pausedTargets_.insert(target);
-    if (auto it = updateByTarget_.find(target); it != updateByTarget_.end()) it->second->paused = true;
+    if (UpdateEntry* entry = findUpdate(target)) entry->paused = true;
     for (auto& timer : timers_) {
         if (timer->target == target) timer->paused = true;
     }
@@ -141,7 +179,7 @@ void Scheduler::pauseTarget(const void* target) {
 
 void Scheduler::resumeTarget(const void* target) {
     pausedTargets_.erase(target);
-    if (auto it = updateByTarget_.find(target); it != updateByTarget_.end()) it->second->paused = false;
+    if (UpdateEntry* entry = findUpdate(target)) entry->paused = false;
     for (auto& timer : timers_) {
         if (timer->target == target) timer->paused = false;
     }
@@ -155,8 +193,12 @@ void Scheduler::update(float dt) {
     updating_ = true;
     // Index loops: the vectors only grow through the pending lists, so entries keep their places.
     for (std::size_t i = 0; i < updates_.size(); ++i) {
-        UpdateEntry& entry = *updates_[i];
-        if (!entry.dead && !entry.paused) entry.callback(dt);
+        // The entries stream in by themselves; the objects they update are scattered over the heap, so ask
+        // for them some entries ahead.
+        if (i + kPrefetchDistance < updates_.size())
+            __builtin_prefetch(updates_[i + kPrefetchDistance].context);
+        const UpdateEntry& entry = updates_[i];
+        if (!entry.dead && !entry.paused) entry.function(entry.context, dt);
     }
     const std::size_t timerCount = timers_.size();
     for (std::size_t i = 0; i < timerCount; ++i) {
@@ -208,18 +250,27 @@ void Scheduler::removeDeadEntries() {
     hasDeadEntries_ = false;
     // Dead entries are freed only after the lists are consistent again: a callback's captures can hold the
     // last reference to a node whose destructor unschedules itself here.
-    std::vector<std::shared_ptr<UpdateEntry>> deadUpdates;
+    std::vector<std::unique_ptr<Callback>> deadUpdates;
     std::vector<std::shared_ptr<Timer>> deadTimers;
-    auto collect = [](auto& list, auto& graveyard) {
-        std::erase_if(list, [&graveyard](const auto& entry) {
-            if (!entry->dead) return false;
-            graveyard.push_back(entry);
-            return true;
-        });
+    auto collectUpdates = [&deadUpdates](std::vector<UpdateEntry>& list) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i].dead) {
+                if (list[i].callback) deadUpdates.push_back(std::move(list[i].callback));
+            } else {
+                if (kept != i) list[kept] = std::move(list[i]);
+                ++kept;
+            }
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
     };
-    collect(updates_, deadUpdates);
-    collect(pendingUpdates_, deadUpdates);
-    collect(timers_, deadTimers);
+    collectUpdates(updates_);
+    collectUpdates(pendingUpdates_);
+    std::erase_if(timers_, [&deadTimers](const auto& timer) {
+        if (!timer->dead) return false;
+        deadTimers.push_back(timer);
+        return true;
+    });
 }
 
 }  // namespace eng

@@ -14,6 +14,9 @@ namespace eng {
 class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
+    // A plain function and its context: what a node's own update is scheduled with, cheaper to call per
+    // frame than a Callback.
+    using UpdateFunction = void (*)(void* context, float dt);
     static constexpr unsigned kRepeatForever = UINT_MAX - 1;
 
     Scheduler();
@@ -23,6 +26,8 @@ public:
 
     // One update per target: scheduling again replaces the callback and priority.
     void scheduleUpdate(const void* target, int priority, bool paused, Callback callback);
+    void scheduleUpdate(const void* target, int priority, bool paused, UpdateFunction function,
+                        void* context);
     void unscheduleUpdate(const void* target);
     bool isUpdateScheduled(const void* target) const;
 
@@ -44,18 +49,36 @@ public:
     void update(float dt);
 
 private:
-    struct UpdateEntry;
+    // Held by value so that a frame walks one array; a Callback lives on the heap, where it stays put while
+    // it runs.
+    struct UpdateEntry {
+        const void* target;
+        UpdateFunction function;
+        void* context;
+        std::unique_ptr<Callback> callback;
+        int priority;
+        unsigned long sequence;
+        bool paused;
+        bool dead = false;
+    };
+    // Where a target's update entry is: updates are sorted by (priority, sequence), pending ones by sequence.
+    struct UpdateKey {
+        int priority;
+        unsigned long sequence;
+    };
     struct Timer;
 
+    void addUpdate(UpdateEntry entry);
+    UpdateEntry* findUpdate(const void* target);
     void addPendingEntries();
     void removeDeadEntries();
     void compactIfMostlyDead();
     // Runs a due timer once and retires it when its runs are used up.
     void runTimer(Timer& timer, float dt);
 
-    std::vector<std::shared_ptr<UpdateEntry>> updates_;
-    std::vector<std::shared_ptr<UpdateEntry>> pendingUpdates_;
-    std::unordered_map<const void*, std::shared_ptr<UpdateEntry>> updateByTarget_;
+    std::vector<UpdateEntry> updates_;
+    std::vector<UpdateEntry> pendingUpdates_;
+    std::unordered_map<const void*, UpdateKey> updateByTarget_;
     std::vector<std::shared_ptr<Timer>> timers_;
     std::unordered_set<const void*> pausedTargets_;
     unsigned long nextSequence_ = 0;

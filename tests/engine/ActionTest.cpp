@@ -33,6 +33,23 @@ protected:
     }
 };
 
+// An interval action that reports each progress it is updated with.
+class Probe : public eng::ActionInterval {
+public:
+    static Probe* create(float duration, std::function<void(float)> onUpdate) {
+        auto* probe = new Probe(duration, std::move(onUpdate));
+        probe->autorelease();
+        return probe;
+    }
+    Probe* clone() const override { return create(getDuration(), onUpdate_); }
+    void update(float t) override { onUpdate_(t); }
+
+private:
+    Probe(float duration, std::function<void(float)> onUpdate)
+        : ActionInterval(duration), onUpdate_(std::move(onUpdate)) {}
+    std::function<void(float)> onUpdate_;
+};
+
 void expectPosition(const Node* node, Vec2 expected, const std::string& what) {
     EXPECT_NEAR(node->getPositionX(), expected.x, 1e-3) << what;
     EXPECT_NEAR(node->getPositionY(), expected.y, 1e-3) << what;
@@ -282,6 +299,52 @@ TEST_F(ActionTest, ClonesRunIndependently) {
     step(1.5f);
     expectPosition(c, {26, 10}, "repeated clone at the end");
     EXPECT_EQ(c->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(ActionTest, RepeatedSequenceKeepsItsPartsTimeAcrossFramesPausesAndRestarts) {
+    Node* node = addActor();
+    eng::ActionInterval* out = eng::MoveBy::create(1, {10, 0});
+    eng::ActionInterval* back = eng::MoveBy::create(1, {-10, 0});
+    node->runAction(eng::RepeatForever::create(eng::Sequence::create(out, back)));
+    struct Checkpoint {
+        float dt;
+        bool pausedFor;
+        float x, outElapsed, backElapsed;
+    };
+    // A finished part keeps the time it ran over; that leftover goes on to the next part.
+    const Checkpoint checkpoints[] = {
+        {0.25f, false, 12.5f, 0.25f, 0},    {0.25f, true, 12.5f, 0.25f, 0},
+        {0.5f, false, 17.5f, 0.75f, 0},     {0.5f, false, 17.5f, 1.25f, 0.25f},
+        {0.5f, false, 12.5f, 1.25f, 0.75f}, {0.5f, false, 12.5f, 0.25f, 1.25f},
+        {0.25f, false, 15, 0.5f, 1.25f},
+    };
+    int index = 0;
+    for (const Checkpoint& c : checkpoints) {
+        if (c.pausedFor) node->pause();
+        step(c.dt);
+        if (c.pausedFor) node->resume();
+        const std::string what = "checkpoint " + std::to_string(index++);
+        expectPosition(node, {c.x, 10}, what);
+        EXPECT_FLOAT_EQ(out->getElapsed(), c.outElapsed) << what;
+        EXPECT_FLOAT_EQ(back->getElapsed(), c.backElapsed) << what;
+    }
+}
+
+TEST_F(ActionTest, PartThatStopsItsRepeatFromItsUpdateEndsItThere) {
+    Node* node = addActor();
+    std::vector<float> seen;
+    node->runAction(
+        eng::RepeatForever::create(eng::Sequence::create(Probe::create(1,
+                                                                       [&](float t) {
+                                                                           seen.push_back(t);
+                                                                           if (t >= 0.5f)
+                                                                               node->stopAllActions();
+                                                                       }),
+                                                         eng::MoveBy::create(1, {10, 0}))));
+    step(0.25f, 6);
+    EXPECT_EQ(seen, (std::vector<float>{0.25f, 0.5f}));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    expectPosition(node, {10, 10}, "the move never started");
 }
 
 TEST_F(ActionTest, ManagerStopsByTagAndTarget) {
