@@ -1,5 +1,6 @@
 #include "catalogue/TextFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +27,24 @@ long long toWhole(double value) {
     return static_cast<long long>(value);
 }
 
+// Whether c is one of the characters of set (never the terminating NUL, which strchr would find).
+bool isOneOf(char c, const char* set) {
+    return c != '\0' && std::strchr(set, c) != nullptr;
+}
+
 bool isRealConversion(char conversion) {
-    return std::strchr("fFeEgGaA", conversion) != nullptr;
+    return isOneOf(conversion, "fFeEgGaA");
+}
+
+// No text needs a wider field or more digits; more would make the output enormous.
+constexpr std::size_t kMaxWidth = 1000;
+
+// Skips a run of digits at `j`; true when the number they write is above kMaxWidth.
+bool skipNumber(const std::string& format, std::size_t& j) {
+    std::size_t value = 0;
+    for (; j < format.size() && format[j] >= '0' && format[j] <= '9'; ++j)
+        value = std::min<std::size_t>(value * 10 + static_cast<std::size_t>(format[j] - '0'), kMaxWidth + 1);
+    return value > kMaxWidth;
 }
 
 // One numeric conversion with the caller's flags, width and precision.
@@ -35,8 +52,8 @@ bool isRealConversion(char conversion) {
 std::string keepFlags(const std::string& spec, const char* allowed) {
     std::string out = "%";
     std::size_t i = 1;
-    for (; i < spec.size() && std::strchr("-+ #0", spec[i]); ++i)
-        if (std::strchr(allowed, spec[i])) out += spec[i];
+    for (; i < spec.size() && isOneOf(spec[i], "-+ #0"); ++i)
+        if (isOneOf(spec[i], allowed)) out += spec[i];
     return out + spec.substr(i);
 }
 
@@ -79,17 +96,15 @@ std::string TextFormat::FormatArgs(const std::string& format, std::initializer_l
         }
         // %[flags][width][.precision][length]conversion; length modifiers are ours to choose.
         std::size_t j = i + 1;
-        while (j < format.size() && std::strchr("-+ #0", format[j]))
+        while (j < format.size() && isOneOf(format[j], "-+ #0"))
             ++j;
-        while (j < format.size() && format[j] >= '0' && format[j] <= '9')
-            ++j;
+        bool tooWide = skipNumber(format, j);
         if (j < format.size() && format[j] == '.') {
             ++j;
-            while (j < format.size() && format[j] >= '0' && format[j] <= '9')
-                ++j;
+            tooWide |= skipNumber(format, j);
         }
         const std::string spec = format.substr(i, j - i);
-        while (j < format.size() && std::strchr("hlLqjzt", format[j]))
+        while (j < format.size() && isOneOf(format[j], "hlLqjzt"))
             ++j;
         if (j >= format.size() || next == args.end()) {
             out.append(format, i, j < format.size() ? j + 1 - i : j - i);
@@ -97,7 +112,11 @@ std::string TextFormat::FormatArgs(const std::string& format, std::initializer_l
             continue;
         }
         const char conversion = format[j];
-        if (std::strchr("diuxXofFeEgGaA", conversion)) {
+        if (tooWide && isOneOf(conversion, "diuxXofFeEgGaAs")) {
+            // Shown as written; it still takes its argument, so later placeholders get theirs.
+            out.append(format, i, j + 1 - i);
+            ++next;
+        } else if (isOneOf(conversion, "diuxXofFeEgGaA")) {
             if (std::holds_alternative<std::string>(*next)) {
                 out += std::get<std::string>(*next);
             } else {

@@ -1,6 +1,7 @@
 // Fills the printf-style formats of the string table with checked arguments: each conversion takes
 // the next argument and converts it to what the conversion asks for, so a text with the wrong or too
-// many placeholders shows them instead of reading memory it was not given.
+// many placeholders shows them instead of reading memory it was not given. A field width or precision
+// above 1000 is shown as written too (its argument is still taken).
 #pragma once
 
 #include <initializer_list>

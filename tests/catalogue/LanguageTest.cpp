@@ -102,9 +102,17 @@ TEST_F(LanguageTest, FormatsFillOnlyWhatTheyAreGiven) {
              // Widths and flags apply; flags a conversion does not define are dropped.
              Case{TextFormat::Format("[%-4s][%3d][%#x][%#d][%05s]", "ab", 7, 255, 5, "x"),
                   "[ab  ][  7][0xff][5][    x]"},
+             // Fields too wide for any text are shown as written instead of gigabytes of padding; the
+             // argument is still theirs.
+             Case{TextFormat::Format("[%1111111114s][%d]", "ab", 7), "[%1111111114s][7]"},
+             Case{TextFormat::Format("%.2000000000f|%99999999999999999999d|%3d", 1.5, 2, 3),
+                  "%.2000000000f|%99999999999999999999d|  3"},
          }) {
         EXPECT_EQ(c.out, c.expected);
     }
+    EXPECT_EQ(TextFormat::Format("%1000d", 5).size(), 1000u);
+    // A NUL in a text is neither a flag nor a conversion.
+    EXPECT_EQ(TextFormat::Format(std::string("%\0d|%d", 6), 4, 5), std::string("%\0d|4", 5));
 }
 
 }  // namespace
