@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "catalogue/GameMgr.h"
@@ -186,7 +187,10 @@ bool SaveDocuments::ReadProgress(const std::string& text, UserInfo& user) {
     user.setPartStorage(readInt(document, "partStorage", 100));
 
     const InfoWall* maxHp = GameMgr::GetWallInfo(WALL_MAX_HP);
-    const double hp = std::min(readNumber(document, "wallHp", 0), maxHp->getValue(maxHp->getLevel()));
+    double hp = std::min(readNumber(document, "wallHp", 0), maxHp->getValue(maxHp->getLevel()));
+    // A value whose held form is not finite could never be written again (the progress would stop
+    // being saved); it reads as a missing member.
+    if (!std::isfinite(KvEncrypt::SimpleEncrypt(hp))) hp = 0;
     user.wallHp = KvEncrypt::SimpleEncrypt(hp);
     return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,16 @@ TEST_F(UserInfoSaveTest, SaveThenLoadRestoresEveryStoredMember) {
     // The load's own rewrite gives back the same documents.
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey), goods);
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), progress);
+}
+
+TEST_F(UserInfoSaveTest, AWallHpTooLargeToHoldLoadsAsZeroAndTheProgressStillSaves) {
+    if (std::abs(config::kHpFactor) <= 1) GTEST_SKIP() << "no stored value overflows with this factor";
+    plantJson(UserInfo::kProgressKey, R"({"stage":2,"wallHp":-1.7e308})");
+    user()->loadData();
+    EXPECT_EQ(wallHp(), 0);
+    const std::string saved = storedJson(UserInfo::kProgressKey);
+    EXPECT_NE(saved.find(R"("stage":2,)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("wallHp":0.0,)"), std::string::npos) << saved;
 }
 
 TEST_F(UserInfoSaveTest, GradeMissionsFollowTheOwnedItemsAtLoad) {
