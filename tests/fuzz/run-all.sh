@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a bounded time, starting from a scratch copy of its
-# committed seeds (the corpus under corpus/ is never modified), a few at a time.
+# committed seeds (the corpus under corpus/ is never modified) with its dictionary (dict/), a few at
+# a time.
 # Fails when any target finds a crash, a sanitizer report, a time-out or runs out of memory; the
 # input that did it is kept under <build-dir>/fuzz-artifacts/<target>/.
 #   usage: tests/fuzz/run-all.sh <build-dir> [seconds per target] [targets at once]
@@ -21,8 +22,9 @@ run_one() {
   local corpus="$scratch/$target" artifacts="$build/fuzz-artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
   cp "$here/corpus/$target/"* "$corpus/"
-  if "$build/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 \
-      -artifact_prefix="$artifacts/" "$corpus" </dev/null >"$scratch/$target.log" 2>&1; then
+  local options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -artifact_prefix="$artifacts/")
+  [ -f "$here/dict/$target.dict" ] && options+=(-dict="$here/dict/$target.dict")
+  if "$build/tests/fuzz/$target" "${options[@]}" "$corpus" </dev/null >"$scratch/$target.log" 2>&1; then
     echo "fuzz: $target ok ($(grep -o 'Done [0-9]* runs' "$scratch/$target.log" | tail -1))"
   else
     echo "fuzz: $target FAILED; input kept in $artifacts"
