@@ -34,12 +34,14 @@ public:
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
 
+private:
+    // First, in the space the reference count leaves, so that an interval action's per-frame fields follow
+    // the header closely.
+    int tag_ = kInvalidTag;
+
 protected:
     Action() = default;
     Node* target_ = nullptr;
-
-private:
-    int tag_ = kInvalidTag;
 };
 
 }  // namespace eng

@@ -26,7 +26,7 @@ void ActionManager::TargetActions::removeStopped(std::vector<RefPtr<Action>>& st
     std::vector<Entry> kept;
     for (std::size_t i = 0; i < count; ++i) {
         Entry& entry = at(i);
-        if (entry.removed)
+        if (entry.removed())
             stopped.push_back(std::move(entry.action));
         else
             kept.push_back(std::move(entry));
@@ -72,15 +72,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     // The caller knows whether the target runs now; an entry left from a finished run (or from an
     // earlier node at the same address) may still carry an old state.
     entry->paused = paused;
-    entry->add(Entry{RefPtr<Action>(action), nullptr, updating_ ? pass_ : 0});
+    entry->add(Entry{RefPtr<Action>(action), nullptr, pass_ + 1});
     action->startWithTarget(target);
 }
 
 void ActionManager::stopEntry(std::size_t owner, std::size_t index) {
     TargetActions& target = targets_[owner];
     Entry& entry = target.at(index);
-    if (entry.removed) return;
-    entry.removed = true;
+    if (entry.removed()) return;
+    entry.firstPass = kStopped;
     entry.leaf = nullptr;
     if (!target.hasRemoved) {
         target.hasRemoved = true;
@@ -111,7 +111,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
         const std::size_t owner = it->second;
         for (std::size_t i = 0; i < targets_[owner].count; ++i) {
             const Entry& e = targets_[owner].at(i);
-            if (!e.removed && e.action->getTag() == tag) {
+            if (!e.removed() && e.action->getTag() == tag) {
                 stopEntry(owner, i);
                 break;
             }
@@ -151,7 +151,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
     if (const TargetActions* entry = find(target)) {
         for (std::size_t i = 0; i < entry->count; ++i) {
             const Entry& e = entry->at(i);
-            if (!e.removed && e.action->getTag() == tag) return e.action.get();
+            if (!e.removed() && e.action->getTag() == tag) return e.action.get();
         }
     }
     return nullptr;
@@ -162,7 +162,7 @@ std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target)
     if (!entry) return 0;
     std::size_t running = 0;
     for (std::size_t i = 0; i < entry->count; ++i)
-        running += entry->at(i).removed ? 0 : 1;
+        running += entry->at(i).removed() ? 0 : 1;
     return running;
 }
 
@@ -175,41 +175,50 @@ void ActionManager::resumeTarget(Node* target) {
 }
 
 void ActionManager::update(float dt) {
+    // A step that ran a frame of its own would compact the arrays under this pass.
+    if (updating_) return;
     updating_ = true;
     ++pass_;
-    // Index loops: steps may add actions, to this target or to new ones, which can move both arrays.
-    // Entries are only marked during the pass, never erased, so each action stays alive through its own
-    // step.
-    for (std::size_t t = 0; t < targets_.size(); ++t) {
+    // Targets and entries added during the pass first run in the next one, and nothing is erased before the
+    // pass ends, so the counts taken here hold; each action stays alive through its own step. Steps may add
+    // actions, which can move both arrays: the loops go by index.
+    const std::size_t targetCount = targets_.size();
+    for (std::size_t t = 0; t < targetCount; ++t) {
         // The targets' array streams in by itself; the leaves and nodes it points to are scattered over the
         // heap, so ask for them some targets ahead.
-        if (t + kPrefetchDistance < targets_.size()) {
+        if (t + kPrefetchDistance < targetCount) {
             const TargetActions& ahead = targets_[t + kPrefetchDistance];
             __builtin_prefetch(ahead.first.leaf);
             __builtin_prefetch(ahead.target);
         }
-        if (targets_[t].paused) continue;
-        for (std::size_t i = 0; i < targets_[t].count; ++i) {
-            Entry& entry = targets_[t].at(i);
-            if (entry.removed || entry.addedInPass == pass_) continue;
-            // Between the steps that finish one of its parts, a sequence or repeat only passes the time on
-            // to its running leaf: step that alone.
-            if (ActionInterval* leaf = entry.leaf;
-                leaf && leaf->getTarget() == targets_[t].target && leaf->stepIfNotEnding(dt)) {
-                // Its update may have stopped the whole action (which stops the leaf too).
-                if (!leaf->getTarget()) stopEntry(t, i);
-                continue;
-            }
-            Action* action = entry.action.get();
-            const bool done = action->step(dt).done;
-            if (done)
-                stopEntry(t, i);
-            else if (Entry& again = targets_[t].at(i); !again.removed)
-                again.leaf = action->getRunningInterval();
-        }
+        const TargetActions& owner = targets_[t];
+        if (owner.paused || owner.count == 0) continue;
+        const std::size_t count = owner.count;
+        Node* const target = owner.target;
+        stepEntry(t, 0, target, dt);
+        for (std::size_t i = 1; i < count; ++i)
+            stepEntry(t, i, target, dt);
     }
     updating_ = false;
     compact();
+}
+
+inline void ActionManager::stepEntry(std::size_t owner, std::size_t index, Node* target, float dt) {
+    Entry& entry = targets_[owner].at(index);
+    if (entry.firstPass > pass_) return;
+    // Between the steps that finish one of its parts, a sequence or repeat only passes the time on to its
+    // running leaf: step that alone.
+    if (ActionInterval* leaf = entry.leaf; leaf && leaf->getTarget() == target && leaf->stepIfNotEnding(dt)) {
+        // Its update may have stopped the whole action (which stops the leaf too).
+        if (!leaf->getTarget()) stopEntry(owner, index);
+        return;
+    }
+    Action* action = entry.action.get();
+    const bool done = action->step(dt).done;
+    if (done)
+        stopEntry(owner, index);
+    else if (Entry& again = targets_[owner].at(index); !again.removed())
+        again.leaf = action->getRunningInterval();
 }
 
 void ActionManager::compactIfMostlyStopped() {

@@ -43,10 +43,13 @@ private:
         // The leaf the last step left running (see Action::getRunningInterval), stepped alone until a step
         // would finish it; null when the whole action has to step.
         ActionInterval* leaf = nullptr;
-        // The pass this entry was added in (0 outside a pass): such an entry first runs in the next pass.
-        std::uint64_t addedInPass = 0;
-        bool removed = false;
+        // The first pass that steps this entry: the one after it was added; kStopped once it is stopped. One
+        // comparison then tells a frame whether to step it.
+        std::uint64_t firstPass = 0;
+
+        bool removed() const { return firstPass == kStopped; }
     };
+    static constexpr std::uint64_t kStopped = UINT64_MAX;
     // A target's actions in the order they were added. The first lives inline, since most targets run
     // one: a frame then reads it from the targets' array without following another pointer.
     struct TargetActions {
@@ -67,6 +70,7 @@ private:
     TargetActions* find(const Node* target);
     const TargetActions* find(const Node* target) const;
     void stopEntry(std::size_t owner, std::size_t index);
+    void stepEntry(std::size_t owner, std::size_t index, Node* target, float dt);
     void compact();
     void compactIfMostlyStopped();
 

@@ -17,7 +17,8 @@ namespace eng {
 class Action;
 class Renderer;
 
-class Node : public Ref {
+// Aligned to a cache line, so that the fields at the start of a node share one (see the members).
+class alignas(64) Node : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
 
@@ -153,14 +154,9 @@ private:
     Color3B colorForChildren() const;
     std::uint8_t opacityForChildren() const;
 
-    // The fields a frame's updates and actions touch come first, next to the object's header, so that
-    // moving or fading a node reads and writes one cache line.
+    // The fields a frame's updates and actions touch most come first: with the object's header they fill
+    // its first cache line (the class is aligned to one), so moving or fading a node touches one line.
     Vec2 position_;
-    float scaleX_ = 1;
-    float scaleY_ = 1;
-    float rotation_ = 0;
-    Color3B color_;
-    Color3B displayedColor_;
     std::uint8_t opacity_ = 255;
     std::uint8_t displayedOpacity_ = 255;
     // The node-to-parent transform, kept until position, anchor, size, scale or rotation change.
@@ -173,6 +169,11 @@ private:
     mutable bool childrenDirty_ = false;
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
+    float scaleX_ = 1;
+    float scaleY_ = 1;
+    float rotation_ = 0;
+    Color3B color_;
+    Color3B displayedColor_;
     Vec2 anchorPoint_;
     Size contentSize_;
     mutable AffineTransform localTransform_;

@@ -1,6 +1,7 @@
 #include "engine/scheduler/Scheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace eng {
 
@@ -47,22 +48,55 @@ Scheduler::~Scheduler() {
     pausedTargets_.clear();
 }
 
+Scheduler::UpdateEntry::UpdateEntry(UpdateFunction function, void* context, int priority, bool paused)
+    : function(function), context(context), priority(priority), paused(paused) {}
+
+Scheduler::UpdateEntry::UpdateEntry(Callback callback, int priority, bool paused)
+    : UpdateEntry(&callCallback, new Callback(std::move(callback)), priority, paused) {}
+
+Scheduler::UpdateEntry::UpdateEntry(UpdateEntry&& other) noexcept
+    : function(std::exchange(other.function, nullptr)),
+      context(std::exchange(other.context, nullptr)),
+      sequence(other.sequence),
+      priority(other.priority),
+      paused(other.paused),
+      dead(other.dead) {}
+
+Scheduler::UpdateEntry& Scheduler::UpdateEntry::operator=(UpdateEntry&& other) noexcept {
+    // Swapped, so that what this entry owned goes with the other one.
+    std::swap(function, other.function);
+    std::swap(context, other.context);
+    sequence = other.sequence;
+    priority = other.priority;
+    paused = other.paused;
+    dead = other.dead;
+    return *this;
+}
+
+Scheduler::UpdateEntry::~UpdateEntry() {
+    takeCallback();
+}
+
+std::unique_ptr<Scheduler::Callback> Scheduler::UpdateEntry::takeCallback() {
+    if (function != &callCallback) return nullptr;
+    function = nullptr;
+    return std::unique_ptr<Callback>(static_cast<Callback*>(std::exchange(context, nullptr)));
+}
+
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback callback) {
-    auto held = std::make_unique<Callback>(std::move(callback));
-    void* context = held.get();
-    addUpdate(UpdateEntry{target, &callCallback, context, std::move(held), priority, 0, paused});
+    addUpdate(target, UpdateEntry(std::move(callback), priority, paused));
 }
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, UpdateFunction function,
                                void* context) {
-    addUpdate(UpdateEntry{target, function, context, nullptr, priority, 0, paused});
+    addUpdate(target, UpdateEntry(function, context, priority, paused));
 }
 
-void Scheduler::addUpdate(UpdateEntry entry) {
-    unscheduleUpdate(entry.target);
+void Scheduler::addUpdate(const void* target, UpdateEntry entry) {
+    unscheduleUpdate(target);
     entry.sequence = nextSequence_++;
-    entry.paused = entry.paused || isTargetPaused(entry.target);
-    updateByTarget_[entry.target] = UpdateKey{entry.priority, entry.sequence};
+    entry.paused = entry.paused || isTargetPaused(target);
+    updateByTarget_[target] = UpdateKey{entry.priority, entry.sequence};
     pendingUpdates_.push_back(std::move(entry));
     if (!updating_) addPendingEntries();
 }
@@ -90,8 +124,8 @@ void Scheduler::addPendingEntries() {
     for (UpdateEntry& entry : pendingUpdates_) {
         if (!entry.dead)
             updates_.push_back(std::move(entry));
-        else if (entry.callback)
-            dead.push_back(std::move(entry.callback));
+        else
+            dead.push_back(entry.takeCallback());
     }
     pendingUpdates_.clear();
     const auto order = [](const UpdateEntry& a, const UpdateEntry& b) {
@@ -256,7 +290,7 @@ void Scheduler::removeDeadEntries() {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (list[i].dead) {
-                if (list[i].callback) deadUpdates.push_back(std::move(list[i].callback));
+                deadUpdates.push_back(list[i].takeCallback());
             } else {
                 if (kept != i) list[kept] = std::move(list[i]);
                 ++kept;

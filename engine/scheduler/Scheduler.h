@@ -49,17 +49,23 @@ public:
     void update(float dt);
 
 private:
-    // Held by value so that a frame walks one array; a Callback lives on the heap, where it stays put while
-    // it runs.
+    // Held by value so that a frame walks one array of 32-byte entries. An entry made from a Callback owns
+    // it through context, on the heap, where it stays put while it runs.
     struct UpdateEntry {
-        const void* target;
-        UpdateFunction function;
-        void* context;
-        std::unique_ptr<Callback> callback;
-        int priority;
-        unsigned long sequence;
-        bool paused;
+        UpdateFunction function = nullptr;
+        void* context = nullptr;
+        unsigned long sequence = 0;
+        int priority = 0;
+        bool paused = false;
         bool dead = false;
+
+        UpdateEntry(UpdateFunction function, void* context, int priority, bool paused);
+        explicit UpdateEntry(Callback callback, int priority, bool paused);
+        UpdateEntry(UpdateEntry&& other) noexcept;
+        UpdateEntry& operator=(UpdateEntry&& other) noexcept;
+        ~UpdateEntry();
+        // Hands the owned callback (if any) to the caller, who frees it when that is safe.
+        std::unique_ptr<Callback> takeCallback();
     };
     // Where a target's update entry is: updates are sorted by (priority, sequence), pending ones by sequence.
     struct UpdateKey {
@@ -68,7 +74,7 @@ private:
     };
     struct Timer;
 
-    void addUpdate(UpdateEntry entry);
+    void addUpdate(const void* target, UpdateEntry entry);
     UpdateEntry* findUpdate(const void* target);
     void addPendingEntries();
     void removeDeadEntries();
