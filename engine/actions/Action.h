@@ -27,7 +27,8 @@ public:
     virtual float getDuration() const { return 0; }
     // The interval action that this running action's next steps only pass on to, as long as that one does
     // not finish (the running leaf of a sequence or repeat); null when a step does more, as a spawn's does.
-    // Lets the action manager step the leaf alone through the frames in between.
+    // Lets the action manager step the leaf alone through the frames in between: a running action is stepped,
+    // started and stopped by its manager only.
     virtual ActionInterval* getRunningInterval() { return nullptr; }
 
     Node* getTarget() const { return target_; }

@@ -34,7 +34,8 @@ public:
     void resumeTarget(Node* target);
 
     // Steps every action of every unpaused target, in the order they were added; finished actions are
-    // stopped and dropped. Actions added during the pass first run in the next one.
+    // stopped and dropped. Actions added during the pass first run in the next one. A call from inside a step
+    // does nothing.
     void update(float dt);
 
 private:

@@ -194,4 +194,38 @@ TEST_F(SchedulerTest, PausingASubtreeHoldsUpdatesAndActionsBelowIt) {
     EXPECT_FLOAT_EQ(spawned->getPositionX(), 2.5f);
 }
 
+TEST(SchedulerEntries, CallbacksAndPlainFunctionsShareOneOrderAndMayReplaceThemselvesMidPass) {
+    eng::Scheduler scheduler;
+    Log log;
+    int targets[4];
+    auto plain = [](void* context, float) { static_cast<Log*>(context)->push_back("plain"); };
+    scheduler.scheduleUpdate(&targets[0], 1, false, [&](float) { log.push_back("late callback"); });
+    scheduler.scheduleUpdate(&targets[1], 0, false, plain, &log);
+    // Replaces its own callback while it runs: the running one stays valid to its end.
+    scheduler.scheduleUpdate(&targets[2], -1, false, [&, tag = std::string("first")](float) {
+        scheduler.scheduleUpdate(&targets[2], 2, false, [&](float) { log.push_back("replacement"); });
+        log.push_back(tag);
+    });
+    scheduler.scheduleUpdate(&targets[3], 0, true, [&](float) { log.push_back("paused"); });
+    scheduler.update(0.1f);
+    EXPECT_EQ(log, (Log{"first", "plain", "late callback"}));
+
+    log.clear();
+    scheduler.resumeTarget(&targets[3]);
+    scheduler.unscheduleUpdate(&targets[1]);
+    scheduler.update(0.1f);
+    EXPECT_EQ(log, (Log{"paused", "late callback", "replacement"}));
+    EXPECT_FALSE(scheduler.isUpdateScheduled(&targets[1]));
+
+    // Everything unscheduled from inside the pass: the rest of it runs nothing.
+    log.clear();
+    scheduler.scheduleUpdate(&targets[1], -5, false, [&](float) {
+        log.push_back("clears");
+        scheduler.unscheduleAll();
+    });
+    scheduler.update(0.1f);
+    scheduler.update(0.1f);
+    EXPECT_EQ(log, (Log{"clears"}));
+}
+
 }  // namespace
