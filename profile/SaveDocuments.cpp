@@ -23,7 +23,9 @@ std::string goodsKey(int goods) {
 }
 
 // Members are read as they are written: ints as JSON integers, numbers as any JSON number. A member
-// that is missing or of another kind gives the fallback.
+// that is missing or of another kind gives the fallback, and so does a number too large for a double
+// (the parser reads a long mantissa with a large exponent as infinite), which could never be written
+// again.
 int readInt(const rapidjson::Value& object, const char* key, int fallback) {
     const auto it = object.FindMember(key);
     return it != object.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : fallback;
@@ -36,7 +38,9 @@ unsigned int readUint(const rapidjson::Value& object, const char* key, unsigned 
 
 double readNumber(const rapidjson::Value& object, const char* key, double fallback) {
     const auto it = object.FindMember(key);
-    return it != object.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : fallback;
+    return it != object.MemberEnd() && it->value.IsNumber() && std::isfinite(it->value.GetDouble())
+               ? it->value.GetDouble()
+               : fallback;
 }
 
 // The elements of an array member that are objects; a missing or non-array member has none.

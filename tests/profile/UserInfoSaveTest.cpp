@@ -190,6 +190,22 @@ TEST_F(UserInfoSaveTest, AWallHpTooLargeToHoldLoadsAsZeroAndTheProgressStillSave
     EXPECT_NE(saved.find(R"("wallHp":0.0,)"), std::string::npos) << saved;
 }
 
+TEST_F(UserInfoSaveTest, NumbersTooLargeForADoubleReadAsMissing) {
+    freshProfile();
+    ASSERT_TRUE(
+        SaveDocuments::ReadGoods(R"({"goods1_count":5,"goods2_count":55555550094037418231e308})", *user()));
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 5);
+    EXPECT_EQ(user()->getGoods(2), 0);
+    EXPECT_FALSE(SaveDocuments::WriteGoods(*user()).empty());
+    ASSERT_TRUE(SaveDocuments::ReadProgress(
+        R"({"missionList":[{"index":3,"level":2,"count":-12345678901234567890e308}],"wallHp":99999999999999999999e307})",
+        *user()));
+    EXPECT_EQ(user()->getMissionLevel(3), 2);
+    EXPECT_EQ(user()->getMissionCount(3), 0);
+    EXPECT_EQ(wallHp(), 0);
+    EXPECT_FALSE(SaveDocuments::WriteProgress(*user()).empty());
+}
+
 TEST_F(UserInfoSaveTest, GradeMissionsFollowTheOwnedItemsAtLoad) {
     freshProfile();
     user()->loadAmmo(4, 2, 1, 5);
