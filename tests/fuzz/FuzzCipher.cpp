@@ -1,6 +1,6 @@
 // Fuzz target: the desktop cipher. Arbitrary text never decrypts (it only gives empty text; the seeds
-// hold no genuine cipher text, only a copy of one with its tag wiped), and
-// whatever is encrypted decrypts back to itself with the same key only.
+// hold no genuine cipher text, only a copy of one with its tag wiped), and whatever is encrypted
+// decrypts back to itself with the same key only.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
