@@ -10,6 +10,7 @@ public:
     // The sprites become children; the item takes the normal sprite's size. Null when normal is null.
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled, Callback callback);
     static MenuItemSprite* create(Node* normal, Node* selected, Callback callback);
+    using MenuItem::init;
     bool init(Node* normal, Node* selected, Node* disabled, Callback callback);
 
     void setNormalImage(Node* image);
