@@ -137,8 +137,9 @@ public:
     virtual void resume();
     bool isPaused() const { return paused_; }
 
-    // Drawing: visit() walks the subtree in draw order; draw() emits this node's own geometry.
-    void visit(Renderer& renderer, const AffineTransform& parentTransform);
+    // Drawing: visit() walks the subtree in draw order (a subclass may wrap the walk, e.g. in a clip);
+    // draw() emits this node's own geometry.
+    virtual void visit(Renderer& renderer, const AffineTransform& parentTransform);
     virtual void draw(Renderer& renderer, const AffineTransform& transform) {}
 
 protected:

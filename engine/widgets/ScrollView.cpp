@@ -1,7 +1,6 @@
 #include "engine/widgets/ScrollView.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "engine/app/Director.h"
@@ -29,18 +28,6 @@ float clampAxis(float value, float low, float high, bool shortKeepsLow) {
 
 }  // namespace
 
-// The last child of the view: drawn after the container, it closes the clip the view opened in draw().
-class ScrollView::ClipEnd : public Node {
-public:
-    void draw(Renderer& renderer, const AffineTransform&) override {
-        auto* owner = static_cast<ScrollView*>(getParent());
-        if (owner && owner->clipPushed_) {
-            renderer.popClip();
-            owner->clipPushed_ = false;
-        }
-    }
-};
-
 ScrollView* ScrollView::create(Size viewSize, Node* container) {
     auto* view = new ScrollView();
     if (!view->initWithViewSize(viewSize, container)) {
@@ -58,8 +45,6 @@ bool ScrollView::initWithViewSize(Size viewSize, Node* container) {
     if (!Node::init()) return false;
     setContainer(container);
     setViewSize(viewSize);
-    clipEnd_ = createAutoreleased<ClipEnd>();
-    Node::addChild(clipEnd_, INT_MAX);
     if (touchEnabled_) registerListener();
     scheduleUpdate();
     return true;
@@ -111,18 +96,17 @@ Size ScrollView::getContainerSize() const {
 }
 
 void ScrollView::addChild(Node* child, int localZOrder, int tag) {
-    if (child == container_ || child == clipEnd_) return;
+    if (child == container_) return;
     container_->addChild(child, localZOrder, tag);
 }
 
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (child == container_ || child == clipEnd_) return;
+    if (child == container_) return;
     container_->addChild(child, localZOrder, name);
 }
 
 void ScrollView::removeChild(Node* child, bool cleanup) {
-    // The clip's closing node stays; a removed container is replaced by an empty one.
-    if (child == clipEnd_) return;
+    // A removed container is replaced by an empty one.
     if (child == container_) {
         setContainer(nullptr);
         return;
@@ -376,11 +360,16 @@ void ScrollView::onExit() {
     Node::onExit();
 }
 
-void ScrollView::draw(Renderer& renderer, const AffineTransform& transform) {
-    clipPushed_ = clipping_;
-    if (!clipping_) return;
+void ScrollView::visit(Renderer& renderer, const AffineTransform& parentTransform) {
+    if (!clipping_ || !isVisible()) {
+        Node::visit(renderer, parentTransform);
+        return;
+    }
     const Size view = getViewSize();
-    renderer.pushClip(transform.apply(Rect(0, 0, view.width, view.height)));
+    renderer.pushClip(
+        (parentTransform * getNodeToParentTransform()).apply(Rect(0, 0, view.width, view.height)));
+    Node::visit(renderer, parentTransform);
+    renderer.popClip();
 }
 
 }  // namespace eng

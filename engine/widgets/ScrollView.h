@@ -104,7 +104,8 @@ public:
     void onEnter() override;
     void onExit() override;
     void update(float dt) override;
-    void draw(Renderer& renderer, const AffineTransform& transform) override;
+    // Draws the subtree clipped to the view rectangle (unless clipping is off).
+    void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
 protected:
     // Runs on every change of the content offset, before the delegate hears of it.
@@ -113,8 +114,6 @@ protected:
     bool isVisibleInTree() const;
 
 private:
-    class ClipEnd;
-
     void registerListener();
     // Moves the container and tells onScroll and the delegate; returns whether the offset changed.
     bool applyOffset(Vec2 offset, bool notifyAlways);
@@ -128,7 +127,6 @@ private:
     Vec2 releaseVelocity();
 
     Node* container_ = nullptr;  // a child, owned by the tree
-    Node* clipEnd_ = nullptr;    // a child, owned by the tree
     ScrollViewDelegate* delegate_ = nullptr;
     RefPtr<EventListenerTouchOneByOne> listener_;
     Direction direction_ = Direction::BOTH;
@@ -136,7 +134,6 @@ private:
     bool clipping_ = true;
     bool touchEnabled_ = true;
     bool swallowTouches_ = true;
-    bool clipPushed_ = false;
     float touchThreshold_ = kDefaultTouchThreshold;
 
     int touchesCount_ = 0;
