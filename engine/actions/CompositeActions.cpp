@@ -7,12 +7,6 @@ namespace eng {
 
 namespace {
 
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
 std::vector<Action*> clones(const std::vector<RefPtr<Action>>& actions) {
     std::vector<Action*> result;
     result.reserve(actions.size());

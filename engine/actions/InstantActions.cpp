@@ -4,16 +4,6 @@
 
 namespace eng {
 
-namespace {
-
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
-}  // namespace
-
 CallFunc* CallFunc::create(std::function<void()> function) {
     auto* action = new CallFunc();
     action->function_ = std::move(function);

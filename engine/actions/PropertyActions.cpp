@@ -9,12 +9,6 @@ namespace eng {
 
 namespace {
 
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
 float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }

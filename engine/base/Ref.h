@@ -23,6 +23,13 @@ private:
     unsigned referenceCount_ = 1;
 };
 
+// Hands a newly constructed object to the autorelease pool and returns it, typed.
+template <typename T>
+T* autoreleased(T* object) {
+    object->autorelease();
+    return object;
+}
+
 // Constructs T, runs its init(args...) and autoreleases it; null when init fails.
 template <typename T, typename... Args>
 T* createAutoreleased(Args&&... args) {
