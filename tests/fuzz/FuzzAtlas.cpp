@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,9 +16,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Texture names other than the seeds' "atlas.png" resolve in an empty folder and are not found.
-    const std::filesystem::path root =
+    static const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("brickmoor-fuzz-atlas-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    });
     eng::FileUtils::getInstance()->setResourceRoot(root.string());
     eng::TextureCache::getInstance()->addTexture("atlas.png", eng::Texture::create(64, 64));
     return 0;

@@ -20,9 +20,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The stored settings live in a scratch folder; the catalogue is the shipped one.
-    const std::filesystem::path dir =
+    static const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("brickmoor-fuzz-save-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    });
     eng::UserDefault::setDatabasePath((dir / "settings.sqlite").string());
     platform::DesktopHost::install();
     eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_SOURCE_RESOURCES_DIR);

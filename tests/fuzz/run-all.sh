@@ -24,7 +24,9 @@ run_one() {
   cp "$here/corpus/$target/"* "$corpus/"
   local options=(-max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -artifact_prefix="$artifacts/")
   [ -f "$here/dict/$target.dict" ] && options+=(-dict="$here/dict/$target.dict")
-  if "$build/tests/fuzz/$target" "${options[@]}" "$corpus" </dev/null >"$scratch/$target.log" 2>&1; then
+  # Scratch files of the targets themselves go under the scratch folder too.
+  if TMPDIR="$scratch" "$build/tests/fuzz/$target" "${options[@]}" "$corpus" </dev/null \
+      >"$scratch/$target.log" 2>&1; then
     echo "fuzz: $target ok ($(grep -o 'Done [0-9]* runs' "$scratch/$target.log" | tail -1))"
   else
     echo "fuzz: $target FAILED; input kept in $artifacts"
