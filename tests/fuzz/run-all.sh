@@ -38,16 +38,17 @@ run_one() {
 failed=0
 running=0
 for target in "${targets[@]}"; do
-  [ -x "$build/tests/fuzz/$target" ] || { echo "fuzz: $target is not built in $build"; failed=1; continue; }
+  [ -x "$build/tests/fuzz/$target" ] || { echo "fuzz: $target is not built in $build"; failed=$((failed + 1)); continue; }
   run_one "$target" &
   running=$((running + 1))
   if [ "$running" -ge "$jobs" ]; then
-    wait -n || failed=1
+    wait -n || failed=$((failed + 1))
     running=$((running - 1))
   fi
 done
 while [ "$running" -gt 0 ]; do
-  wait -n || failed=1
+  wait -n || failed=$((failed + 1))
   running=$((running - 1))
 done
-exit "$failed"
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
