@@ -117,7 +117,8 @@ int SoundMgr::PlayEft(const std::string& path, bool loop, float volume) {
         AudioEngine::preload(path, [path, loop, volume](bool ok) {
             if (!ok) return;
             sound().preloaded[path] = true;
-            startEft(path, loop, volume);
+            // Effects switched off while the file was loading stay silent.
+            if (sound().effectVolume != 0.0f) startEft(path, loop, volume);
         });
         return kPreloading;
     }
@@ -149,7 +150,8 @@ int SoundMgr::PlayBgm(const std::string& path, bool loop, float volume) {
         AudioEngine::preload(path, [path, loop, volume](bool ok) {
             if (!ok) return;
             sound().preloaded[path] = true;
-            if (sound().bgmPath == path) startBgm(path, loop, volume);
+            // Music switched off meanwhile starts when it is switched on again (ResumeBgm).
+            if (sound().bgmPath == path && sound().bgmVolume != 0.0f) startBgm(path, loop, volume);
         });
         return kPreloading;
     }

@@ -177,6 +177,29 @@ TEST_F(SoundMgrTest, AutoPreloadLoadsFirstThenPlays) {
     EXPECT_EQ(SoundMgr::GetBgmPath(), path("long2.wav"));
 }
 
+TEST_F(SoundMgrTest, APreloadEndingAfterTheSoundWasSwitchedOffPlaysNothing) {
+    SoundMgr::SetAutoPreload(true);
+    const int effectsBefore = SoundMgr::PlayEft(path("long.wav"));
+    ASSERT_EQ(effectsBefore, SoundMgr::kPreloading);
+    ASSERT_EQ(SoundMgr::PlayBgm(path("long2.wav")), SoundMgr::kPreloading);
+    SoundMgr::SetEftVolume(0);
+    SoundMgr::SetBgmVolume(0);
+    pump();
+    EXPECT_FALSE(SoundMgr::IsBgmPlaying());
+    EXPECT_EQ(SoundMgr::GetBgmId(), AudioEngine::kInvalidAudioId);
+    SoundMgr::SetEftVolume(1);
+    // Nothing started while the sound was off: no effect to resume, and the music waits for its switch.
+    const int probe = SoundMgr::PlayEft(path("long.wav"));
+    ASSERT_GE(probe, 0);
+    SoundMgr::Stop(probe);
+    for (int id = 0; id < probe; ++id)
+        EXPECT_FALSE(SoundMgr::IsPlaying(id)) << id;
+
+    SoundMgr::SetBgmVolume(1);
+    EXPECT_TRUE(SoundMgr::IsBgmPlaying());
+    EXPECT_EQ(SoundMgr::GetBgmPath(), path("long2.wav"));
+}
+
 TEST_F(SoundMgrTest, ASequenceOfThreeTracksWrapsAround) {
     for (const char* name : {"a.wav", "b.wav", "c.wav"})
         SoundMgr::SequenceBgmAdd(path(name));
