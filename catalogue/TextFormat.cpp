@@ -47,8 +47,7 @@ bool skipNumber(const std::string& format, std::size_t& j) {
     return value > kMaxWidth;
 }
 
-// One numeric conversion with the caller's flags, width and precision.
-// The spec without the flags a conversion does not define ('#' for signed numbers; all but '-' for text).
+// The conversion text without the flags it does not define ('#' for signed numbers; all but '-' for text).
 std::string keepFlags(const std::string& spec, const char* allowed) {
     std::string out = "%";
     std::size_t i = 1;
