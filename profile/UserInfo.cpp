@@ -45,6 +45,29 @@ int firstFreeUnique(const Map& owned) {
     return unique;
 }
 
+// Owns a copy of a catalogue row under the unique number, replacing any item held there.
+template <typename Map, typename Item>
+void own(Map& owned, const Item& row, int unique, int level, int grade) {
+    auto* item = new Item(row);
+    item->setUniqueIndex(unique);
+    item->setLevel(level);
+    item->setGrade(grade);
+    owned[unique] = item;
+    item->release();
+}
+
+// Rebuilds a sorted list of every owned item, each keyed by the slot holding it (or kUnslotted).
+template <typename Map, typename List, typename Less>
+void sortOwned(const Map& owned, List& sorted, Less less) {
+    sorted.clear();
+    for (const auto& [unique, item] : owned) {
+        const int slot = item->getSlot();
+        item->setSaveData(slot == 0 ? kUnslotted : static_cast<unsigned int>(slot));
+        sorted.pushBack(item.get());
+    }
+    sorted.sort(less);
+}
+
 }  // namespace
 
 UserInfo* UserInfo::Instance() {
@@ -138,21 +161,11 @@ int UserInfo::findPartUniqueIndex() const {
 }
 
 void UserInfo::loadAmmo(int unique, int kind, int level, int grade) {
-    auto* ammo = new InfoAmmo(*GameMgr::GetAmmoInfo(kind));
-    ammo->setUniqueIndex(unique);
-    ammo->setLevel(level);
-    ammo->setGrade(grade);
-    ammo_[unique] = ammo;
-    ammo->release();
+    own(ammo_, *GameMgr::GetAmmoInfo(kind), unique, level, grade);
 }
 
 void UserInfo::loadPart(int unique, int kind, int level, int grade) {
-    auto* part = new InfoPart(*GameMgr::GetPartInfo(kind));
-    part->setUniqueIndex(unique);
-    part->setLevel(level);
-    part->setGrade(grade);
-    part_[unique] = part;
-    part->release();
+    own(part_, *GameMgr::GetPartInfo(kind), unique, level, grade);
 }
 
 void UserInfo::addAmmo(int kind, int level, int grade) {
@@ -206,23 +219,11 @@ void UserInfo::setPartSlotUniqueIndex(int slot, int sub, int unique) {
 }
 
 void UserInfo::sortAmmo() {
-    ammoVector_.clear();
-    for (const auto& [unique, ammo] : ammo_) {
-        const int slot = ammo->getSlot();
-        ammo->setSaveData(slot == 0 ? kUnslotted : static_cast<unsigned int>(slot));
-        ammoVector_.pushBack(ammo.get());
-    }
-    ammoVector_.sort(InfoAmmo::sort);
+    sortOwned(ammo_, ammoVector_, InfoAmmo::sort);
 }
 
 void UserInfo::sortPart() {
-    partVector_.clear();
-    for (const auto& [unique, part] : part_) {
-        const int slot = part->getSlot();
-        part->setSaveData(slot == 0 ? kUnslotted : static_cast<unsigned int>(slot));
-        partVector_.pushBack(part.get());
-    }
-    partVector_.sort(InfoPart::sort);
+    sortOwned(part_, partVector_, InfoPart::sort);
 }
 
 InfoWall* UserInfo::getWall(int kind) const {
