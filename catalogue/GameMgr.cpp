@@ -301,15 +301,13 @@ double curve(int level, float up, float unitValue) {
     return base;
 }
 
+// The column of the stage-mode table: mode 0, mode 1, or mode 2 and any other value.
+float byMode(int mode, float few, float normal, float many) {
+    return mode == STAGE_MODE_FEW ? few : (mode == STAGE_MODE_NORMAL ? normal : many);
+}
+
 float modeFactor(StageMode mode) {
-    switch (mode) {
-        case STAGE_MODE_FEW:
-            return 4.0f;
-        case STAGE_MODE_NORMAL:
-            return 1.0f;
-        default:
-            return 0.25f;
-    }
+    return byMode(mode, 4.0f, 1.0f, 0.25f);
 }
 
 }  // namespace
@@ -624,25 +622,11 @@ float GameMgr::GetStageModeRate(StageMode mode) {
 }
 
 float GameMgr::GetStageModeSpeedRate(StageMode mode) {
-    switch (mode) {
-        case STAGE_MODE_FEW:
-            return 0.6f;
-        case STAGE_MODE_NORMAL:
-            return 0.8f;
-        default:
-            return 1.0f;
-    }
+    return byMode(mode, 0.6f, 0.8f, 1.0f);
 }
 
 float GameMgr::GetStageModeDelay() {
-    switch (ProfileLink::current().getStageMode()) {
-        case STAGE_MODE_FEW:
-            return 4.0f;
-        case STAGE_MODE_NORMAL:
-            return 1.0f;
-        default:
-            return 0.25f;
-    }
+    return byMode(ProfileLink::current().getStageMode(), 4.0f, 1.0f, 0.25f);
 }
 
 int GameMgr::GetStageModeCount() {
@@ -650,33 +634,13 @@ int GameMgr::GetStageModeCount() {
 }
 
 float GameMgr::GetStageModeRubyProb(StageMode mode) {
-    float base;
-    switch (mode) {
-        case STAGE_MODE_FEW:
-            base = 1.0f / 300.0f;
-            break;
-        case STAGE_MODE_NORMAL:
-            base = 1.0f / 1200.0f;
-            break;
-        default:
-            base = 1.0f / 4800.0f;
-    }
-    return base * static_cast<float>(ProfileLink::current().getTmpRate());
+    return byMode(mode, 1.0f / 300.0f, 1.0f / 1200.0f, 1.0f / 4800.0f) *
+           static_cast<float>(ProfileLink::current().getTmpRate());
 }
 
 float GameMgr::GetStageModeCoinProb(StageMode mode) {
-    float base;
-    switch (mode) {
-        case STAGE_MODE_FEW:
-            base = 1.0f / 30.0f;
-            break;
-        case STAGE_MODE_NORMAL:
-            base = 1.0f / 120.0f;
-            break;
-        default:
-            base = 1.0f / 480.0f;
-    }
-    return base * static_cast<float>(ProfileLink::current().getTmpRate());
+    return byMode(mode, 1.0f / 30.0f, 1.0f / 120.0f, 1.0f / 480.0f) *
+           static_cast<float>(ProfileLink::current().getTmpRate());
 }
 
 float GameMgr::GetWallHealCoolTime() {
