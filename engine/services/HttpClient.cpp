@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include "engine/app/Director.h"
 #include "engine/scheduler/TaskQueue.h"
@@ -90,6 +91,7 @@ void HttpClient::shutdown() {
     wake_.notify_one();
     if (multi_) curl_multi_wakeup(multi_);
     if (worker_.joinable()) worker_.join();
+    current_ = HttpResponse();
 }
 
 void HttpClient::workerLoop() {
@@ -103,9 +105,10 @@ void HttpClient::workerLoop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        HttpResponse response(job.request);
-        if (!perform(curl, job, response)) break;
-        job.queue->post([response = std::move(response)] {
+        // The request moves on, never copied: the only copy of its callback travels to the main thread.
+        current_ = HttpResponse(std::move(job.request));
+        if (!perform(curl, job, current_)) break;
+        job.queue->post([response = std::exchange(current_, HttpResponse())] {
             if (const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback()) {
                 callback(response);
             }
@@ -120,7 +123,7 @@ bool HttpClient::perform(void* handle, const Job& job, HttpResponse& response) {
         response.setErrorBuffer("cannot start a transfer");
         return true;
     }
-    const HttpRequest& request = job.request;
+    const HttpRequest& request = response.getHttpRequest();
     curl_easy_reset(curl);
     std::string body;
     char error[CURL_ERROR_SIZE] = {};

@@ -52,13 +52,16 @@ private:
     ~HttpClient();
 
     void workerLoop();
-    // Performs the transfer; false when it was aborted by shutdown.
+    // Performs the transfer of response's request; false when it was aborted by shutdown.
     bool perform(void* curl, const Job& job, HttpResponse& response);
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::thread worker_;
+    // The request in flight. The worker owns it while it runs; a request abandoned by shutdown stays
+    // here so that its callback (and whatever that holds) is destroyed on the main thread after the join.
+    HttpResponse current_;
     bool stopping_ = false;
     std::atomic<bool> abort_{false};
     // The transfer engine's multi handle (CURLM*): it lets shutdown() wake a waiting transfer.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -299,6 +300,31 @@ TEST_F(HttpClientTest, ShutdownAbandonsPendingRequestsAndJoinsTheWorker) {
     EXPECT_EQ(done_.size(), 1u);
     EXPECT_EQ(done_[0].response.getTag(), "after");
     EXPECT_TRUE(done_[0].response.isSucceed());
+}
+
+// What a callback holds (a retained node, say) must be let go on the main thread, including when the
+// request is abandoned in flight.
+TEST_F(HttpClientTest, WhatACallbackHoldsIsReleasedOnTheMainThread) {
+    struct Held {
+        explicit Held(std::vector<std::thread::id>* list) : releasedOn(list) {}
+        std::vector<std::thread::id>* releasedOn;
+        ~Held() { releasedOn->push_back(std::this_thread::get_id()); }
+    };
+    std::vector<std::thread::id> releasedOn;
+    TestServer server;
+    eng::HttpClient::getInstance()->setTimeouts(5.0, 30.0);
+    for (const char* path : {"/empty", "/hang"}) {
+        eng::HttpRequest request;
+        request.setUrl(server.url(path));
+        request.setResponseCallback(
+            [held = std::make_shared<Held>(&releasedOn)](const eng::HttpResponse&) { (void)held; });
+        eng::HttpClient::getInstance()->send(std::move(request));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return server.requestsSeen() == 2 && releasedOn.size() == 1; }));
+    eng::HttpClient::getInstance()->shutdown();
+    ASSERT_EQ(releasedOn.size(), 2u);
+    EXPECT_EQ(releasedOn[0], std::this_thread::get_id());
+    EXPECT_EQ(releasedOn[1], std::this_thread::get_id());
 }
 
 }  // namespace
