@@ -86,8 +86,11 @@ inline void Renderer::appendVertex(const Vertex& v) {
     out.position.x = v.position.x * scale_ + offset_.x;
     out.position.y = frameHeight_ - (v.position.y * scale_ + offset_.y);
     out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
-    out.tex_coord.x = v.texCoord.x;
-    out.tex_coord.y = v.texCoord.y;
+    // SDL refuses a whole call when any texture coordinate lies outside [0, 1]: a picture that runs past
+    // its texture's edge (a damaged atlas, rounding) stretches the edge pixels instead of blanking the
+    // batch it shares.
+    out.tex_coord.x = std::clamp(v.texCoord.x, 0.0f, 1.0f);
+    out.tex_coord.y = std::clamp(v.texCoord.y, 0.0f, 1.0f);
     if (softwareQuads_) {
         // The software renderer copies upright rectangles with truncated integer bounds, which opens
         // one-pixel seams between neighbouring slices; on whole pixels the edges meet exactly.

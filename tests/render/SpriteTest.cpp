@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include "RenderTestScene.h"
 #include "engine/render/Renderer.h"
@@ -263,6 +264,21 @@ TEST_F(SpriteTest, SpritesOfOneAtlasBatchIntoOneDrawCall) {
     const eng::FrameStats stats = frame();
     EXPECT_EQ(stats.drawCalls, 1u);
     EXPECT_EQ(stats.triangles, 2000u);
+}
+
+TEST_F(SpriteTest, AFrameRunningPastItsTextureKeepsItsBatchDrawn) {
+    eng::Texture* atlas = rendertest::solidTexture(64, 64, {255, 255, 255, 255});
+    auto* good = eng::SpriteFrame::create(atlas, eng::Rect(0, 0, 16, 16));
+    auto* past = eng::SpriteFrame::create(atlas, eng::Rect(56, 0, 16, 16));  // 8 pixels past the right edge
+    for (auto [frame, x] : {std::pair{good, 25.0f}, std::pair{past, 75.0f}}) {
+        eng::Sprite* s = eng::Sprite::createWithSpriteFrame(frame);
+        s->setPosition(x, 50);
+        s->setScale(2);
+        scene_->addChild(s);
+    }
+    EXPECT_EQ(frame().drawCalls, 1u);
+    EXPECT_TRUE(near(at(25, 50), {255, 255, 255, 255}));
+    EXPECT_TRUE(near(at(75, 50), {255, 255, 255, 255}));
 }
 
 TEST_F(SpriteTest, ClipsIntersectAndBreakBatches) {
