@@ -58,6 +58,9 @@ void Director::runWithScene(Scene* scene) {
     if (runningScene_) {
         runningScene_->onExit();
         runningScene_->cleanup();
+        // A handler of the old scene may be the caller: its nodes live on until the frame's pool drains.
+        runningScene_->retain();
+        runningScene_->autorelease();
     }
     runningScene_.reset(scene);
     if (scene) scene->onEnter();

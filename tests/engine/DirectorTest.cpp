@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/CoreTestFixture.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/app/Application.h"
 #include "engine/app/View.h"
+#include "engine/base/AutoreleasePool.h"
 
 namespace {
 
@@ -130,6 +132,41 @@ TEST_F(DirectorTest, DestroyingTheInstanceStartsAFreshDirector) {
     director_ = eng::Director::getInstance();
     EXPECT_EQ(director_->getRunningScene(), nullptr);
     EXPECT_EQ(director_->getTotalFrames(), 0u);
+}
+
+// Tells when it is freed, and runs a handler as its update.
+class WatchedNode : public eng::Node {
+public:
+    static WatchedNode* create(bool* freed) {
+        auto* node = eng::createAutoreleased<WatchedNode>();
+        node->freed_ = freed;
+        return node;
+    }
+    ~WatchedNode() override { *freed_ = true; }
+    void update(float) override {
+        if (onUpdate) onUpdate();
+    }
+    std::function<void()> onUpdate;
+
+private:
+    bool* freed_ = nullptr;
+};
+
+// A handler of the old scene that switches scenes is still running: its nodes go with the frame's pool.
+TEST_F(DirectorTest, SceneReplacedDuringAFrameIsFreedWhenTheFrameEnds) {
+    bool freed = false;
+    bool freedDuringHandler = true;
+    WatchedNode* node = WatchedNode::create(&freed);
+    scene_->addChild(node);
+    node->scheduleUpdate();
+    eng::AutoreleasePool::current().drain();
+    node->onUpdate = [this, &freed, &freedDuringHandler] {
+        director_->runWithScene(eng::Scene::create());
+        freedDuringHandler = freed;
+    };
+    step(1.0f / 60);
+    EXPECT_FALSE(freedDuringHandler);
+    EXPECT_TRUE(freed);
 }
 
 // Launches a scene that ends the director after a few frames.
