@@ -7,7 +7,9 @@ namespace eng {
 ViewFrame ViewFrame::compute(Size designSize, Size logicalFrame, Size drawable) {
     ViewFrame frame;
     frame.pixelHeight = drawable.height;
-    if (logicalFrame.width <= 0 || logicalFrame.height <= 0) return frame;
+    // A minimised window has no drawable; a zero scale would turn its pointer positions into NaN.
+    if (logicalFrame.width <= 0 || logicalFrame.height <= 0 || drawable.width <= 0 || drawable.height <= 0)
+        return frame;
     const float contentScale = designSize.height > 0 ? logicalFrame.height / designSize.height : 1.0f;
     const float fit = std::min(drawable.width / logicalFrame.width, drawable.height / logicalFrame.height);
     frame.scale = contentScale * fit;

@@ -28,6 +28,7 @@ TEST(ViewFrameTest, ScalesUniformlyAndCentresWithBars) {
         {{750, 1334}, {375, 667}, {375, 1334}, 0.5f, 0, 333.5f},  // taller: bars top and bottom
         {{750, 1334}, {375, 667}, {750, 1334}, 1, 0, 0},          // doubled
         {{}, {200, 100}, {200, 100}, 1, 0, 0},                    // no design resolution
+        {{750, 1334}, {375, 667}, {0, 0}, 1, 0, 0},               // minimised: no drawable
     };
     for (const Case& c : cases) {
         const eng::ViewFrame f = eng::ViewFrame::compute(c.design, c.logical, c.drawable);
