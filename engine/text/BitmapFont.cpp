@@ -1,5 +1,7 @@
 #include "engine/text/BitmapFont.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -177,8 +179,9 @@ void BitmapFont::purgeCache() {
 }
 
 float BitmapFont::getNativeSize() const {
-    const int size = description_.size < 0 ? -description_.size : description_.size;
-    return static_cast<float>(size > 0 ? size : description_.lineHeight);
+    // Some tools write the size negated; any int, the most negative included, is read as its magnitude.
+    const float size = std::fabs(static_cast<float>(description_.size));
+    return size > 0 ? size : static_cast<float>(std::max(0, description_.lineHeight));
 }
 
 const Glyph& BitmapFont::getGlyph(char32_t c) {

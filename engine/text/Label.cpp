@@ -104,7 +104,9 @@ bool Label::setBMFontFilePath(const std::string& fntFile) {
 void Label::setBMFontSize(float size) {
     if (!bitmapFont_ || size <= 0 || size == fontSize_) return;
     fontSize_ = size;
-    scale_ = size / static_cast<BitmapFont*>(font_.get())->getNativeSize();
+    // A font that gives neither a size nor a line height cannot be scaled: it draws as made.
+    const float native = static_cast<BitmapFont*>(font_.get())->getNativeSize();
+    scale_ = native > 0 ? size / native : 1.0f;
     relayout();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -293,6 +294,24 @@ TEST_F(LabelTest, BitmapFontsReadTheFntFileAndDrawTheirPages) {
     files->setResourceRoot(root);
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(dir);
+
+    // A file giving neither a usable size nor a line height still lays out at finite sizes.
+    for (const char* info : {"info size=0", "info size=-2147483648"}) {
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(std::string(BRICKMOOR_FIXTURES_DIR) + "/render/tiny_font.png",
+                                   dir / "tiny_font.png", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "sizeless.fnt") << info << "\ncommon lineHeight=0 base=8 pages=1\n"
+                                            << "page id=0 file=\"tiny_font.png\"\n"
+                                            << "char id=65 x=0 y=0 width=4 height=6 xadvance=6 page=0\n";
+        Label* sizeless = Label::createWithBMFont((dir / "sizeless.fnt").string(), "A");
+        ASSERT_NE(sizeless, nullptr) << info;
+        sizeless->setBMFontSize(20);
+        const eng::Size size = sizeless->getContentSize();
+        EXPECT_TRUE(std::isfinite(size.width) && size.width >= 0 && std::isfinite(size.height)) << info;
+        eng::BitmapFont::purgeCache();
+        eng::TextureCache::getInstance()->removeAllTextures();
+        std::filesystem::remove_all(dir);
+    }
 
     Label* wrapped = Label::createWithBMFont(kTinyFnt, "AB AB", TextHAlignment::LEFT, 14);
     ASSERT_NE(wrapped, nullptr);
