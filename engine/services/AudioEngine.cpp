@@ -284,6 +284,8 @@ void AudioEngine::end() {
 
 void AudioEngine::setTaskQueue(TaskQueue* queue) {
     state().queueOverride = queue;
+    // Plays already sounding report to the new queue as well: the old one may be about to go.
+    refreshQueue();
 }
 
 }  // namespace eng

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/app/Director.h"
+#include "engine/scheduler/TaskQueue.h"
 
 #include "support/WavFile.h"
 
@@ -78,6 +79,20 @@ TEST_F(AudioEngineTest, ShortFileFinishesWithItsCallbackOnTheMainThread) {
     EXPECT_EQ(thread, std::this_thread::get_id());
     EXPECT_EQ(finishedPath, path("short.wav"));
     EXPECT_EQ(AudioEngine::getState(id), State::ERROR);
+}
+
+// A play that started while another queue was set reports to the one set last, not to a queue that is gone.
+TEST_F(AudioEngineTest, FinishGoesToTheQueueSetLast) {
+    int calls = 0;
+    {
+        eng::TaskQueue local;
+        AudioEngine::setTaskQueue(&local);
+        const int id = AudioEngine::play2d(path("short.wav"));
+        AudioEngine::setFinishCallback(id, [&calls](int, const std::string&) { ++calls; });
+        AudioEngine::setTaskQueue(nullptr);
+        EXPECT_GE(id, 0);
+    }
+    EXPECT_TRUE(pumpUntil([&] { return calls == 1; }));
 }
 
 TEST_F(AudioEngineTest, OverlappingPlaysEachFinishOnce) {
