@@ -12,7 +12,9 @@
 #include "engine/app/Director.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/view/WindowView.h"
 
@@ -99,6 +101,9 @@ int main(int argc, char** argv) {
         DemoApp app(options);
         rc = app.run();
     }
+    // The audio and HTTP workers post to the director's task queue: stop them before it goes.
+    eng::AudioEngine::end();
+    eng::HttpClient::destroyInstance();
     eng::Director::destroyInstance();
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();

@@ -156,7 +156,9 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
             if (!isDeliverable(listener) || !listener->onTouchBegan) continue;
             Event event;
             event.setCurrentTarget(listener->node_);
-            if (listener->onTouchBegan(touch_.get(), &event) && listener->registered_) {
+            // Handlers run from a copy: a handler may replace itself while it runs.
+            const auto began = listener->onTouchBegan;
+            if (began(touch_.get(), &event) && listener->registered_) {
                 claimed_.emplace_back(listener);
                 if (listener->isSwallowTouches()) break;
             }
@@ -170,9 +172,9 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
             if (!isDeliverable(listener.get())) continue;
             Event event;
             event.setCurrentTarget(listener->getAssociatedNode());
-            const auto& callback = phase == TouchPhase::Moved   ? listener->onTouchMoved
-                                   : phase == TouchPhase::Ended ? listener->onTouchEnded
-                                                                : listener->onTouchCancelled;
+            const auto callback = phase == TouchPhase::Moved   ? listener->onTouchMoved
+                                  : phase == TouchPhase::Ended ? listener->onTouchEnded
+                                                               : listener->onTouchCancelled;
             if (callback) callback(touch_.get(), &event);
         }
         if (phase != TouchPhase::Moved) claimed_.clear();
@@ -189,7 +191,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
         if (!isDeliverable(listener)) continue;
         Event event;
         event.setCurrentTarget(listener->node_);
-        const auto& callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
+        const auto callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
         if (callback) callback(key, &event);
         if (event.isStopped()) break;
     }

@@ -200,4 +200,24 @@ TEST_F(EventDispatcherTest, KeyboardListenersGetPressedAndReleasedWithTheBackKey
     EXPECT_EQ(log_, (Log{"pressed 6", "released 6"}));
 }
 
+// A handler that replaces itself (its captures die with the old function) must finish safely.
+TEST_F(EventDispatcherTest, HandlersMayReplaceThemselvesWhileRunning) {
+    Node* node = addNode();
+    auto* listener = EventListenerTouchOneByOne::create();
+    const std::string name = "first handler with a capture too long for small storage";
+    listener->onTouchBegan = [this, listener, name](eng::Touch*, eng::Event*) {
+        listener->onTouchBegan = [](eng::Touch*, eng::Event*) { return false; };
+        log_.push_back(name);
+        return true;
+    };
+    listener->onTouchEnded = [this, listener, name](eng::Touch*, eng::Event*) {
+        listener->onTouchEnded = nullptr;
+        log_.push_back(name + " ended");
+    };
+    dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    tap();
+    tap();
+    EXPECT_EQ(log_, (Log{name, name + " ended"}));
+}
+
 }  // namespace
