@@ -221,7 +221,9 @@ bool ScrollView::isVisibleInTree() const {
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event*) {
-    if (!touchEnabled_ || touchesCount_ > 0 || !isVisibleInTree()) return false;
+    // There is one touch at a time: a new one means the last ended unheard (the view was paused then).
+    if (touchesCount_ > 0) endTouch(false);
+    if (!touchEnabled_ || !isVisibleInTree()) return false;
     const Vec2 point = convertToNodeSpace(touch->getLocation());
     const Size view = getViewSize();
     if (!Rect(0, 0, view.width, view.height).containsPoint(point)) return false;

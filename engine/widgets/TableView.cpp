@@ -213,11 +213,10 @@ void TableView::forgetTouchedCell() {
 }
 
 bool TableView::onTouchBegan(Touch* touch, Event* event) {
+    // A cell left from a touch whose end the table never heard.
+    forgetTouchedCell();
     const bool taken = ScrollView::onTouchBegan(touch, event);
-    if (!taken || getTouchesCount() != 1) {
-        if (taken) forgetTouchedCell();
-        return taken;
-    }
+    if (!taken) return false;
     const Vec2 point = getContainer()->convertToNodeSpace(touch->getLocation());
     TableViewCell* cell = cellAtIndex(indexFromOffset(point));
     // Across the scroll axis the cell may be narrower than the view.

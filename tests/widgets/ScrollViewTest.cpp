@@ -129,6 +129,19 @@ TEST_F(ScrollViewTest, AViewPutBackIntoTheSceneStillScrollsAndCoasts) {
     EXPECT_GT(view->getContentOffset().y, -4800);
 }
 
+TEST_F(ScrollViewTest, ATouchThatEndedWhileTheViewWasPausedDoesNotBlockTheNextOne) {
+    ScrollView* view = makeView(Size(100, 5000));
+    touch(TouchPhase::Began, {50, 50});
+    frames(1);
+    // Paused views hear nothing: the end of this touch never reaches the view.
+    view->pause();
+    touch(TouchPhase::Ended, {50, 50});
+    frames(1);
+    view->resume();
+    drag({50, 20}, path({50, 20}, {50, 140}, 6));
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, -4800);
+}
+
 TEST_F(ScrollViewTest, InertiaCarriesOnAfterAFlingAndStopsWhileARestedFingerThrowsNothing) {
     ScrollView* view = makeView(Size(100, 5000));
     // 20 units a frame (1200 units a second) once past the threshold.

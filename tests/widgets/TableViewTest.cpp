@@ -217,6 +217,18 @@ TEST_F(TableViewTest, ATapTouchesTheCellUnderItAndADragOnlyHighlightsIt) {
     }
 }
 
+TEST_F(TableViewTest, ACellHighlightedByATouchEndedUnheardIsUnhighlightedByTheNextTouch) {
+    list_.cellSize = Size(80, 20);
+    TableView* table = makeTable(4);
+    touch(TouchPhase::Began, {50, 50});
+    table->pause();
+    touch(TouchPhase::Ended, {50, 50});
+    table->resume();
+    drag({50, 70}, {});
+    EXPECT_EQ(list_.events, (std::vector<std::string>{"highlight2", "unhighlight2", "highlight1",
+                                                      "unhighlight1", "touched1"}));
+}
+
 TEST_F(TableViewTest, ButtonsInRecycledCellsTapOnATapAndStayQuietOnADrag) {
     list_.withButtons = true;
     TableView* table = makeTable(100);
