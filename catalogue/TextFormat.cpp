@@ -48,23 +48,23 @@ bool skipNumber(const std::string& format, std::size_t& j) {
 }
 
 // The conversion text without the flags it does not define ('#' for signed numbers; all but '-' for text).
-std::string keepFlags(const std::string& spec, const char* allowed) {
+std::string keepFlags(const std::string& directive, const char* allowed) {
     std::string out = "%";
     std::size_t i = 1;
-    for (; i < spec.size() && isOneOf(spec[i], "-+ #0"); ++i)
-        if (isOneOf(spec[i], allowed)) out += spec[i];
-    return out + spec.substr(i);
+    for (; i < directive.size() && isOneOf(directive[i], "-+ #0"); ++i)
+        if (isOneOf(directive[i], allowed)) out += directive[i];
+    return out + directive.substr(i);
 }
 
 // One numeric conversion with the caller's flags, width and precision.
-std::string printNumber(const std::string& spec, char conversion, const TextFormat::Arg& arg) {
+std::string printNumber(const std::string& directive, char conversion, const TextFormat::Arg& arg) {
     const double real = std::holds_alternative<double>(arg) ? std::get<double>(arg)
                                                             : static_cast<double>(std::get<long long>(arg));
-    if (isRealConversion(conversion)) return printValue(spec + conversion, real);
+    if (isRealConversion(conversion)) return printValue(directive + conversion, real);
     const long long whole = std::holds_alternative<long long>(arg) ? std::get<long long>(arg) : toWhole(real);
     if (conversion == 'd' || conversion == 'i')
-        return printValue(keepFlags(spec, "-+ 0") + "ll" + conversion, whole);
-    return printValue(spec + "ll" + conversion, static_cast<unsigned long long>(whole));
+        return printValue(keepFlags(directive, "-+ 0") + "ll" + conversion, whole);
+    return printValue(directive + "ll" + conversion, static_cast<unsigned long long>(whole));
 }
 
 // A number where text is asked for: whole numbers without decimals, others as %g writes them.
@@ -102,7 +102,7 @@ std::string TextFormat::FormatArgs(const std::string& format, std::initializer_l
             ++j;
             tooWide |= skipNumber(format, j);
         }
-        const std::string spec = format.substr(i, j - i);
+        const std::string directive = format.substr(i, j - i);
         while (j < format.size() && isOneOf(format[j], "hlLqjzt"))
             ++j;
         if (j >= format.size() || next == args.end()) {
@@ -119,11 +119,11 @@ std::string TextFormat::FormatArgs(const std::string& format, std::initializer_l
             if (std::holds_alternative<std::string>(*next)) {
                 out += std::get<std::string>(*next);
             } else {
-                out += printNumber(spec, conversion, *next);
+                out += printNumber(directive, conversion, *next);
             }
             ++next;
         } else if (conversion == 's') {
-            out += printValue(keepFlags(spec, "-") + 's', naturalText(*next).c_str());
+            out += printValue(keepFlags(directive, "-") + 's', naturalText(*next).c_str());
             ++next;
         } else {
             // Not a conversion we fill (%n, %p, %c, ...): shown as written.
