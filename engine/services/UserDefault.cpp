@@ -221,7 +221,12 @@ bool UserDefault::setStringForKey(const std::string& key, const std::string& val
 }
 
 bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values) {
-    if (!db_ || !execute(db_, "BEGIN IMMEDIATE")) return false;
+    if (!db_) return false;
+    if (!execute(db_, "BEGIN IMMEDIATE")) {
+        std::fprintf(stderr, "UserDefault: cannot start storing %zu keys: %s\n", values.size(),
+                     sqlite3_errmsg(db_));
+        return false;
+    }
     for (const auto& [key, value] : values) {
         if (!setStringForKey(key, value)) {
             execute(db_, "ROLLBACK");

@@ -183,7 +183,10 @@ void WindowView::handleEvent(const SDL_Event& event) {
                         if (app) app->applicationDidEnterBackground();
                     }
                     break;
+                // Some window managers bring a minimised window back as maximised or merely shown.
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_SHOWN:
                     if (minimised_) {
                         minimised_ = false;
                         if (app) app->applicationWillEnterForeground();

@@ -193,8 +193,12 @@ TEST_F(WindowViewTest, WindowChangesReachTheApplication) {
     window(SDL_WINDOWEVENT_RESTORED);
     window(SDL_WINDOWEVENT_RESTORED);  // restoring a window that was not minimised is no return
     window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_MAXIMIZED);  // back from minimised, straight to maximised
+    window(SDL_WINDOWEVENT_SHOWN);
     view_->handleEvent(quit);
-    const std::vector<std::string> expected{"resign", "background", "foreground", "active", "terminate"};
+    const std::vector<std::string> expected{"resign",     "background", "foreground", "active",
+                                            "background", "foreground", "terminate"};
     EXPECT_EQ(app.calls, expected);
 
     // Losing focus mid-press cancels the touch.
