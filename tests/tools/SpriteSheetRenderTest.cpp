@@ -18,6 +18,7 @@
 #include "engine/text/Label.h"
 #include "engine/view/HeadlessView.h"
 
+#include "render/RenderTestScene.h"
 #include "tools/SheetFrameNames.h"
 
 namespace {
@@ -34,24 +35,11 @@ std::vector<std::string> particleFiles() {
     return names;
 }
 
-class SpriteSheetRender : public ::testing::Test {
+class SpriteSheetRender : public rendertest::RenderTest {
 protected:
     void SetUp() override {
         eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
-        eng::Director* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(kWidth, kHeight);
-        view_ = eng::HeadlessView::create(kWidth, kHeight);
-        ASSERT_NE(view_, nullptr);
-        director->setView(view_);
-        scene_ = eng::Scene::create();
-        director->runWithScene(scene_);
-    }
-
-    void TearDown() override {
-        eng::Director::destroyInstance();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::AutoreleasePool::current().drain();
+        setUpView(kWidth, kHeight);
     }
 
     // A sprite of the named frame, or null (and a failure) when the sheet lacks it.
@@ -67,9 +55,6 @@ protected:
         scene_->addChild(s, z);
         return s;
     }
-
-    eng::HeadlessView* view_ = nullptr;
-    eng::Scene* scene_ = nullptr;
 };
 
 TEST_F(SpriteSheetRender, DrawsEveryNamedFrameIntoAContactSheet) {

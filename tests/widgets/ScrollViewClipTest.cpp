@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/widgets/ScrollView.h"
+#include "render/RenderTestScene.h"
 
 namespace {
 
@@ -34,27 +35,8 @@ public:
     }
 };
 
-class ScrollViewClipTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        eng::Director* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(100, 100);
-        view_ = eng::HeadlessView::create(100, 100);
-        ASSERT_NE(view_, nullptr);
-        director->setView(view_);
-        scene_ = eng::Scene::create();
-        director->runWithScene(scene_);
-    }
-    void TearDown() override {
-        eng::Director::destroyInstance();
-        eng::AutoreleasePool::current().drain();
-    }
-    // The pixel at design (x, y), y up; design units are pixels here.
-    Color4B at(int x, int y) const { return view_->readPixel(x, 99 - y); }
-
-    eng::HeadlessView* view_ = nullptr;
-    eng::Scene* scene_ = nullptr;
-};
+// A 100 × 100 headless scene whose design units are pixels.
+using ScrollViewClipTest = rendertest::RenderTest;
 
 TEST_F(ScrollViewClipTest, TheContainerIsDrawnOnlyInsideTheViewRectangle) {
     const Color4B blue(0, 0, 255, 255), red(255, 0, 0, 255), green(0, 255, 0, 255);

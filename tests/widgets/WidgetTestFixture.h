@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/CoreTestFixture.h"
 #include "engine/app/Director.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/events/EventDispatcher.h"
@@ -80,24 +81,12 @@ public:
     int touches = 0;
 };
 
-class WidgetTest : public ::testing::Test {
+// The core tests' fresh director and running scene, with touch helpers.
+class WidgetTest : public coretest::CoreTest {
 protected:
     static constexpr float kFrame = 1.0f / 60;
 
-    void SetUp() override {
-        director_ = eng::Director::getInstance();
-        scene_ = eng::Scene::create();
-        director_->runWithScene(scene_);
-    }
-    void TearDown() override {
-        eng::AutoreleasePool::current().drain();
-        eng::Director::destroyInstance();
-    }
-
-    void frames(int count) {
-        for (int i = 0; i < count; ++i)
-            director_->mainLoop(kFrame);
-    }
+    void frames(int count) { step(kFrame, count); }
     void touch(TouchPhase phase, Vec2 at) { director_->injectTouch(phase, at); }
     // Presses at from, moves through the points (one frame each), and lifts at the last one when asked.
     void drag(Vec2 from, const std::vector<Vec2>& through, bool lift = true) {
@@ -115,9 +104,6 @@ protected:
             points.push_back(a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps)));
         return points;
     }
-
-    eng::Director* director_ = nullptr;
-    eng::Scene* scene_ = nullptr;
 };
 
 }  // namespace widgettest
