@@ -7,6 +7,7 @@
 
 #include "engine/render/Texture.h"
 
+#include "engine/scene/Node.h"
 namespace eng {
 
 namespace {
@@ -40,6 +41,18 @@ void Renderer::setViewport(float scale, Vec2 offsetPixels, float framePixelHeigh
     scale_ = scale;
     offset_ = offsetPixels;
     frameHeight_ = framePixelHeight;
+}
+
+FrameStats Renderer::drawFrame(Node* root) {
+    if (sdl_) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+    }
+    beginFrame();
+    if (root) root->visit(*this, AffineTransform::identity());
+    return endFrame();
 }
 
 void Renderer::beginFrame() {

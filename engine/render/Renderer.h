@@ -13,6 +13,7 @@ struct SDL_Vertex;
 
 namespace eng {
 
+class Node;
 class Texture;
 
 struct FrameStats {
@@ -32,6 +33,9 @@ public:
     // Design units → pixels: p_pixel = p_design * scale + offset, with y flipped (pixel origin top-left).
     void setViewport(float scale, Vec2 offsetPixels, float framePixelHeight);
     float getViewportScale() const { return scale_; }
+
+    // One whole frame: clears the target to black and draws the tree under root (null draws nothing).
+    FrameStats drawFrame(Node* root);
 
     void beginFrame();
     // Flushes what is left and returns the frame's counts.

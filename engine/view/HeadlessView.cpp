@@ -53,16 +53,11 @@ Size HeadlessView::getFrameSize() const {
 }
 
 void HeadlessView::render(Scene* scene) {
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
     const Size size = getFrameSize();
     const ViewFrame frame =
         ViewFrame::compute(Director::getInstance()->getDesignResolutionSize(), size, size);
     renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight);
-    renderer_->beginFrame();
-    if (scene) scene->visit(*renderer_, AffineTransform::identity());
-    lastStats_ = renderer_->endFrame();
+    lastStats_ = renderer_->drawFrame(scene);
     SDL_RenderPresent(sdl_);
 }
 

@@ -215,15 +215,9 @@ void WindowView::handleEvent(const SDL_Event& event) {
 }
 
 void WindowView::render(Scene* scene) {
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
-    SDL_RenderClear(sdl_);
     const ViewFrame frame = currentFrame();
     renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight);
-    renderer_->beginFrame();
-    if (scene) scene->visit(*renderer_, AffineTransform::identity());
-    renderer_->endFrame();
+    renderer_->drawFrame(scene);
     if (!pendingScreenshot_.empty()) {
         saveScreenshot(pendingScreenshot_);
         pendingScreenshot_.clear();
