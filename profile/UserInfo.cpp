@@ -1,4 +1,5 @@
 #include "profile/UserInfo.h"
+#include "engine/base/Log.h"
 
 #include <cstdio>
 #include <optional>
@@ -289,8 +290,8 @@ void UserInfo::keepUnreadable(int which) {
     if (text.empty()) return;
     const std::string sideKey = std::string(documentKey(which)) + kUnreadableSuffix;
     if (eng::UserDefault::getInstance()->setStringForKey(sideKey, text)) {
-        std::fprintf(stderr, "UserInfo: stored \"%s\" could not be read; its text is kept under \"%s\"\n",
-                     documentKey(which), sideKey.c_str());
+        eng::logError("UserInfo: stored \"%s\" could not be read; its text is kept under \"%s\"",
+                      documentKey(which), sideKey.c_str());
         text.clear();
     }
 }
@@ -302,13 +303,13 @@ std::optional<std::string> UserInfo::storableDocument(int which) {
         which == SAVE_GOODS ? SaveDocuments::WriteGoods(*this) : SaveDocuments::WriteProgress(*this);
     const char* key = documentKey(which);
     if (json.empty()) {
-        std::fprintf(stderr, "UserInfo: \"%s\" not saved: a value cannot be written as JSON\n", key);
+        eng::logError("UserInfo: \"%s\" not saved: a value cannot be written as JSON", key);
         return std::nullopt;
     }
     std::string cipher = KvEncrypt::AesEncrypt(json.c_str());
     // Without the host cipher the stored document is kept rather than replaced by nothing.
     if (cipher.empty()) {
-        std::fprintf(stderr, "UserInfo: \"%s\" not saved: the host cipher gave no text\n", key);
+        eng::logError("UserInfo: \"%s\" not saved: the host cipher gave no text", key);
         return std::nullopt;
     }
     keepUnreadable(which);

@@ -1,4 +1,5 @@
 #include "engine/particles/ParticleSystem.h"
+#include "engine/base/Log.h"
 
 #include <SDL.h>
 #include <pugixml.hpp>
@@ -173,12 +174,12 @@ bool ParticleSystem::parseConfig(const std::string& plistText, Config& out) {
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
     if (plistFile.empty() || !files->isFileExist(plistFile)) {
-        std::fprintf(stderr, "ParticleSystem: particle file \"%s\" not found\n", plistFile.c_str());
+        eng::logError("ParticleSystem: particle file \"%s\" not found", plistFile.c_str());
         return nullptr;
     }
     Config config;
     if (!parseConfig(files->getStringFromFile(plistFile), config)) {
-        std::fprintf(stderr, "ParticleSystem: \"%s\" is not a readable particle file\n", plistFile.c_str());
+        eng::logError("ParticleSystem: \"%s\" is not a readable particle file", plistFile.c_str());
         return nullptr;
     }
     Texture* texture = nullptr;
@@ -191,8 +192,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
             texture = TextureCache::getInstance()->addImage(config.textureFileName);
     }
     if (!texture)
-        std::fprintf(stderr, "ParticleSystem: texture \"%s\" of \"%s\" not found, drawing soft dots\n",
-                     config.textureFileName.c_str(), plistFile.c_str());
+        eng::logError("ParticleSystem: texture \"%s\" of \"%s\" not found, drawing soft dots",
+                      config.textureFileName.c_str(), plistFile.c_str());
     return createWithConfig(config, texture);
 }
 

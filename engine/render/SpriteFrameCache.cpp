@@ -1,4 +1,5 @@
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/base/Log.h"
 
 #include <pugixml.hpp>
 
@@ -72,7 +73,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     if (loadedFiles_.count(plistPath)) return true;
     const std::string text = FileUtils::getInstance()->getStringFromFile(plistPath);
     if (text.empty()) {
-        std::fprintf(stderr, "SpriteFrameCache: cannot read %s\n", plistPath.c_str());
+        eng::logError("SpriteFrameCache: cannot read %s", plistPath.c_str());
         return false;
     }
     std::string folder = folderOf(plistPath);
@@ -85,13 +86,13 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, con
                                                const std::string& nameForLog) {
     pugi::xml_document doc;
     if (!doc.load_buffer(plistText.data(), plistText.size())) {
-        std::fprintf(stderr, "SpriteFrameCache: %s is not a readable plist\n", nameForLog.c_str());
+        eng::logError("SpriteFrameCache: %s is not a readable plist", nameForLog.c_str());
         return false;
     }
     const pugi::xml_node root = doc.child("plist").child("dict");
     const pugi::xml_node frames = dictValue(root, "frames");
     if (!root || !frames || std::strcmp(frames.name(), "dict") != 0) {
-        std::fprintf(stderr, "SpriteFrameCache: %s has no frames dictionary\n", nameForLog.c_str());
+        eng::logError("SpriteFrameCache: %s has no frames dictionary", nameForLog.c_str());
         return false;
     }
     std::string textureName = dictValue(dictValue(root, "metadata"), "textureFileName").child_value();
@@ -102,7 +103,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, con
     }
     Texture* texture = TextureCache::getInstance()->addImage(textureFolder + textureName);
     if (!texture) {
-        std::fprintf(stderr, "SpriteFrameCache: texture of %s is missing\n", nameForLog.c_str());
+        eng::logError("SpriteFrameCache: texture of %s is missing", nameForLog.c_str());
         return false;
     }
 
@@ -112,8 +113,8 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, con
         float rect[4] = {0, 0, 0, 0};
         if (readNumbers(dictValue(entry, "frame", "textureRect").child_value(), rect, 4) != 4 ||
             rect[2] <= 0 || rect[3] <= 0) {
-            std::fprintf(stderr, "SpriteFrameCache: frame %s in %s has no rectangle\n", key.child_value(),
-                         nameForLog.c_str());
+            eng::logError("SpriteFrameCache: frame %s in %s has no rectangle", key.child_value(),
+                          nameForLog.c_str());
             continue;
         }
         float offset[2] = {0, 0};
@@ -138,7 +139,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     SpriteFrame* frame = findSpriteFrame(name);
-    if (!frame) std::fprintf(stderr, "SpriteFrameCache: no sprite frame named %s\n", name.c_str());
+    if (!frame) eng::logError("SpriteFrameCache: no sprite frame named %s", name.c_str());
     return frame;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/render/Texture.h"
+#include "engine/base/Log.h"
 
 #include <SDL.h>
 
@@ -25,7 +26,7 @@ Texture* Texture::createWithSurface(SDL_Surface* surface) {
         SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(surface);
         if (!converted) {
-            std::fprintf(stderr, "Texture: cannot convert surface to RGBA: %s\n", SDL_GetError());
+            eng::logError("Texture: cannot convert surface to RGBA: %s", SDL_GetError());
             return nullptr;
         }
         surface = converted;
@@ -79,8 +80,8 @@ SDL_Texture* Texture::getSDLTexture(SDL_Renderer* renderer) {
         sdlTexture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                         surface_->w, surface_->h);
         if (!sdlTexture_) {
-            std::fprintf(stderr, "Texture: cannot create texture for %s: %s\n",
-                         debugName_.empty() ? "(unnamed)" : debugName_.c_str(), SDL_GetError());
+            eng::logError("Texture: cannot create texture for %s: %s",
+                          debugName_.empty() ? "(unnamed)" : debugName_.c_str(), SDL_GetError());
             return nullptr;
         }
         owner_ = renderer;

@@ -1,4 +1,5 @@
 #include "engine/render/TextureCache.h"
+#include "engine/base/Log.h"
 
 #include <SDL_image.h>
 
@@ -32,12 +33,12 @@ Texture* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     SDL_Surface* surface = IMG_Load(fullPath.c_str());
     if (!surface) {
-        std::fprintf(stderr, "TextureCache: cannot load image %s: %s\n", path.c_str(), IMG_GetError());
+        eng::logError("TextureCache: cannot load image %s: %s", path.c_str(), IMG_GetError());
         return nullptr;
     }
     Texture* texture = Texture::createWithSurface(surface);
     if (!texture) {
-        std::fprintf(stderr, "TextureCache: cannot use image %s\n", path.c_str());
+        eng::logError("TextureCache: cannot use image %s", path.c_str());
         return nullptr;
     }
     texture->setDebugName(path);

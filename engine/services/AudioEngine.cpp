@@ -1,4 +1,5 @@
 #include "engine/services/AudioEngine.h"
+#include "engine/base/Log.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -106,8 +107,8 @@ Mix_Chunk* loadChunk(const std::string& filePath) {
         chunk = Mix_LoadWAV(FileUtils::getInstance()->fullPathForFilename(filePath).c_str());
     }
     if (!chunk) {
-        std::fprintf(stderr, "AudioEngine: cannot load %s: %s\n", filePath.c_str(),
-                     FileUtils::getInstance()->isFileExist(filePath) ? Mix_GetError() : "no such file");
+        eng::logError("AudioEngine: cannot load %s: %s", filePath.c_str(),
+                      FileUtils::getInstance()->isFileExist(filePath) ? Mix_GetError() : "no such file");
         return nullptr;
     }
     state().cache[filePath] = chunk;
@@ -144,11 +145,11 @@ bool AudioEngine::lazyInit() {
         const std::string reason = SDL_GetError();
         SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (!openDevice()) {
-            std::fprintf(stderr, "AudioEngine: cannot open an audio device: %s\n", reason.c_str());
+            eng::logError("AudioEngine: cannot open an audio device: %s", reason.c_str());
             audio.initFailed = true;
             return false;
         }
-        std::fprintf(stderr, "AudioEngine: no audio device (%s); sound plays silently\n", reason.c_str());
+        eng::logError("AudioEngine: no audio device (%s); sound plays silently", reason.c_str());
     }
     Mix_AllocateChannels(kMaxChannels);
     Mix_ChannelFinished(onChannelFinished);
@@ -163,14 +164,14 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume) {
     if (!chunk) return kInvalidAudioId;
     const int channel = freeChannel();
     if (channel < 0) {
-        std::fprintf(stderr, "AudioEngine: no free channel to play %s\n", filePath.c_str());
+        eng::logError("AudioEngine: no free channel to play %s", filePath.c_str());
         return kInvalidAudioId;
     }
     const int audioId = state().nextId++;
     channelIds[channel] = audioId;
     Mix_Volume(channel, mixerVolume(volume));
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        std::fprintf(stderr, "AudioEngine: cannot play %s: %s\n", filePath.c_str(), Mix_GetError());
+        eng::logError("AudioEngine: cannot play %s: %s", filePath.c_str(), Mix_GetError());
         channelIds[channel] = kInvalidAudioId;
         return kInvalidAudioId;
     }

@@ -1,4 +1,5 @@
 #include "engine/services/UserDefault.h"
+#include "engine/base/Log.h"
 
 #include <sqlite3.h>
 
@@ -64,8 +65,8 @@ bool moveAside(const std::string& path) {
     std::error_code error;
     std::filesystem::rename(path, aside, error);
     if (error) {
-        std::fprintf(stderr, "UserDefault: cannot move damaged settings database %s aside: %s\n",
-                     path.c_str(), error.message().c_str());
+        eng::logError("UserDefault: cannot move damaged settings database %s aside: %s", path.c_str(),
+                      error.message().c_str());
         return false;
     }
     for (const char* suffix : {"-wal", "-shm"}) {
@@ -107,9 +108,8 @@ UserDefault::UserDefault(const std::string& path) {
     const bool existed = std::filesystem::exists(path, error);
     if (openFile(path)) return;
     if (existed && moveAside(path) && openFile(path)) return;
-    std::fprintf(stderr,
-                 "UserDefault: cannot open settings database %s; settings are kept in memory for this run\n",
-                 path.c_str());
+    eng::logError("UserDefault: cannot open settings database %s; settings are kept in memory for this run",
+                  path.c_str());
     openFallback();
 }
 
@@ -164,7 +164,7 @@ T UserDefault::readValue(const std::string& key, T defaultValue, Read&& read) {
     if (status == SQLITE_ROW && sqlite3_column_type(select_, 0) != SQLITE_NULL) {
         result = read(select_);
     } else if (status != SQLITE_DONE && status != SQLITE_ROW) {
-        std::fprintf(stderr, "UserDefault: cannot read key %s: %s\n", key.c_str(), sqlite3_errmsg(db_));
+        eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
     }
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
@@ -179,7 +179,7 @@ bool UserDefault::writeValue(const std::string& key, Bind&& bind) {
     // One statement outside any explicit transaction: SQLite commits it on its own, synced to disk
     // (synchronous=FULL) before the step returns.
     const bool ok = sqlite3_step(upsert_) == SQLITE_DONE;
-    if (!ok) std::fprintf(stderr, "UserDefault: cannot store key %s: %s\n", key.c_str(), sqlite3_errmsg(db_));
+    if (!ok) eng::logError("UserDefault: cannot store key %s: %s", key.c_str(), sqlite3_errmsg(db_));
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
     return ok;
@@ -223,8 +223,7 @@ bool UserDefault::setStringForKey(const std::string& key, const std::string& val
 bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values) {
     if (!db_) return false;
     if (!execute(db_, "BEGIN IMMEDIATE")) {
-        std::fprintf(stderr, "UserDefault: cannot start storing %zu keys: %s\n", values.size(),
-                     sqlite3_errmsg(db_));
+        eng::logError("UserDefault: cannot start storing %zu keys: %s", values.size(), sqlite3_errmsg(db_));
         return false;
     }
     for (const auto& [key, value] : values) {
@@ -234,7 +233,7 @@ bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std
         }
     }
     if (execute(db_, "COMMIT")) return true;
-    std::fprintf(stderr, "UserDefault: cannot commit %zu keys: %s\n", values.size(), sqlite3_errmsg(db_));
+    eng::logError("UserDefault: cannot commit %zu keys: %s", values.size(), sqlite3_errmsg(db_));
     execute(db_, "ROLLBACK");
     return false;
 }
@@ -265,8 +264,7 @@ bool UserDefault::deleteValueForKey(const std::string& key) {
     if (!delete_) return false;
     sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const bool ok = sqlite3_step(delete_) == SQLITE_DONE;
-    if (!ok)
-        std::fprintf(stderr, "UserDefault: cannot delete key %s: %s\n", key.c_str(), sqlite3_errmsg(db_));
+    if (!ok) eng::logError("UserDefault: cannot delete key %s: %s", key.c_str(), sqlite3_errmsg(db_));
     sqlite3_reset(delete_);
     sqlite3_clear_bindings(delete_);
     return ok;

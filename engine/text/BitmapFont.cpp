@@ -1,4 +1,5 @@
 #include "engine/text/BitmapFont.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,7 @@ BitmapFont* BitmapFont::getOrCreate(const std::string& fntFile) {
     if (it != cache.end()) return it->second.get();
 
     if (!files->isFileExist(fntFile)) {
-        std::fprintf(stderr, "BitmapFont: font file \"%s\" not found\n", fntFile.c_str());
+        eng::logError("BitmapFont: font file \"%s\" not found", fntFile.c_str());
         return nullptr;
     }
     RefPtr<BitmapFont> font;
@@ -144,7 +145,7 @@ BitmapFont* BitmapFont::getOrCreate(const std::string& fntFile) {
         created->release();
     }
     if (!parse(files->getStringFromFile(fntFile), font->description_)) {
-        std::fprintf(stderr, "BitmapFont: \"%s\" is not a readable text .fnt file\n", fntFile.c_str());
+        eng::logError("BitmapFont: \"%s\" is not a readable text .fnt file", fntFile.c_str());
         return nullptr;
     }
     // Pages are named relative to the .fnt file; resolved like it, through the resource root.
@@ -152,8 +153,8 @@ BitmapFont* BitmapFont::getOrCreate(const std::string& fntFile) {
     for (const std::string& page : font->description_.pages) {
         Texture* texture = TextureCache::getInstance()->addImage(folder + page);
         if (!texture) {
-            std::fprintf(stderr, "BitmapFont: page \"%s\" of \"%s\" cannot be loaded\n", page.c_str(),
-                         fntFile.c_str());
+            eng::logError("BitmapFont: page \"%s\" of \"%s\" cannot be loaded", page.c_str(),
+                          fntFile.c_str());
             return nullptr;
         }
         font->pages_.emplace_back(texture);

@@ -1,4 +1,5 @@
 #include "engine/text/FontAtlas.h"
+#include "engine/base/Log.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -31,7 +32,7 @@ std::map<AtlasKey, RefPtr<FontAtlas>>& atlasCache() {
 bool ensureTtf() {
     if (TTF_WasInit() > 0) return true;
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "FontAtlas: TTF_Init failed: %s\n", TTF_GetError());
+        eng::logError("FontAtlas: TTF_Init failed: %s", TTF_GetError());
         return false;
     }
     return true;
@@ -64,14 +65,13 @@ bool FontAtlas::init(const std::string& fontPath, int pixelSize, int outline) {
     if (!ensureTtf()) return false;
     font_ = TTF_OpenFont(fontPath.c_str(), pixelSize);
     if (!font_) {
-        std::fprintf(stderr, "FontAtlas: cannot open font \"%s\": %s\n", fontPath.c_str(), TTF_GetError());
+        eng::logError("FontAtlas: cannot open font \"%s\": %s", fontPath.c_str(), TTF_GetError());
         return false;
     }
     if (outline > 0) {
         outlineFont_ = TTF_OpenFont(fontPath.c_str(), pixelSize);
         if (!outlineFont_) {
-            std::fprintf(stderr, "FontAtlas: cannot open font \"%s\": %s\n", fontPath.c_str(),
-                         TTF_GetError());
+            eng::logError("FontAtlas: cannot open font \"%s\": %s", fontPath.c_str(), TTF_GetError());
             return false;
         }
         TTF_SetFontOutline(outlineFont_, outline);

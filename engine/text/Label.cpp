@@ -1,4 +1,5 @@
 #include "engine/text/Label.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ bool Label::init() {
 bool Label::setTTFConfig(const std::string& fontFile, float fontSize) {
     FileUtils* files = FileUtils::getInstance();
     if (fontFile.empty() || !files->isFileExist(fontFile)) {
-        std::fprintf(stderr, "Label: font file \"%s\" not found\n", fontFile.c_str());
+        eng::logError("Label: font file \"%s\" not found", fontFile.c_str());
         return false;
     }
     const int pixelSize = pixelSizeFor(fontSize);

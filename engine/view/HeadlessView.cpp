@@ -1,4 +1,5 @@
 #include "engine/view/HeadlessView.h"
+#include "engine/base/Log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -26,13 +27,13 @@ bool HeadlessView::init(int pixelsWide, int pixelsHigh) {
     if (pixelsWide <= 0 || pixelsHigh <= 0) return false;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, pixelsWide, pixelsHigh, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface_) {
-        std::fprintf(stderr, "HeadlessView: cannot create %dx%d surface: %s\n", pixelsWide, pixelsHigh,
-                     SDL_GetError());
+        eng::logError("HeadlessView: cannot create %dx%d surface: %s", pixelsWide, pixelsHigh,
+                      SDL_GetError());
         return false;
     }
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
     if (!sdl_) {
-        std::fprintf(stderr, "HeadlessView: cannot create software renderer: %s\n", SDL_GetError());
+        eng::logError("HeadlessView: cannot create software renderer: %s", SDL_GetError());
         return false;
     }
     renderer_ = std::make_unique<Renderer>(sdl_);
@@ -63,7 +64,7 @@ void HeadlessView::render(Scene* scene) {
 
 bool HeadlessView::screenshot(const std::string& path) const {
     if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        std::fprintf(stderr, "HeadlessView: cannot write screenshot %s: %s\n", path.c_str(), IMG_GetError());
+        eng::logError("HeadlessView: cannot write screenshot %s: %s", path.c_str(), IMG_GetError());
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "engine/view/WindowView.h"
+#include "engine/base/Log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -61,7 +62,7 @@ WindowView* WindowView::create(const std::string& title, int width, int height) 
 bool WindowView::init(const std::string& title, int width, int height) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "WindowView: cannot start video: %s\n", SDL_GetError());
+            eng::logError("WindowView: cannot start video: %s", SDL_GetError());
             return false;
         }
         ownsVideo_ = true;
@@ -87,13 +88,13 @@ bool WindowView::init(const std::string& title, int width, int height) {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-        std::fprintf(stderr, "WindowView: cannot open a %dx%d window: %s\n", width, height, SDL_GetError());
+        eng::logError("WindowView: cannot open a %dx%d window: %s", width, height, SDL_GetError());
         return false;
     }
     sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl_) {
-        std::fprintf(stderr, "WindowView: cannot create a renderer: %s\n", SDL_GetError());
+        eng::logError("WindowView: cannot create a renderer: %s", SDL_GetError());
         return false;
     }
     int pw = width, ph = height;
@@ -237,8 +238,7 @@ bool WindowView::saveScreenshot(const std::string& path) const {
     bool ok =
         SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0 &&
         IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok)
-        std::fprintf(stderr, "WindowView: cannot write screenshot %s: %s\n", path.c_str(), SDL_GetError());
+    if (!ok) eng::logError("WindowView: cannot write screenshot %s: %s", path.c_str(), SDL_GetError());
     SDL_FreeSurface(surface);
     return ok;
 }

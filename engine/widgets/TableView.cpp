@@ -1,4 +1,5 @@
 #include "engine/widgets/TableView.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -165,7 +166,7 @@ void TableView::updateCellAtIndex(int idx) {
     if (TableViewCell* old = cellAtIndex(idx)) moveCellOutOfSight(old);
     RefPtr<TableViewCell> cell = dataSource_->tableCellAtIndex(this, idx);
     if (!cell) {
-        std::fprintf(stderr, "TableView: the data source gave no cell for index %d\n", idx);
+        eng::logError("TableView: the data source gave no cell for index %d", idx);
         return;
     }
     // A data source that skipped dequeueCell may hand back a free cell or one shown elsewhere.
