@@ -173,7 +173,8 @@ void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
 
     while (!cellsUsed_.empty() && cellsUsed_.front()->getIdx() < first)
         _moveCellOutOfSight(cellsUsed_.front().get());
-    while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 && cellsUsed_.back()->getIdx() > last)
+    while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 &&
+           cellsUsed_.back()->getIdx() > last)
         _moveCellOutOfSight(cellsUsed_.back().get());
     // One walk over the sorted indices finds those in view without a cell.
     missing_.clear();

@@ -64,10 +64,11 @@ TEST_P(MarkupTest, StripsTagsAndColoursEachCharacter) {
     for (std::size_t i = 0; i < c.colours.size(); ++i)
         EXPECT_EQ(l->getCharColors()[i], colourOf(c.colours[i])) << "character " << i;
     // The label draws the colours when the counts agree, and its own colour otherwise.
-    if (static_cast<int>(c.colours.size()) == l->getStringLength())
+    if (static_cast<int>(c.colours.size()) == l->getStringLength()) {
         EXPECT_EQ(l->getCharacterColors(), l->getCharColors());
-    else
+    } else {
         EXPECT_TRUE(l->getCharacterColors().empty());
+    }
     frames(1);
 }
 
@@ -77,19 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"LevelTagIsText", "[00ADB5][LV.3][-] Gun", "[LV.3] Gun", "ttttttoooo"},
         MarkupCase{"SixLettersAreAColour", "[ABCDEF]x[LV.123]y", "xy", "wl"},
         MarkupCase{"DecimalTriples", "[255128000]a[-]b", "ab", "go"},
-        MarkupCase{"CloseAtTheEnd", "abc[-]", "abc", "ooo"},
-        MarkupCase{"OnlyTags", "[FF0000][-]", "", ""},
-        MarkupCase{"Unclosed", "[FF0000", "[FF0000", "ooooooo"},
-        MarkupCase{"LoneBracket", "a[", "a[", "oo"},
-        MarkupCase{"EmptyBrackets", "[]x", "[]x", "ooo"},
-        MarkupCase{"HalfClose", "x[-", "x[-", "ooo"},
+        MarkupCase{"CloseAtTheEnd", "abc[-]", "abc", "ooo"}, MarkupCase{"OnlyTags", "[FF0000][-]", "", ""},
+        MarkupCase{"Unclosed", "[FF0000", "[FF0000", "ooooooo"}, MarkupCase{"LoneBracket", "a[", "a[", "oo"},
+        MarkupCase{"EmptyBrackets", "[]x", "[]x", "ooo"}, MarkupCase{"HalfClose", "x[-", "x[-", "ooo"},
         MarkupCase{"UnfitDigitsReadAsZero", "[zz0000]a", "a", "k"},
         MarkupCase{"ChannelsKeepTheLowBits", "[999001002]a", "a", "m"},
-        MarkupCase{"SecondByteHighIsNoTag", "[\xEA\xB0\x80\xEA\xB0\x80]", "[\xEA\xB0\x80\xEA\xB0\x80]", "oooo"},
-        MarkupCase{"HangulCountsOnePerCharacter", "\xEA\xB0\x80[FF0000]\xEB\x82\x98[-]!", "\xEA\xB0\x80\xEB\x82\x98!",
-                   "oro"},
+        MarkupCase{"SecondByteHighIsNoTag", "[\xEA\xB0\x80\xEA\xB0\x80]", "[\xEA\xB0\x80\xEA\xB0\x80]",
+                   "oooo"},
+        MarkupCase{"HangulCountsOnePerCharacter", "\xEA\xB0\x80[FF0000]\xEB\x82\x98[-]!",
+                   "\xEA\xB0\x80\xEB\x82\x98!", "oro"},
         MarkupCase{"CutInsideACharacter", "ab[FF0000]\xEA\xB0", "ab\xEA\xB0", "oor"},
-        MarkupCase{"TwoByteCharactersSwallowTheBracket", "\xC3\xA9[FF0000]x", "\xC3\xA9[FF0000]x", "ooooooooo"}),
+        MarkupCase{"TwoByteCharactersSwallowTheBracket", "\xC3\xA9[FF0000]x", "\xC3\xA9[FF0000]x",
+                   "ooooooooo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class KvLabelTest : public uitest::UiTest {
@@ -146,10 +146,10 @@ TEST_F(KvLabelTest, CountsUpWithEachEaseAndEndsOnTheTarget) {
         const char* midway;
         const char* end;
     };
-    for (const Case& c : {Case{KvLabel::EaseLinear, 1, 0, 0.5f, "50", "100"},
-                          Case{KvLabel::EaseIn, 2, 1, 1, "25.0", "100.0"},
-                          Case{KvLabel::EaseOut, 2, 2, 0.5f, "50.00", "100.00"},
-                          Case{KvLabel::EaseLinear, 1, 9, 0.5f, "50.0000", "100.0000"}}) {
+    for (const Case& c :
+         {Case{KvLabel::EaseLinear, 1, 0, 0.5f, "50", "100"}, Case{KvLabel::EaseIn, 2, 1, 1, "25.0", "100.0"},
+          Case{KvLabel::EaseOut, 2, 2, 0.5f, "50.00", "100.00"},
+          Case{KvLabel::EaseLinear, 1, 9, 0.5f, "50.0000", "100.0000"}}) {
         KvLabel* l = label("0");
         int finished = 0;
         l->setFinishedCallback([&finished] { ++finished; });
@@ -211,10 +211,12 @@ TEST_F(KvLabelTest, TypingMarkupColoursWhatIsShownAndStopJumpsToTheEnd) {
 
 TEST_F(KvLabelTest, AFinishedCallbackMayRemoveTheLabel) {
     KvLabel* l = label();
+    const eng::RefPtr<KvLabel> watch(l);
     l->setFinishedCallback([l] { l->removeFromParent(); });
     l->setString2("ab", 0, KvLabel::EaseLinear);
     frames(4);
-    EXPECT_EQ(l->getParent(), nullptr);
+    EXPECT_EQ(watch->getParent(), nullptr);
+    EXPECT_EQ(watch->getString(), "ab");
 }
 
 }  // namespace
