@@ -16,6 +16,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kDefaultFileName = "UserDefault.sqlite";
+// How long an operation waits for a lock another connection holds before it gives up.
+constexpr int kBusyTimeoutMs = 2000;
 
 UserDefault*& instanceSlot() {
     static UserDefault* instance = nullptr;
@@ -31,17 +33,31 @@ bool execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// True when SQLite's own structural check of the file passes.
-bool passesQuickCheck(sqlite3* db) {
+// Only these two answers prove that the file itself is damaged; any other failure (a lock held by
+// another process, no free file descriptor, no memory, a read-only folder) may pass by itself.
+bool provesDamage(int status) {
+    const int primary = status & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// SQLite's own structural check of the file: Opened when it passes, Damaged when it finds damage,
+// Unavailable when it could not run to the end.
+UserDefault::OpenResult quickCheck(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) return false;
-    bool ok = false;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+    int status = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+    UserDefault::OpenResult result = UserDefault::OpenResult::Unavailable;
+    if (status == SQLITE_OK) {
+        status = sqlite3_step(statement);
+        if (status == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            const bool ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+            result = ok ? UserDefault::OpenResult::Opened : UserDefault::OpenResult::Damaged;
+        }
     }
     sqlite3_finalize(statement);
-    return ok;
+    if (result == UserDefault::OpenResult::Unavailable && provesDamage(status))
+        result = UserDefault::OpenResult::Damaged;
+    return result;
 }
 
 // A name beside the file that no earlier moved-aside copy uses.
@@ -74,9 +90,8 @@ bool moveAside(const std::string& path) {
         if (std::filesystem::exists(path + suffix, ignored))
             std::filesystem::rename(path + suffix, aside + suffix, ignored);
     }
-    std::fprintf(
-        stderr, "UserDefault: settings database %s could not be used; moved it to %s and started a new one\n",
-        path.c_str(), aside.c_str());
+    eng::logError("UserDefault: settings database %s is damaged; moved it to %s and started a new one",
+                  path.c_str(), aside.c_str());
     return true;
 }
 
@@ -104,12 +119,13 @@ std::string UserDefault::getDatabasePath() {
 }
 
 UserDefault::UserDefault(const std::string& path) {
-    std::error_code error;
-    const bool existed = std::filesystem::exists(path, error);
-    if (openFile(path)) return;
-    if (existed && moveAside(path) && openFile(path)) return;
-    eng::logError("UserDefault: cannot open settings database %s; settings are kept in memory for this run",
-                  path.c_str());
+    OpenResult result = openFile(path);
+    if (result == OpenResult::Damaged && moveAside(path)) result = openFile(path);
+    if (result == OpenResult::Opened) return;
+    // The file may be healthy: it stays as it is and is tried again at the next start.
+    eng::logError("UserDefault: cannot open settings database %s (%s); it is left as it is and tried "
+                  "again at the next start, and settings are kept in memory for this run",
+                  path.c_str(), openError_.c_str());
     openFallback();
 }
 
@@ -117,19 +133,29 @@ UserDefault::~UserDefault() {
     close();
 }
 
-bool UserDefault::openFile(const std::string& path) {
+UserDefault::OpenResult UserDefault::openFile(const std::string& path) {
     std::error_code error;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_busy_timeout(db_, 2000) == SQLITE_OK && execute(db_, "PRAGMA journal_mode=WAL") &&
-        execute(db_, "PRAGMA synchronous=FULL") && passesQuickCheck(db_) && prepareStore()) {
-        persistent_ = true;
-        return true;
+    OpenResult result = OpenResult::Unavailable;
+    int status = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (status == SQLITE_OK) status = sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (status == SQLITE_OK) status = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (status == SQLITE_OK) status = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (status == SQLITE_OK) {
+        result = quickCheck(db_);
+        if (result == OpenResult::Opened && !prepareStore()) result = OpenResult::Unavailable;
+        status = sqlite3_errcode(db_);
     }
+    if (result == OpenResult::Unavailable && provesDamage(status)) result = OpenResult::Damaged;
+    if (result == OpenResult::Opened) {
+        persistent_ = true;
+        return result;
+    }
+    openError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(status);
+    if (result == OpenResult::Damaged && openError_ == "not an error") openError_ = "quick check failed";
     close();
-    return false;
+    return result;
 }
 
 void UserDefault::openFallback() {

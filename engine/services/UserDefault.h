@@ -13,9 +13,11 @@ namespace eng {
 
 class UserDefault {
 public:
-    // The store, opened on first use at getDatabasePath(). A file that cannot be opened or fails
-    // SQLite's integrity check is renamed "<file>.damaged-<time>" (with a message on stderr) and a
-    // fresh one is started; when no file can be made the values live in memory for this run.
+    // The store, opened on first use at getDatabasePath(). A file proved damaged (SQLite finds it is
+    // not a database or corrupt, or its quick check fails) is renamed "<file>.damaged-<time>" (with
+    // its -wal/-shm and a logged line) and a fresh one is started. Any other failure to open (a lock
+    // held elsewhere, no free file descriptor) leaves the file untouched: the values live in memory
+    // for this run, with a logged line, and the file is tried again at the next opening.
     static UserDefault* getInstance();
     // Closes the store; the next getInstance() opens it again.
     static void destroyInstance();
@@ -49,6 +51,9 @@ public:
     // False when no database file could be opened and the store fell back to memory for this run.
     bool isPersistent() const { return persistent_; }
 
+    // How an attempt to open the database file ended.
+    enum class OpenResult { Opened, Damaged, Unavailable };
+
     UserDefault(const UserDefault&) = delete;
     UserDefault& operator=(const UserDefault&) = delete;
 
@@ -56,7 +61,8 @@ private:
     explicit UserDefault(const std::string& path);
     ~UserDefault();
 
-    bool openFile(const std::string& path);
+    // Opens and checks the file; on failure closes it again and leaves the reason in openError_.
+    OpenResult openFile(const std::string& path);
     void openFallback();
     // Creates the table if needed and prepares the three statements.
     bool prepareStore();
@@ -73,6 +79,7 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     bool persistent_ = false;
+    std::string openError_;
 };
 
 }  // namespace eng

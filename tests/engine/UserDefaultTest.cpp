@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <random>
 #include <string>
 #include <thread>
+
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -137,6 +141,91 @@ TEST_F(UserDefaultTest, UnopenablePathFallsBackToMemory) {
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(store()->isPersistent());
     EXPECT_EQ(store()->getIntegerForKey("k"), 5);
+}
+
+// A healthy file that cannot be opened for a while is never moved aside: the run keeps its values
+// in memory and the next opening finds the player's file as it was.
+class UserDefaultUnavailableTest : public UserDefaultTest {
+protected:
+    void SetUp() override {
+        UserDefaultTest::SetUp();
+        ASSERT_TRUE(store()->setStringForKey("dt2", "the player's progress"));
+        eng::UserDefault::destroyInstance();
+    }
+    // While the store runs in memory: it says why, keeps this run's values, and the file is unchanged.
+    void expectMemoryStoreFor(const eng::LogCapture& log) {
+        EXPECT_FALSE(store()->isPersistent());
+        EXPECT_TRUE(log.contains(path_)) << log.text();
+        EXPECT_TRUE(log.contains("tried again at the next start")) << log.text();
+        EXPECT_TRUE(store()->setStringForKey("dt2", "a new player's progress"));
+        EXPECT_EQ(store()->getStringForKey("dt2"), "a new player's progress");
+    }
+    void expectFileKept() {
+        reopen();
+        EXPECT_TRUE(store()->isPersistent());
+        EXPECT_EQ(store()->getStringForKey("dt2"), "the player's progress");
+        EXPECT_EQ(filesStartingWith("settings.sqlite.damaged-"), 0);
+    }
+};
+
+TEST_F(UserDefaultUnavailableTest, AFileLockedByAnotherProcessIsLeftAndOpenedAtTheNextStart) {
+    int locked[2];
+    int release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Another program holding the file under an exclusive lock for longer than the busy wait.
+        sqlite3* db = nullptr;
+        const bool held = sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
+                          sqlite3_exec(db,
+                                       "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                       "INSERT OR REPLACE INTO data(key, value) VALUES('other', 1)",
+                                       nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char report = held ? 'y' : 'n';
+        char done = 0;
+        if (::write(locked[1], &report, 1) != 1 || ::read(release[0], &done, 1) != 1) ::_exit(1);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::_exit(0);
+    }
+    char report = 0;
+    ASSERT_EQ(::read(locked[0], &report, 1), 1);
+    ASSERT_EQ(report, 'y') << "the other process could not take the lock";
+    {
+        eng::LogCapture log;
+        expectMemoryStoreFor(log);
+    }
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {locked[0], locked[1], release[0], release[1]})
+        ::close(fd);
+    expectFileKept();
+}
+
+TEST_F(UserDefaultUnavailableTest, AFileOpenedWithoutFreeDescriptorsIsLeftAsItIs) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No descriptor above the ones open now: SQLite cannot open the file.
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+        eng::LogCapture log;
+        expectMemoryStoreFor(log);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the store in the child did not fall back to memory as expected";
+    expectFileKept();
 }
 
 // The value a writer stores for round n of a key: long, and self-checking, so a torn write shows.
