@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "engine/services/FileUtils.h"
@@ -181,17 +182,71 @@ void UserDefault::close() {
     db_ = nullptr;
 }
 
-template <typename T, typename Read>
-T UserDefault::readValue(const std::string& key, T defaultValue, Read&& read) {
-    if (!select_) return defaultValue;
-    T result = defaultValue;
+namespace {
+
+bool holdsKind(UserDefault::ValueKind kind, int type) {
+    switch (kind) {
+        case UserDefault::ValueKind::Text:
+            return type == SQLITE_TEXT;
+        case UserDefault::ValueKind::Integer:
+            return type == SQLITE_INTEGER;
+        case UserDefault::ValueKind::Number:
+            return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    }
+    return false;
+}
+
+const char* kindName(UserDefault::ValueKind kind) {
+    switch (kind) {
+        case UserDefault::ValueKind::Text:
+            return "a text";
+        case UserDefault::ValueKind::Integer:
+            return "an integer";
+        case UserDefault::ValueKind::Number:
+            return "a number";
+    }
+    return "a value";
+}
+
+const char* storedKindName(int type) {
+    switch (type) {
+        case SQLITE_TEXT:
+            return "a text";
+        case SQLITE_INTEGER:
+            return "an integer";
+        case SQLITE_FLOAT:
+            return "a real number";
+        default:
+            return "binary data";
+    }
+}
+
+}  // namespace
+
+template <typename T, typename Extract>
+UserDefault::Read<T> UserDefault::readValue(const std::string& key, ValueKind kind, Extract&& extract) {
+    Read<T> result;
+    if (!select_) return result;
     sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int status = sqlite3_step(select_);
-    if (status == SQLITE_ROW && sqlite3_column_type(select_, 0) != SQLITE_NULL) {
-        result = read(select_);
-    } else if (status != SQLITE_DONE && status != SQLITE_ROW) {
-        eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
+    if (status == SQLITE_ROW) {
+        const int type = sqlite3_column_type(select_, 0);
+        if (type == SQLITE_NULL) {
+            // No value: absent.
+        } else if (!holdsKind(kind, type)) {
+            // Read as absent, so that the caller's fallback applies rather than a converted value.
+            eng::logError("UserDefault: key %s holds %s where %s is expected; it reads as absent", key.c_str(),
+                          storedKindName(type), kindName(kind));
+        } else if (extract(select_, result.value)) {
+            result.status = ReadStatus::Found;
+        } else {
+            result.status = ReadStatus::Failed;
+        }
+    } else if (status != SQLITE_DONE) {
+        result.status = ReadStatus::Failed;
     }
+    if (result.status == ReadStatus::Failed)
+        eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
     return result;
@@ -211,33 +266,63 @@ bool UserDefault::writeValue(const std::string& key, Bind&& bind) {
     return ok;
 }
 
-std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    return readValue(key, defaultValue, [](sqlite3_stmt* statement) {
+UserDefault::Read<std::string> UserDefault::readStringForKey(const std::string& key) {
+    return readValue<std::string>(key, ValueKind::Text, [this](sqlite3_stmt* statement, std::string& value) {
         const unsigned char* text = sqlite3_column_text(statement, 0);
-        return std::string(reinterpret_cast<const char*>(text),
-                           static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        // A text whose copy could not be made (no memory) was not read.
+        if (!text && sqlite3_errcode(db_) == SQLITE_NOMEM) return false;
+        value.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        return true;
     });
+}
+
+UserDefault::Read<std::int64_t> UserDefault::readInteger64ForKey(const std::string& key) {
+    return readValue<std::int64_t>(key, ValueKind::Integer, [](sqlite3_stmt* statement, std::int64_t& value) {
+        value = sqlite3_column_int64(statement, 0);
+        return true;
+    });
+}
+
+UserDefault::Read<double> UserDefault::readDoubleForKey(const std::string& key) {
+    return readValue<double>(key, ValueKind::Number, [](sqlite3_stmt* statement, double& value) {
+        value = sqlite3_column_double(statement, 0);
+        return true;
+    });
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    Read<std::string> read = readStringForKey(key);
+    return read.status == ReadStatus::Found ? std::move(read.value) : defaultValue;
+}
+
+std::int64_t UserDefault::getInteger64ForKey(const std::string& key, std::int64_t defaultValue) {
+    const Read<std::int64_t> read = readInteger64ForKey(key);
+    return read.status == ReadStatus::Found ? read.value : defaultValue;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
-    return readValue(key, defaultValue,
-                     [](sqlite3_stmt* statement) { return sqlite3_column_int(statement, 0); });
+    const Read<std::int64_t> read = readInteger64ForKey(key);
+    if (read.status != ReadStatus::Found) return defaultValue;
+    if (read.value < std::numeric_limits<int>::min() || read.value > std::numeric_limits<int>::max()) {
+        eng::logError("UserDefault: key %s holds %lld, outside the range of an int; it reads as absent", key.c_str(),
+                      static_cast<long long>(read.value));
+        return defaultValue;
+    }
+    return static_cast<int>(read.value);
 }
 
 float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
-    return readValue(key, defaultValue, [](sqlite3_stmt* statement) {
-        return static_cast<float>(sqlite3_column_double(statement, 0));
-    });
+    return static_cast<float>(getDoubleForKey(key, defaultValue));
 }
 
 double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) {
-    return readValue(key, defaultValue,
-                     [](sqlite3_stmt* statement) { return sqlite3_column_double(statement, 0); });
+    const Read<double> read = readDoubleForKey(key);
+    return read.status == ReadStatus::Found ? read.value : defaultValue;
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
-    return readValue(key, defaultValue,
-                     [](sqlite3_stmt* statement) { return sqlite3_column_int(statement, 0) != 0; });
+    const Read<std::int64_t> read = readInteger64ForKey(key);
+    return read.status == ReadStatus::Found ? read.value != 0 : defaultValue;
 }
 
 bool UserDefault::setStringForKey(const std::string& key, const std::string& value) {
@@ -265,8 +350,12 @@ bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std
 }
 
 bool UserDefault::setIntegerForKey(const std::string& key, int value) {
+    return setInteger64ForKey(key, value);
+}
+
+bool UserDefault::setInteger64ForKey(const std::string& key, std::int64_t value) {
     return writeValue(
-        key, [value](sqlite3_stmt* statement, int index) { sqlite3_bind_int(statement, index, value); });
+        key, [value](sqlite3_stmt* statement, int index) { sqlite3_bind_int64(statement, index, value); });
 }
 
 bool UserDefault::setFloatForKey(const std::string& key, float value) {
@@ -283,7 +372,15 @@ bool UserDefault::setBoolForKey(const std::string& key, bool value) {
 }
 
 bool UserDefault::hasKey(const std::string& key) {
-    return readValue(key, false, [](sqlite3_stmt*) { return true; });
+    if (!select_) return false;
+    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const int status = sqlite3_step(select_);
+    const bool found = status == SQLITE_ROW && sqlite3_column_type(select_, 0) != SQLITE_NULL;
+    if (status != SQLITE_ROW && status != SQLITE_DONE)
+        eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return found;
 }
 
 bool UserDefault::deleteValueForKey(const std::string& key) {

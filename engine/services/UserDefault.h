@@ -2,6 +2,7 @@
 // every write is one durable transaction, so a crash never leaves a half-written value.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +27,27 @@ public:
     static void setDatabasePath(const std::string& path);
     static std::string getDatabasePath();
 
-    // Reads give the default when the key holds no value (or the store could not be opened).
+    // The kinds a stored value can be read as: a number is an integer or a real number.
+    enum class ValueKind { Text, Integer, Number };
+    // What a read found: a value, no value (absent, also a value of another kind, which is logged),
+    // or nothing because the store could not be read (logged; a value may well be there).
+    enum class ReadStatus { Found, Absent, Failed };
+    template <typename T>
+    struct Read {
+        ReadStatus status = ReadStatus::Absent;
+        T value{};
+    };
+    // For callers that must not take a failed read for an absent value (and overwrite it).
+    Read<std::string> readStringForKey(const std::string& key);
+    Read<std::int64_t> readInteger64ForKey(const std::string& key);
+    Read<double> readDoubleForKey(const std::string& key);
+
+    // Reads give the default when the key holds no value of that kind or could not be read.
+    // Integers are stored as 64-bit; getIntegerForKey gives the default (with a logged line) for a
+    // value outside the range of an int rather than a wrapped one.
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    std::int64_t getInteger64ForKey(const std::string& key, std::int64_t defaultValue = 0);
     float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
@@ -37,12 +56,14 @@ public:
     // it could not be stored.
     bool setStringForKey(const std::string& key, const std::string& value);
     bool setIntegerForKey(const std::string& key, int value);
+    bool setInteger64ForKey(const std::string& key, std::int64_t value);
     bool setFloatForKey(const std::string& key, float value);
     bool setDoubleForKey(const std::string& key, double value);
     bool setBoolForKey(const std::string& key, bool value);
     // Several texts in one transaction: after a crash either all of them are stored or none is.
     bool setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values);
 
+    // Whether the key holds a value of any kind.
     bool hasKey(const std::string& key);
     bool deleteValueForKey(const std::string& key);
     // Writes are already durable when they return; kept for callers that flush after a change.
@@ -67,9 +88,10 @@ private:
     // Creates the table if needed and prepares the three statements.
     bool prepareStore();
     void close();
-    // Runs read(statement) on the key's stored value, or gives the default when there is none.
-    template <typename T, typename Read>
-    T readValue(const std::string& key, T defaultValue, Read&& read);
+    // Reads the key's value when it is of that kind; extract(statement, value) copies it out and
+    // says whether it could.
+    template <typename T, typename Extract>
+    Read<T> readValue(const std::string& key, ValueKind kind, Extract&& extract);
     // Stores the value that bind(statement, index) binds, in one committed transaction.
     template <typename Bind>
     bool writeValue(const std::string& key, Bind&& bind);

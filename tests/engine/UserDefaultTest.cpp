@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -95,6 +96,74 @@ TEST_F(UserDefaultTest, AbsentKeysGiveDefaultsAndDeletedKeysAreGone) {
     EXPECT_TRUE(store()->deleteValueForKey("tmpId"));
     reopen();
     EXPECT_FALSE(store()->hasKey("tmpId"));
+}
+
+TEST_F(UserDefaultTest, IntegersAreReadWithAllSixtyFourBits) {
+    ASSERT_TRUE(store()->setInteger64ForKey("tmpId", 3000000000));
+    ASSERT_TRUE(store()->setInteger64ForKey("min", std::numeric_limits<std::int64_t>::min()));
+    reopen();
+    EXPECT_EQ(store()->getInteger64ForKey("tmpId"), 3000000000);
+    EXPECT_EQ(store()->getInteger64ForKey("min"), std::numeric_limits<std::int64_t>::min());
+    // Too large for an int: the default, not a wrapped number.
+    eng::LogCapture log;
+    EXPECT_EQ(store()->getIntegerForKey("tmpId", 7), 7);
+    EXPECT_TRUE(log.contains("tmpId")) << log.text();
+}
+
+TEST_F(UserDefaultTest, AValueOfAnotherKindReadsAsAbsentWithALoggedLine) {
+    ASSERT_TRUE(store()->setStringForKey("text", "12abc"));
+    ASSERT_TRUE(store()->setDoubleForKey("real", 2.5));
+    ASSERT_TRUE(store()->setIntegerForKey("integer", 4));
+    struct Case {
+        const char* key;
+        const char* readAs;
+        bool found;
+    };
+    const Case cases[] = {
+        {"text", "integer", false}, {"text", "number", false}, {"real", "integer", false},
+        {"real", "text", false},    {"integer", "text", false}, {"integer", "number", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " read as " + c.readAs);
+        eng::LogCapture log;
+        const std::string readAs = c.readAs;
+        bool found = false;
+        if (readAs == "integer") {
+            found = store()->readInteger64ForKey(c.key).status == eng::UserDefault::ReadStatus::Found;
+            EXPECT_EQ(store()->getIntegerForKey(c.key, -1), -1);
+            EXPECT_FALSE(store()->getBoolForKey(c.key, false));
+        } else if (readAs == "number") {
+            found = store()->readDoubleForKey(c.key).status == eng::UserDefault::ReadStatus::Found;
+            EXPECT_EQ(store()->getFloatForKey(c.key, 1.0f), found ? 4.0f : 1.0f);
+        } else {
+            found = store()->readStringForKey(c.key).status == eng::UserDefault::ReadStatus::Found;
+            EXPECT_EQ(store()->getStringForKey(c.key, "fallback"), "fallback");
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(log.contains(c.key), !c.found) << log.text();
+        EXPECT_TRUE(store()->hasKey(c.key));
+    }
+}
+
+TEST_F(UserDefaultTest, AReadThatFailsIsToldFromAnAbsentKey) {
+    const std::string progress(60000, 'p');  // spans overflow pages: reading it needs memory
+    ASSERT_TRUE(store()->setStringForKey("dt2", progress));
+    reopen();
+    ASSERT_TRUE(store()->isPersistent());
+    eng::UserDefault::Read<std::string> read;
+    {
+        eng::LogCapture log;
+        // SQLite runs out of memory for the moment of this read.
+        const sqlite3_int64 previous = sqlite3_hard_heap_limit64(sqlite3_memory_used());
+        read = store()->readStringForKey("dt2");
+        sqlite3_hard_heap_limit64(previous);
+        EXPECT_TRUE(log.contains("dt2")) << log.text();
+    }
+    EXPECT_EQ(read.status, eng::UserDefault::ReadStatus::Failed);
+    EXPECT_EQ(store()->readStringForKey("absent").status, eng::UserDefault::ReadStatus::Absent);
+    const eng::UserDefault::Read<std::string> again = store()->readStringForKey("dt2");
+    EXPECT_EQ(again.status, eng::UserDefault::ReadStatus::Found);
+    EXPECT_EQ(again.value, progress);
 }
 
 TEST_F(UserDefaultTest, KeysAreDataNotSql) {
