@@ -286,7 +286,7 @@ bool UserInfo::isMissionClear(int type) const {
 // Persistence.
 
 void UserInfo::keepUnreadable(int which) {
-    std::string& text = unreadable_[which];
+    std::string& text = documents_[which].unreadableText;
     if (text.empty()) return;
     const std::string sideKey = std::string(documentKey(which)) + kUnreadableSuffix;
     if (eng::UserDefault::getInstance()->setStringForKey(sideKey, text)) {
@@ -299,9 +299,16 @@ void UserInfo::keepUnreadable(int which) {
 std::optional<std::string> UserInfo::storableDocument(int which) {
     if (!GameMgr::IsLoad()) return std::nullopt;
     if (which != SAVE_GOODS && which != SAVE_PROGRESS) return std::nullopt;
+    const char* key = documentKey(which);
+    // What is stored may be the player's whole progress: it is not replaced by what this run
+    // started from instead.
+    if (documents_[which].readFailed) {
+        eng::logError("UserInfo: \"%s\" not saved: the stored one could not be read at the start of this run",
+                      key);
+        return std::nullopt;
+    }
     const std::string json =
         which == SAVE_GOODS ? SaveDocuments::WriteGoods(*this) : SaveDocuments::WriteProgress(*this);
-    const char* key = documentKey(which);
     if (json.empty()) {
         eng::logError("UserInfo: \"%s\" not saved: a value cannot be written as JSON", key);
         return std::nullopt;
@@ -314,7 +321,7 @@ std::optional<std::string> UserInfo::storableDocument(int which) {
     }
     keepUnreadable(which);
     // A side copy that could not be stored keeps the unreadable document in place.
-    if (!unreadable_[which].empty()) return std::nullopt;
+    if (!documents_[which].unreadableText.empty()) return std::nullopt;
     return cipher;
 }
 
@@ -334,12 +341,22 @@ void UserInfo::saveAllData() {
 }
 
 void UserInfo::readDocument(int which) {
-    const std::string stored = eng::UserDefault::getInstance()->getStringForKey(documentKey(which));
-    const std::string plainText = stored.empty() ? std::string() : KvEncrypt::AesDecrypt(stored.c_str());
-    unreadable_[which].clear();
+    DocumentState& state = documents_[which];
+    state = DocumentState();
+    const eng::UserDefault::Read<std::string> stored =
+        eng::UserDefault::getInstance()->readStringForKey(documentKey(which));
+    if (stored.status == eng::UserDefault::ReadStatus::Failed) {
+        state.readFailed = true;
+        eng::logError("UserInfo: stored \"%s\" could not be read; this run starts from the start values and "
+                      "leaves it as it is",
+                      documentKey(which));
+        return;
+    }
+    const std::string& text = stored.value;
+    const std::string plainText = text.empty() ? std::string() : KvEncrypt::AesDecrypt(text.c_str());
     const bool read = which == SAVE_GOODS ? SaveDocuments::ReadGoods(plainText, *this)
                                           : SaveDocuments::ReadProgress(plainText, *this);
-    if (!read && !stored.empty()) unreadable_[which] = stored;
+    if (!read && !text.empty()) state.unreadableText = text;
 }
 
 void UserInfo::loadData() {

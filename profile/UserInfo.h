@@ -139,7 +139,9 @@ public:
     // ("dt2"). Nothing is written while the catalogue is not loaded.
     void saveData(int which);
     void saveAllData();
-    // Rebuilds the profile from the stored documents, seeding a new player; needs the catalogue.
+    // Rebuilds the profile from the stored documents, seeding a new player; needs the catalogue. A
+    // document the stored settings could not read (not merely absent) is never saved over during
+    // this run, so a passing failure cannot replace the player's progress with a new player's.
     void loadData();
 
     int stageMode = 1;
@@ -194,6 +196,12 @@ private:
     float tmpMyRateUp_ = 0.1f;
     float tmpMyRateUnit_ = 25.0f;
 
-    // Stored text of a document (1, 2) that could not be read at the last load, until it is kept.
-    std::string unreadable_[3];
+    // What the last load found of each stored document (1, 2).
+    struct DocumentState {
+        // Stored text that could not be understood, until a copy of it is kept aside.
+        std::string unreadableText;
+        // The stored settings could not be read: the document is not replaced during this run.
+        bool readFailed = false;
+    };
+    DocumentState documents_[3];
 };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "config/BuildSettings.h"
+#include "engine/base/Log.h"
 #include "platform/DesktopCipher.h"
 #include "platform/HostBridge.h"
 #include "profile/ProfileTestEnv.h"
@@ -366,6 +368,35 @@ TEST_F(UserInfoSaveTest, AnUnreadableDocumentIsKeptAsideBeforeItIsReplaced) {
     user()->loadData();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(store()->getStringForKey(kProgressUnreadable), cases.back().stored + "2");
+}
+
+TEST_F(UserInfoSaveTest, ADocumentTheStoreCouldNotReadIsNeverSavedOver) {
+    buildRichProfile();
+    for (int unique = 10; unique < 110; ++unique)  // a progress document longer than a database page
+        user()->loadAmmo(unique, 2, 3, 4);
+    user()->saveAllData();
+    const std::string progress = store()->getStringForKey(UserInfo::kProgressKey);
+    ASSERT_GT(progress.size(), 4096u);
+    eng::UserDefault::setDatabasePath(dbPath_);  // a fresh start
+    ASSERT_TRUE(store()->isPersistent());
+    {
+        eng::LogCapture log;
+        // SQLite has no memory to spare while the profile loads: the long document cannot be read.
+        const sqlite3_int64 previous = sqlite3_hard_heap_limit64(sqlite3_memory_used());
+        user()->loadData();
+        sqlite3_hard_heap_limit64(previous);
+        EXPECT_TRUE(log.contains("\"dt2\" could not be read")) << log.text();
+        // Later saves of the run leave the stored document alone, and say so.
+        user()->addGoods(GOODS_GOLD, 5);
+        user()->saveAllData();
+        EXPECT_TRUE(log.contains("\"dt2\" not saved")) << log.text();
+    }
+    EXPECT_EQ(store()->getStringForKey(UserInfo::kProgressKey), progress);
+    // The next start reads it.
+    eng::UserDefault::setDatabasePath(dbPath_);
+    user()->loadData();
+    EXPECT_EQ(user()->getAmmo().size(), 104u);
+    EXPECT_EQ(user()->stageMode, 2);
 }
 
 TEST_F(UserInfoSaveTest, EmptyStoredTextIsANewPlayerWithNothingToKeep) {
