@@ -331,22 +331,42 @@ bool UserDefault::setStringForKey(const std::string& key, const std::string& val
     });
 }
 
-bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values) {
+bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values,
+                                    const std::vector<std::string>& deletedKeys) {
     if (!db_) return false;
+    const size_t changes = values.size() + deletedKeys.size();
     if (!execute(db_, "BEGIN IMMEDIATE")) {
-        eng::logError("UserDefault: cannot start storing %zu keys: %s", values.size(), sqlite3_errmsg(db_));
+        eng::logError("UserDefault: cannot start storing %zu keys: %s", changes, sqlite3_errmsg(db_));
         return false;
     }
-    for (const auto& [key, value] : values) {
-        if (!setStringForKey(key, value)) {
-            execute(db_, "ROLLBACK");
-            return false;
-        }
-    }
-    if (execute(db_, "COMMIT")) return true;
-    eng::logError("UserDefault: cannot commit %zu keys: %s", values.size(), sqlite3_errmsg(db_));
+    bool ok = true;
+    for (const auto& [key, value] : values)
+        ok = ok && setStringForKey(key, value);
+    for (const std::string& key : deletedKeys)
+        ok = ok && deleteValueForKey(key);
+    if (ok && execute(db_, "COMMIT")) return true;
+    if (ok) eng::logError("UserDefault: cannot commit %zu keys: %s", changes, sqlite3_errmsg(db_));
     execute(db_, "ROLLBACK");
     return false;
+}
+
+std::vector<std::string> UserDefault::getKeysWithPrefix(const std::string& prefix) {
+    std::vector<std::string> keys;
+    if (!db_) return keys;
+    sqlite3_stmt* statement = nullptr;
+    int status = sqlite3_prepare_v2(db_, "SELECT key FROM data WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key",
+                                    -1, &statement, nullptr);
+    if (status == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+        while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            if (key) keys.emplace_back(key, static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        }
+    }
+    if (status != SQLITE_DONE)
+        eng::logError("UserDefault: cannot list keys starting with %s: %s", prefix.c_str(), sqlite3_errmsg(db_));
+    sqlite3_finalize(statement);
+    return keys;
 }
 
 bool UserDefault::setIntegerForKey(const std::string& key, int value) {

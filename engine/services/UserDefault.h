@@ -60,8 +60,12 @@ public:
     bool setFloatForKey(const std::string& key, float value);
     bool setDoubleForKey(const std::string& key, double value);
     bool setBoolForKey(const std::string& key, bool value);
-    // Several texts in one transaction: after a crash either all of them are stored or none is.
-    bool setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values);
+    // Several texts stored and keys deleted in one transaction: after a crash either all of it is
+    // stored or none is.
+    bool setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values,
+                           const std::vector<std::string>& deletedKeys = {});
+    // Every key that begins with the prefix, in ascending byte order.
+    std::vector<std::string> getKeysWithPrefix(const std::string& prefix);
 
     // Whether the key holds a value of any kind.
     bool hasKey(const std::string& key);

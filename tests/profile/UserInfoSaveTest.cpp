@@ -19,6 +19,13 @@ const std::string kProgressUnreadable = std::string(UserInfo::kProgressKey) + Us
 
 class UserInfoSaveTest : public ProfileTest {
 protected:
+    // The texts kept aside for a document, oldest first.
+    static std::vector<std::string> keptCopies(const char* key) {
+        std::vector<std::string> texts;
+        for (const std::string& kept : store()->getKeysWithPrefix(std::string(key) + UserInfo::kUnreadableSuffix))
+            texts.push_back(store()->getStringForKey(kept));
+        return texts;
+    }
     static double wallHp() { return KvEncrypt::SimpleDecrypt(user()->wallHp); }
     static double wallMax() {
         const InfoWall* wall = GameMgr::GetWallInfo(WALL_MAX_HP);
@@ -347,27 +354,51 @@ TEST_F(UserInfoSaveTest, AnUnreadableDocumentIsKeptAsideBeforeItIsReplaced) {
         {"not an object", KvEncrypt::AesEncrypt("[1,2,3]")},
         {"cut-off JSON", KvEncrypt::AesEncrypt(R"({"ammoList":[{"unique":1,)")},
     };
+    std::vector<std::string> goodsKept;
+    std::vector<std::string> progressKept;
+    // One unreadable load after another: each text is kept beside the earlier ones, none replaced.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(store()->setStringForKey(UserInfo::kGoodsKey, c.stored));
         ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, c.stored + "2"));
-        testing::internal::CaptureStderr();
+        eng::LogCapture log;
         user()->loadData();
-        const std::string log = testing::internal::GetCapturedStderr();
         expectStartValues();
-        EXPECT_EQ(store()->getStringForKey(kGoodsUnreadable), c.stored);
-        EXPECT_EQ(store()->getStringForKey(kProgressUnreadable), c.stored + "2");
-        EXPECT_NE(log.find("\"dt1\""), std::string::npos) << log;
-        EXPECT_NE(log.find("\"dt2.unreadable\""), std::string::npos) << log;
+        goodsKept.push_back(c.stored);
+        progressKept.push_back(c.stored + "2");
+        EXPECT_EQ(keptCopies(UserInfo::kGoodsKey), goodsKept);
+        EXPECT_EQ(keptCopies(UserInfo::kProgressKey), progressKept);
+        EXPECT_TRUE(log.contains("\"dt1\"")) << log.text();
+        EXPECT_TRUE(log.contains("\"dt2.unreadable.")) << log.text();
         // The documents themselves are the new player's, and readable again.
         EXPECT_EQ(storedJson(UserInfo::kGoodsKey), fixture("goods_new.json"));
         EXPECT_EQ(storedJson(UserInfo::kProgressKey), fixture("progress_new.json"));
     }
-    // A readable load leaves the kept text alone and reports nothing.
-    testing::internal::CaptureStderr();
+    // A readable load leaves the kept texts alone and reports nothing.
+    {
+        eng::LogCapture log;
+        user()->loadData();
+        EXPECT_EQ(log.text(), "");
+    }
+    // A text already kept is not kept twice.
+    ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, cases.front().stored + "2"));
     user()->loadData();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(store()->getStringForKey(kProgressUnreadable), cases.back().stored + "2");
+    EXPECT_EQ(keptCopies(UserInfo::kProgressKey), progressKept);
+}
+
+TEST_F(UserInfoSaveTest, OnlyBeyondAHandfulOfKeptCopiesDoesTheOldestGo) {
+    // The single side copy of earlier versions counts as the oldest.
+    ASSERT_TRUE(store()->setStringForKey(kProgressUnreadable, "kept by an earlier version"));
+    std::vector<std::string> texts = {"kept by an earlier version"};
+    for (int i = 0; i < 6; ++i) {
+        texts.push_back("unreadable " + std::to_string(i));
+        ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, texts.back()));
+        user()->loadData();
+        const std::vector<std::string> newest(
+            texts.end() - static_cast<std::ptrdiff_t>(std::min(texts.size(), UserInfo::kKeptUnreadableCopies)),
+            texts.end());
+        EXPECT_EQ(keptCopies(UserInfo::kProgressKey), newest) << "after " << texts.size() << " copies";
+    }
 }
 
 TEST_F(UserInfoSaveTest, ADocumentTheStoreCouldNotReadIsNeverSavedOver) {
