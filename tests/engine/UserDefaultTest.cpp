@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Log.h"
 
@@ -79,6 +80,12 @@ TEST_F(UserDefaultTest, SeveralTextsInOneTransactionSurviveReopening) {
     EXPECT_EQ(store()->getStringForKey("dt1"), "goods");
     EXPECT_EQ(store()->getStringForKey("dt2"), "progress");
     EXPECT_EQ(store()->getStringForKey("other"), "w");
+
+    // Deletions ride in the same transaction; listing by prefix takes no pattern characters.
+    ASSERT_TRUE(store()->setStringsForKeys({{"a%_.2", "x"}, {"a%_.1", "y"}, {"ab", "z"}}, {"dt1", "other"}));
+    EXPECT_FALSE(store()->hasKey("dt1"));
+    EXPECT_FALSE(store()->hasKey("other"));
+    EXPECT_EQ(store()->getKeysWithPrefix("a%_"), (std::vector<std::string>{"a%_.1", "a%_.2"}));
 }
 
 TEST_F(UserDefaultTest, AbsentKeysGiveDefaultsAndDeletedKeysAreGone) {
