@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoMission.h"
@@ -30,6 +32,17 @@ bool validGoods(int goods) {
 
 bool validSlot(int slot) {
     return slot >= 1 && slot <= UserInfo::kSlotCount;
+}
+
+// Amounts are held finite so that the document holding them can always be written as JSON: an
+// infinity is held as the largest finite double of its sign, and NaN (no amount at all) leaves the
+// held amount as it was.
+double storableAmount(double amount, double held, const char* what) {
+    if (std::isnan(amount)) {
+        eng::logError("UserInfo: %s of NaN ignored; it stays %.0f", what, held);
+        return held;
+    }
+    return std::clamp(amount, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
 int missionIndex(int type) {
@@ -118,7 +131,7 @@ double UserInfo::getGoods(int goods) const {
 
 void UserInfo::setGoods(int goods, double amount, bool save) {
     if (!validGoods(goods)) return;
-    goods_[goods].set(amount);
+    goods_[goods].set(storableAmount(amount, goods_[goods].get(), "goods amount"));
     if (save) saveData(SAVE_GOODS);
 }
 
@@ -257,7 +270,8 @@ double UserInfo::getMissionCount(int type) const {
 }
 
 void UserInfo::setMissionCount(int type, double count) {
-    missionCount_[missionIndex(type)].set(count);
+    Scrambled<double>& held = missionCount_[missionIndex(type)];
+    held.set(storableAmount(count, held.get(), "mission count"));
 }
 
 void UserInfo::addMissionCount(int type, double value) {

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,39 @@ TEST_F(UserInfoSaveTest, NumbersTooLargeForADoubleReadAsMissing) {
     EXPECT_EQ(user()->getMissionCount(3), 0);
     EXPECT_EQ(wallHp(), 0);
     EXPECT_FALSE(SaveDocuments::WriteProgress(*user()).empty());
+}
+
+TEST_F(UserInfoSaveTest, AmountsThatJsonCannotHoldNeverStopTheDocumentsFromSaving) {
+    freshProfile();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kMax = std::numeric_limits<double>::max();
+    user()->addGoods(GOODS_GOLD, kInfinity);
+    user()->setMissionCount(MISSION_KILL_NORMAL, -kInfinity);
+    user()->setGoods(GOODS_COIN, 7, false);
+    {
+        eng::LogCapture log;
+        user()->setGoods(GOODS_COIN, std::nan(""), false);  // no amount: the coins stay
+        EXPECT_TRUE(log.contains("NaN")) << log.text();
+    }
+    user()->wallHp = kInfinity;  // set from outside the profile, as the battle does
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), kMax);
+    EXPECT_EQ(user()->getMissionCount(MISSION_KILL_NORMAL), -kMax);
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), 7);
+
+    // Later changes are still saved.
+    user()->setGoods(GOODS_RUBY, 5, false);
+    user()->setStageLevel(42);
+    eng::LogCapture log;
+    user()->saveAllData();
+    EXPECT_EQ(log.text(), "");
+    const std::string goods = storedJson(UserInfo::kGoodsKey);
+    EXPECT_EQ(goods, R"({"goods1_count":1.7976931348623157e308,"goods2_count":5.0,"goods3_count":7.0})");
+    const std::string progress = storedJson(UserInfo::kProgressKey);
+    EXPECT_NE(progress.find(R"("count":-1.7976931348623157e308)"), std::string::npos) << progress;
+    EXPECT_NE(progress.find(R"("level":42,)"), std::string::npos) << progress;
+    user()->loadData();
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), kMax);
+    EXPECT_EQ(wallHp(), wallMax());
 }
 
 TEST_F(UserInfoSaveTest, GradeMissionsFollowTheOwnedItemsAtLoad) {
