@@ -486,6 +486,7 @@ TEST_F(UserInfoSaveTest, ADocumentIsNotReplacedWhenTheHostCipherGivesNothing) {
     user()->stageMode = 0;
     testing::internal::CaptureStderr();
     user()->saveData(SAVE_PROGRESS);
+    endFrame();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("\"dt2\""), std::string::npos);
     EXPECT_EQ(store()->getStringForKey(UserInfo::kProgressKey), progress);
