@@ -91,8 +91,10 @@ TEST_F(UserInfoTest, AHundredGoodsLandingInOneFrameWriteEachDocumentOnce) {
     EXPECT_EQ(cipher.written, 0);
     endFrame();
     EXPECT_EQ(cipher.written, 2);
-    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), R"({"goods1_count":34.0,"goods2_count":33.0,"goods3_count":33.0})");
-    EXPECT_NE(storedJson(UserInfo::kProgressKey).find(R"({"index":7,"level":1,"count":33.0})"), std::string::npos);
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
+              R"({"goods1_count":34.0,"goods2_count":33.0,"goods3_count":33.0})");
+    EXPECT_NE(storedJson(UserInfo::kProgressKey).find(R"({"index":7,"level":1,"count":33.0})"),
+              std::string::npos);
     endFrame();
     EXPECT_EQ(cipher.written, 2);  // nothing left to write
 }
@@ -102,12 +104,14 @@ TEST_F(UserInfoTest, LifeCycleSavesAndFlushesWriteAtOnce) {
     user()->addGoods(GOODS_GOLD, 5);
     user()->flushSaves();
     EXPECT_EQ(cipher.written, 1);
-    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), R"({"goods1_count":5.0,"goods2_count":0.0,"goods3_count":0.0})");
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
+              R"({"goods1_count":5.0,"goods2_count":0.0,"goods3_count":0.0})");
     user()->addGoods(GOODS_GOLD, 5);
     user()->stageMode = 0;
     user()->saveAllData();  // going to the background: both documents, the waiting one included
     EXPECT_EQ(cipher.written, 3);
-    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), R"({"goods1_count":10.0,"goods2_count":0.0,"goods3_count":0.0})");
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
+              R"({"goods1_count":10.0,"goods2_count":0.0,"goods3_count":0.0})");
     EXPECT_NE(storedJson(UserInfo::kProgressKey).find(R"("stage":0,)"), std::string::npos);
     endFrame();
     EXPECT_EQ(cipher.written, 3);
@@ -115,7 +119,8 @@ TEST_F(UserInfoTest, LifeCycleSavesAndFlushesWriteAtOnce) {
     // A change made just before the program ends is written when the director goes.
     user()->addGoods(GOODS_GOLD, 1);
     eng::Director::destroyInstance();
-    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), R"({"goods1_count":11.0,"goods2_count":0.0,"goods3_count":0.0})");
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
+              R"({"goods1_count":11.0,"goods2_count":0.0,"goods3_count":0.0})");
 }
 
 TEST_F(UserInfoTest, MissionCountsAddUpOrKeepTheHighest) {
