@@ -345,12 +345,8 @@ bool UserInfo::addDocument(int which, SaveBatch& batch) {
     if (which != SAVE_GOODS && which != SAVE_PROGRESS) return false;
     const char* key = documentKey(which);
     // What is stored may be the player's whole progress: it is not replaced by what this run
-    // started from instead.
-    if (documents_[which].readFailed) {
-        eng::logError("UserInfo: \"%s\" not saved: the stored one could not be read at the start of this run",
-                      key);
-        return false;
-    }
+    // started from instead (the load said so once).
+    if (documents_[which].readFailed) return false;
     const std::string json =
         which == SAVE_GOODS ? SaveDocuments::WriteGoods(*this) : SaveDocuments::WriteProgress(*this);
     if (json.empty()) {
@@ -417,7 +413,7 @@ void UserInfo::readDocument(int which) {
         state.readFailed = true;
         eng::logError(
             "UserInfo: stored \"%s\" could not be read; this run starts from the start values and "
-            "leaves it as it is",
+            "does not save over it",
             documentKey(which));
         return;
     }

@@ -453,10 +453,11 @@ TEST_F(UserInfoSaveTest, ADocumentTheStoreCouldNotReadIsNeverSavedOver) {
         user()->loadData();
         sqlite3_hard_heap_limit64(previous);
         EXPECT_TRUE(log.contains("\"dt2\" could not be read")) << log.text();
-        // Later saves of the run leave the stored document alone, and say so.
+        EXPECT_TRUE(log.contains("does not save over it")) << log.text();
+        // Later saves of the run leave the stored document alone.
         user()->addGoods(GOODS_GOLD, 5);
         user()->saveAllData();
-        EXPECT_TRUE(log.contains("\"dt2\" not saved")) << log.text();
+        endFrame();
     }
     EXPECT_EQ(store()->getStringForKey(UserInfo::kProgressKey), progress);
     // The next start reads it.
