@@ -306,6 +306,20 @@ TEST_F(UserDefaultUnavailableTest, AFileOpenedWithoutFreeDescriptorsIsLeftAsItIs
     expectFileKept();
 }
 
+TEST_F(UserDefaultTest, AFolderWhereTheFileShouldBeIsLeftAlone) {
+    eng::UserDefault::destroyInstance();
+    fs::create_directories(path_);
+    std::ofstream(fs::path(path_) / "photo.png") << "keep me";
+    eng::LogCapture log;
+    EXPECT_TRUE(store()->setStringForKey("k", "v"));
+    EXPECT_FALSE(store()->isPersistent());
+    EXPECT_TRUE(fs::is_directory(path_));
+    EXPECT_TRUE(fs::exists(fs::path(path_) / "photo.png"));
+    EXPECT_EQ(filesStartingWith("settings.sqlite.damaged-"), 0);
+    eng::UserDefault::destroyInstance();
+    fs::remove_all(path_);
+}
+
 // The value a writer stores for round n of a key: long, and self-checking, so a torn write shows.
 std::string valueFor(int key, long round) {
     std::string text = std::to_string(round) + ":";
