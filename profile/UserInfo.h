@@ -73,7 +73,8 @@ public:
 
     // Goods (E_Goods 1 to 3); amounts are held as whole numbers.
     double getGoods(int goods) const;
-    // Ignored outside 1 to 3; `save` writes the goods document at once.
+    // Ignored outside 1 to 3; `save` saves the goods document (saveData(1)). An infinite amount is
+    // held as the largest finite double; NaN changes nothing.
     void setGoods(int goods, double amount, bool save);
     // Also counts the amount towards the goods' mission (gold 5, ruby 7, coin 6).
     void addGoods(int goods, double amount);
