@@ -185,6 +185,17 @@ TEST_F(LoaderTest, TextEndingInsideACharacterIsAParseError) {
     }
 }
 
+TEST_F(LoaderTest, DeeplyNestedTablesParseWithoutExhaustingTheStack) {
+    const std::string open(200000, '['), close(200000, ']');
+    // Well-formed, the nesting parses: a table that reads no columns takes it as a row member.
+    EXPECT_TRUE(GameMgr::ParseJsonText("extra", R"([{"deep": )" + open + close + "}]"));
+    // As rows it is no array of objects, and unclosed it is no JSON: both are parse errors.
+    for (const std::string& text : {open + close, open}) {
+        EXPECT_FALSE(GameMgr::ParseJsonText("ammo", text));
+        EXPECT_EQ(GameMgr::GetParseErrorDesc(), "[ammo] is Parse Error");
+    }
+}
+
 TEST_F(LoaderTest, UnknownTableNameReadsNoRows) {
     TempResources resources;
     resources.put("extra", "base/data/ammo.txt");
