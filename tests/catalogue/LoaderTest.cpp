@@ -107,6 +107,10 @@ struct Failure {
     ListSizes after;
 };
 
+void PrintTo(const Failure& f, std::ostream* os) {
+    *os << f.table << " from " << f.fixtureFile;
+}
+
 class LoaderFailureTest : public LoaderTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(LoaderFailureTest, StopsAtTheFirstFaultAndNamesIt) {
