@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 std::string unusedDisplay() {
     for (int number = 1000;; ++number) {
         const std::string n = std::to_string(number);
-        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) && !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
+            !std::filesystem::exists("/tmp/.X" + n + "-lock"))
             return ":" + n;
     }
 }
@@ -94,7 +95,10 @@ TEST_F(ProgramTest, ErrorsSayWhatWentWrongOnLinesOfTheirOwn) {
         bool usage;
     };
     const std::vector<Case> cases = {
-        {{"--script", "missing.txt"}, 1, "brickmoor: cannot read script missing.txt: No such file or directory", false},
+        {{"--script", "missing.txt"},
+         1,
+         "brickmoor: cannot read script missing.txt: No such file or directory",
+         false},
         {{"--script", "bad.txt"}, 1, "brickmoor: bad.txt: line 2: unknown step \"jump\"", false},
         {{"--headless", "--frames", "1", "--screenshot", "no-such-folder/shot.png"},
          1,

@@ -1,8 +1,8 @@
 // The real program in a real window: a private Xvfb display, a button clicked through real X input
 // events (xdotool), the window closed with the message a desktop sends, and the program checked to have
 // saved and exited cleanly. Skipped, saying why, where Xvfb or xdotool is not installed.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -31,7 +31,8 @@ public:
             return false;
         }
         ChildProcess::Setup setup;
-        setup.args = {program, "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1000x24", "-nolisten", "tcp"};
+        setup.args = {program,     "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1000x24",
+                      "-nolisten", "tcp"};
         setup.inheritedFd = fds[1];
         const bool started = process_.start(setup, error);
         close(fds[1]);
@@ -78,8 +79,15 @@ protected:
     // The engine demo in a 375 x 667 window (half the design size) on the private display.
     bool startProgram(int frames, std::string& error) {
         ChildProcess::Setup setup;
-        setup.args = {BRICKMOOR_PROGRAM, "--demo",       "--window", "--size", "375x667", "--frames",
-                      std::to_string(frames), "--data-dir", (dir_ / "data").string()};
+        setup.args = {BRICKMOOR_PROGRAM,
+                      "--demo",
+                      "--window",
+                      "--size",
+                      "375x667",
+                      "--frames",
+                      std::to_string(frames),
+                      "--data-dir",
+                      (dir_ / "data").string()};
         setup.environment = {{"DISPLAY", xvfb_.display()},
                              {"WAYLAND_DISPLAY", std::nullopt},
                              {"SDL_VIDEODRIVER", std::nullopt},
@@ -98,7 +106,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < deadline && program_.isRunning()) {
             const ProgramRun search = xdotool({"search", "--onlyvisible", "--name", "^Brickmoor$"});
-            if (search.exitCode == 0 && !search.output.empty()) return search.output.substr(0, search.output.find('\n'));
+            if (search.exitCode == 0 && !search.output.empty())
+                return search.output.substr(0, search.output.find('\n'));
             std::this_thread::sleep_for(50ms);
         }
         return "";
@@ -110,7 +119,9 @@ protected:
         eng::UserDefault::setDatabasePath("");
         return presses;
     }
-    static std::string framesLine(int frames) { return "brickmoor: " + std::to_string(frames) + " frames in a window\n"; }
+    static std::string framesLine(int frames) {
+        return "brickmoor: " + std::to_string(frames) + " frames in a window\n";
+    }
 
     std::string xdotool_;
     XvfbServer xvfb_;
