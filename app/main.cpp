@@ -31,6 +31,7 @@ namespace {
 constexpr int kHeadlessWidth = 540;
 constexpr int kHeadlessHeight = 960;
 
+// The application the options ask for; until the game lands the engine demo is the only one.
 std::unique_ptr<eng::Application> makeApplication(const LaunchOptions&) {
     return std::make_unique<EngineDemoApp>();
 }

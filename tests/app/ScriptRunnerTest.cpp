@@ -208,6 +208,10 @@ TEST_F(TapNodeTest, FindsTheTopmostVisibleTouchableNodeOnScreen) {
     hiddenParent->setVisible(false);
     add(hiddenParent, "orphan", {0, 0}, true);
     add(scene_, "away", {150, 150}, true);
+    eng::Node* disabled = add(scene_, "disabled", {10, 10}, false);
+    auto* off = eng::EventListenerTouchOneByOne::create();
+    off->setEnabled(false);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(off, disabled);
     eng::Node* topTwin = add(scene_, "twin", {0, 80}, true, 1);
     add(scene_, "twin", {40, 80}, true, 0);
     eng::MenuItem* item = eng::MenuItem::create();
@@ -216,8 +220,9 @@ TEST_F(TapNodeTest, FindsTheTopmostVisibleTouchableNodeOnScreen) {
     add(scene_, "holder", {30, 30}, false)->addChild(item);
 
     const std::vector<std::pair<std::string, eng::Node*>> cases = {
-        {"button", button}, {"inner", inner},  {"silent", nullptr}, {"hidden", nullptr}, {"orphan", nullptr},
-        {"away", nullptr},  {"twin", topTwin}, {"item", item},      {"panel", panel},    {"none", nullptr},
+        {"button", button},  {"inner", inner},      {"silent", nullptr}, {"hidden", nullptr},
+        {"orphan", nullptr}, {"away", nullptr},     {"twin", topTwin},   {"item", item},
+        {"panel", panel},    {"disabled", nullptr}, {"none", nullptr},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(ScriptRunner::findTappableNode(name), expected) << name;
