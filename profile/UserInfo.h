@@ -2,11 +2,12 @@
 // missions, wall hit points, shop cool-downs, the server clock and the balance tuning values.
 #pragma once
 
-#include <optional>
-
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/GameTypes.h"
 #include "catalogue/InfoAmmo.h"
@@ -32,8 +33,11 @@ public:
     static constexpr int kTimerCount = 4;
     static constexpr const char* kGoodsKey = "dt1";
     static constexpr const char* kProgressKey = "dt2";
-    // Where the text of a stored document that could not be read is kept before it is overwritten.
+    // The text of a stored document that could not be understood is kept before the document is
+    // replaced, under "<key>.unreadable.<UTC time>" (never replacing an earlier copy); only the
+    // newest few copies are kept.
     static constexpr const char* kUnreadableSuffix = ".unreadable";
+    static constexpr size_t kKeptUnreadableCopies = 5;
 
     // The one profile, created on first use and never destroyed.
     static UserInfo* Instance();
@@ -69,7 +73,8 @@ public:
 
     // Goods (E_Goods 1 to 3); amounts are held as whole numbers.
     double getGoods(int goods) const;
-    // Ignored outside 1 to 3; `save` writes the goods document at once.
+    // Ignored outside 1 to 3; `save` saves the goods document (saveData(1)). An infinite amount is
+    // held as the largest finite double; NaN changes nothing.
     void setGoods(int goods, double amount, bool save);
     // Also counts the amount towards the goods' mission (gold 5, ruby 7, coin 6).
     void addGoods(int goods, double amount);
@@ -137,9 +142,23 @@ public:
 
     // Persistence in the stored settings: 1 the goods document ("dt1"), 2 the progress document
     // ("dt2"). Nothing is written while the catalogue is not loaded.
+    //
+    // saveData() marks the document to be written before the current frame ends: at the end of the
+    // frame (a task the profile hands to Director::runAtFrameEnd itself, so nothing needs installing)
+    // every marked document is written once, all in one transaction, however many changes the frame
+    // made (a hundred goods landing cost one write). Outside a frame the write comes at the end of
+    // the next one, or when the director is destroyed.
     void saveData(int which);
+    // Both documents, written at once in one transaction: the life-cycle saves (going to the
+    // background, the exit confirmation), the autosave and the screens' saves after a purchase.
     void saveAllData();
-    // Rebuilds the profile from the stored documents, seeding a new player; needs the catalogue.
+    // Writes every marked document now, in one transaction. For a caller that needs the stored text
+    // at once: the backup upload reads "dt2" back right after saveData(2), and code that ends the
+    // program outside the director's frames. A failed write leaves the documents marked.
+    void flushSaves();
+    // Rebuilds the profile from the stored documents, seeding a new player; needs the catalogue. A
+    // document the stored settings could not read (not merely absent) is never saved over during
+    // this run, so a passing failure cannot replace the player's progress with a new player's.
     void loadData();
 
     int stageMode = 1;
@@ -158,12 +177,23 @@ public:
 private:
     UserInfo();
     void applyStartValues();
+    // Stored-settings changes written together in one transaction.
+    struct SaveBatch {
+        std::vector<std::pair<std::string, std::string>> values;
+        std::vector<std::string> deletedKeys;
+        // The documents (1, 2) among the values.
+        std::vector<int> documents;
+    };
+
     // Applies one stored document; remembers its stored text when it cannot be read.
     void readDocument(int which);
-    // Keeps the unreadable text of a document under its side key before the document is replaced.
-    void keepUnreadable(int which);
-    // A document's cipher text ready to store, or nothing when it must not be written now.
-    std::optional<std::string> storableDocument(int which);
+    static std::string keptCopyKey(int which, const std::vector<std::string>& kept);
+    // Adds a copy of the document's unreadable stored text to the batch, unless it is already kept.
+    void keepUnreadable(int which, SaveBatch& batch);
+    // Adds the document's cipher text (and the copy its write must keep); false when it must not be
+    // written now.
+    bool addDocument(int which, SaveBatch& batch);
+    void commit(const SaveBatch& batch);
 
     Scrambled<int> stageGradeMax_;
     Scrambled<int> stageGrade_;
@@ -194,6 +224,16 @@ private:
     float tmpMyRateUp_ = 0.1f;
     float tmpMyRateUnit_ = 25.0f;
 
-    // Stored text of a document (1, 2) that could not be read at the last load, until it is kept.
-    std::string unreadable_[3];
+    // What the last load found of each stored document (1, 2).
+    struct DocumentState {
+        // Stored text that could not be understood, until a copy of it is kept aside.
+        std::string unreadableText;
+        // The stored settings could not be read: the document is not replaced during this run.
+        bool readFailed = false;
+        // Changed since it was last written; written at the end of the frame.
+        bool dirty = false;
+    };
+    DocumentState documents_[3];
+    // A flush waits for the end of the frame.
+    bool flushScheduled_ = false;
 };
