@@ -12,6 +12,7 @@
 #include "app/EngineDemo.h"
 #include "engine/app/Director.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
@@ -22,6 +23,7 @@
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/widgets/MenuItem.h"
+#include "support/LogAssertions.h"
 
 namespace {
 
@@ -264,6 +266,7 @@ protected:
         return eng::UserDefault::getInstance()->getIntegerForKey(EngineDemoApp::kPressesKey, -1);
     }
 
+    eng::LogCapture log_;
     std::filesystem::path dir_;
     EngineDemoApp app_;
     eng::HeadlessView* view_ = nullptr;
@@ -287,6 +290,7 @@ TEST_F(EngineDemoScriptTest, NamedButtonsTapAndTheLifeCycleReachesTheApplication
     ASSERT_TRUE(run("tap-node Tint\n")) << error_;
     app_.requestExit();
     EXPECT_EQ(storedPresses(), 3);
+    EXPECT_TRUE(testsupport::nothingLogged(log_));
 }
 
 }  // namespace
