@@ -34,6 +34,7 @@ struct Mixer {
     bool initFailed = false;
     int nextId = 0;
     TaskQueue* queueOverride = nullptr;
+    bool saturationReported = false;
     std::map<std::string, Mix_Chunk*> cache;
     std::unordered_map<int, Play> plays;
 };
@@ -95,6 +96,20 @@ bool openDevice() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_SetError("%s", error.c_str());
     return false;
+}
+
+// When every channel sounds, a new effect replaces the oldest one-shot play nobody waits for (ids grow with
+// time), as a mixer would: the newest shot is the one the player should hear.
+int takeOldestEffectChannel() {
+    int oldest = AudioEngine::kInvalidAudioId;
+    for (const auto& [audioId, play] : state().plays) {
+        if (play.loop || play.paused || play.callback) continue;
+        if (oldest == AudioEngine::kInvalidAudioId || audioId < oldest) oldest = audioId;
+    }
+    if (oldest == AudioEngine::kInvalidAudioId) return -1;
+    const int channel = state().plays[oldest].channel;
+    AudioEngine::stop(oldest);
+    return channel;
 }
 
 int freeChannel() {
@@ -168,11 +183,18 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume) {
     refreshQueue();
     Mix_Chunk* chunk = loadChunk(filePath);
     if (!chunk) return kInvalidAudioId;
-    const int channel = freeChannel();
+    int channel = freeChannel();
+    if (channel < 0) channel = takeOldestEffectChannel();
     if (channel < 0) {
-        eng::logError("AudioEngine: no free channel to play %s", filePath.c_str());
+        if (!state().saturationReported)
+            eng::logError(
+                "AudioEngine: every channel holds a looping or watched sound; %s and later sounds are "
+                "dropped until one ends",
+                filePath.c_str());
+        state().saturationReported = true;
         return kInvalidAudioId;
     }
+    state().saturationReported = false;
     const int audioId = state().nextId++;
     channelIds[channel] = audioId;
     Mix_Volume(channel, mixerVolume(volume));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/app/Director.h"
+#include "engine/base/Log.h"
 #include "engine/scheduler/TaskQueue.h"
 
 #include "support/WavFile.h"
@@ -105,6 +106,27 @@ TEST_F(AudioEngineTest, ASoundEndingAfterTheDirectorIsGoneIsDropped) {
     bool finished = false;
     AudioEngine::setFinishCallback(next, [&finished](int, const std::string&) { finished = true; });
     EXPECT_TRUE(pumpUntil([&] { return finished; })) << "the next director's queue takes the ends again";
+}
+
+// With every channel sounding, a new effect takes the oldest one-shot's channel; when only looping sounds
+// hold the channels, new sounds are dropped with one line for the whole stretch.
+TEST_F(AudioEngineTest, AFullMixerReplacesTheOldestEffectOrDropsWithOneLine) {
+    std::vector<int> ids;
+    for (int i = 0; i < AudioEngine::kMaxChannels; ++i)
+        ids.push_back(AudioEngine::play2d(path("long.wav")));
+    ASSERT_GE(ids.back(), 0);
+    const int newest = AudioEngine::play2d(path("short.wav"));
+    EXPECT_GE(newest, 0);
+    EXPECT_NE(AudioEngine::getState(ids.front()), State::PLAYING);
+    EXPECT_EQ(AudioEngine::getState(ids[1]), State::PLAYING);
+    AudioEngine::stopAll();
+
+    for (int i = 0; i < AudioEngine::kMaxChannels; ++i)
+        ASSERT_GE(AudioEngine::play2d(path("long.wav"), true), 0);
+    eng::LogCapture log;
+    EXPECT_EQ(AudioEngine::play2d(path("short.wav")), AudioEngine::kInvalidAudioId);
+    EXPECT_EQ(AudioEngine::play2d(path("short.wav")), AudioEngine::kInvalidAudioId);
+    EXPECT_EQ(log.lineCount(), 1) << log.text();
 }
 
 TEST_F(AudioEngineTest, OverlappingPlaysEachFinishOnce) {
