@@ -52,7 +52,8 @@ std::string GachaPurchase::GetConfirmText(ItemType type, int draw) {
 GachaPurchase::Result GachaPurchase::Buy(ItemType type, int draw) {
     UserInfo* user = UserInfo::Instance();
     const Offer offer = GetOffer(type, draw);
-    if (static_cast<long long>(ownedCount(type)) + offer.count > storageCapacity(type)) return {Outcome::refused("pool_bag"), {}};
+    if (static_cast<long long>(ownedCount(type)) + offer.count > storageCapacity(type))
+        return {Outcome::refused("pool_bag"), {}};
     // Whole goods are compared as doubles: a balance beyond the int range must not wrap.
     if (std::trunc(user->getGoods(offer.goods)) < static_cast<double>(offer.price))
         return {Outcome::refused("pool_item"), {}};

@@ -18,7 +18,8 @@ void consume(eng::RefVector<Item>& picks) {
 template <typename Item>
 Outcome merge(Item& target) {
     using Picks = MaterialPicks<Item>;
-    if (!Picks::ArePaid(target, *GameMgr::GetGradeData(target.getGrade()))) return Outcome::refused("pool_item");
+    if (!Picks::ArePaid(target, *GameMgr::GetGradeData(target.getGrade())))
+        return Outcome::refused("pool_item");
     consume(Picks::GetPicks(MATERIAL_MAIN));
     consume(Picks::GetPicks(MATERIAL_SUB));
     // Re-sorted at once, so no list offers a consumed item again.

@@ -93,8 +93,7 @@ TEST_F(GradeUpTest, RefusesPicksThatDoNotPay) {
     };
     const Case cases[] = {
         {"no picks", [](InfoAmmo*, InfoAmmo*) {}},
-        {"main only",
-         [](InfoAmmo* sameKind, InfoAmmo*) { AmmoPicks::Toggle(sameKind, MATERIAL_MAIN, 1); }},
+        {"main only", [](InfoAmmo* sameKind, InfoAmmo*) { AmmoPicks::Toggle(sameKind, MATERIAL_MAIN, 1); }},
         {"sub only", [](InfoAmmo*, InfoAmmo* otherKind) { AmmoPicks::Toggle(otherKind, MATERIAL_SUB, 1); }},
         {"main pick consumed since",
          [](InfoAmmo* sameKind, InfoAmmo* otherKind) {

@@ -146,8 +146,9 @@ TEST_F(GachaTest, ConfirmationOrdersItsValuesPerLanguage) {
 
     useLanguage(eng::LanguageType::KOREAN);
     EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 1), "코인 5개를 사용해 무기 1개를 뽑으시겠습니까?");
-    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 4),
-              "루비 950개를 사용해 무기 10개를 뽑으시겠습니까?\n\n희귀 뽑기에서는 4~10번 희귀 무기만 나옵니다.");
+    EXPECT_EQ(
+        GachaPurchase::GetConfirmText(ITEM_AMMO, 4),
+        "루비 950개를 사용해 무기 10개를 뽑으시겠습니까?\n\n희귀 뽑기에서는 4~10번 희귀 무기만 나옵니다.");
 }
 
 }  // namespace
