@@ -31,8 +31,8 @@ ItemInfoText::Abilities ItemInfoText::GetUnmountedAbilities(const InfoAmmo& weap
 
 std::string ItemInfoText::GetAbilityLine(const Abilities& abilities, int i) {
     if (i < 0 || i >= kAbilityCount) return std::string();
-    const std::string value = i == 0 ? shortNumber(abilities.damage)
-                                     : FloatText(abilities.values[static_cast<std::size_t>(i - 1)]);
+    const std::string value =
+        i == 0 ? shortNumber(abilities.damage) : FloatText(abilities.values[static_cast<std::size_t>(i - 1)]);
     return TextFormat::Format(Language::Lang(TextFormat::Format("ammo_abildesc_%d", i + 1)), value);
 }
 
@@ -42,9 +42,9 @@ std::string ItemInfoText::GetBonusText(float bonus) {
 
 std::array<std::string, 4> ItemInfoText::GetStatistics(const InfoAmmo& weapon) {
     const bool splash = weapon.getSplashRange() != 0;
-    return {FloatText(weapon.getCount()),
-            Language::Lang(splash ? "attack_splash_name1" : "attack_splash_name2"),
-            splash ? FloatText(weapon.getSplashRange()) : "-", splash ? FloatText(weapon.getSplashAngle()) : "-"};
+    return {
+        FloatText(weapon.getCount()), Language::Lang(splash ? "attack_splash_name1" : "attack_splash_name2"),
+        splash ? FloatText(weapon.getSplashRange()) : "-", splash ? FloatText(weapon.getSplashAngle()) : "-"};
 }
 
 std::string ItemInfoText::GetPartDescription(const InfoPart& part) {

@@ -27,10 +27,10 @@ bool MaterialPicks<Item>::IsEligible(const Item& item, const Item& target, Mater
 }
 
 template <typename Item>
-std::vector<Item*> MaterialPicks<Item>::GetCandidates(const Item& target, MaterialRole role, int grade) {
-    std::vector<Item*> candidates;
+eng::RefVector<Item> MaterialPicks<Item>::GetCandidates(const Item& target, MaterialRole role, int grade) {
+    eng::RefVector<Item> candidates;
     for (Item* item : OwnedItems<Item>::sorted()) {
-        if (IsEligible(*item, target, role, grade)) candidates.push_back(item);
+        if (IsEligible(*item, target, role, grade)) candidates.pushBack(item);
     }
     return candidates;
 }

@@ -2,8 +2,6 @@
 // target, and the profile's pick lists that the selection fills and the grade-up empties.
 #pragma once
 
-#include <vector>
-
 #include "catalogue/InfoAmmo.h"
 #include "catalogue/InfoGradeData.h"
 #include "catalogue/InfoPart.h"
@@ -25,7 +23,7 @@ public:
     // and is not picked in the other role; a main material must also be of the target's kind.
     static bool IsEligible(const Item& item, const Item& target, MaterialRole role, int grade);
     // The eligible items in the profile's sorted order, picked ones included.
-    static std::vector<Item*> GetCandidates(const Item& target, MaterialRole role, int grade);
+    static eng::RefVector<Item> GetCandidates(const Item& target, MaterialRole role, int grade);
     // A tap on a candidate: a picked item is unpicked, another is picked while the list holds fewer
     // than `count`. False when nothing changed.
     static bool Toggle(Item* item, MaterialRole role, int count);

@@ -22,7 +22,7 @@ protected:
         otherKind_ = ownAmmo(6, 1, 1);
         secondGrade_ = ownAmmo(5, 1, 2);
     }
-    static std::vector<int> uniques(const std::vector<InfoAmmo*>& items) {
+    static std::vector<int> uniques(const eng::RefVector<InfoAmmo>& items) {
         std::vector<int> numbers;
         for (const InfoAmmo* item : items)
             numbers.push_back(item->getUniqueIndex());
