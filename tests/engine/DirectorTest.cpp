@@ -53,9 +53,10 @@ TEST_F(DirectorTest, OneFrameRunsInputTasksUpdatesTimersActionsRenderThenDrainsT
     node->schedule([&log](float) { log.push_back("timer"); }, 0, "t");
     node->runAction(eng::CallFunc::create([&log] { log.push_back("action"); }));
     director_->getTaskQueue().post([&log] { log.push_back("task"); });
+    director_->runAtFrameEnd([&log] { log.push_back("frame end"); });
 
     director_->mainLoop(1.0f / 60);
-    EXPECT_EQ(log, (Log{"input", "task", "update", "timer", "action", "render", "drain"}));
+    EXPECT_EQ(log, (Log{"input", "task", "update", "timer", "action", "render", "frame end", "drain"}));
     EXPECT_EQ(director_->getTotalFrames(), 1u);
 }
 
@@ -84,6 +85,26 @@ TEST_F(DirectorTest, StoppedFrameLoopStillTakesInputAndTasks) {
     step(0.1f);
     EXPECT_TRUE(director_->isEnded());
     EXPECT_EQ(log, (Log{"input"}));
+}
+
+TEST_F(DirectorTest, EndOfFrameTasksRunOnceInEveryKindOfFrameAndBeforeTheDirectorGoes) {
+    Log log;
+    director_->runAtFrameEnd([&] {
+        log.push_back("first");
+        director_->runAtFrameEnd([&log] { log.push_back("scheduled by a task"); });
+    });
+    step(0.1f);
+    EXPECT_EQ(log, (Log{"first"}));
+    director_->stopAnimation();  // in the background: frames still end
+    step(0.1f);
+    EXPECT_EQ(log, (Log{"first", "scheduled by a task"}));
+    step(0.1f);
+    EXPECT_EQ(log.size(), 2u);
+
+    director_->runAtFrameEnd([&log] { log.push_back("at exit"); });
+    eng::Director::destroyInstance();
+    director_ = eng::Director::getInstance();
+    EXPECT_EQ(log.back(), "at exit");
 }
 
 TEST_F(DirectorTest, FixedHeightPolicyKeepsTheDesignHeightAndWidensToTheFrame) {
