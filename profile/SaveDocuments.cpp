@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "catalogue/GameMgr.h"
 #include "profile/KvEncrypt.h"
@@ -58,6 +59,14 @@ bool parseObject(const std::string& text, rapidjson::Document& document) {
     return !document.HasParseError() && document.IsObject();
 }
 
+// JSON holds no infinity or NaN. The profile holds its amounts finite; a value set from outside it
+// (the wall's hit points) is written as the nearest finite number (NaN as 0), so that a document
+// can always be written.
+bool writeNumber(Writer& writer, double value) {
+    if (std::isnan(value)) value = 0;
+    return writer.Double(std::clamp(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()));
+}
+
 template <typename Item>
 bool writeItem(Writer& writer, const Item& item) {
     bool ok = writer.StartObject();
@@ -76,7 +85,7 @@ std::string SaveDocuments::WriteGoods(const UserInfo& user) {
     bool ok = writer.StartObject();
     for (int i = 1; i <= UserInfo::kGoodsCount; ++i) {
         const std::string key = goodsKey(i);
-        ok = ok && writer.Key(key.c_str()) && writer.Double(user.getGoods(i));
+        ok = ok && writer.Key(key.c_str()) && writeNumber(writer, user.getGoods(i));
     }
     ok = ok && writer.EndObject();
     return ok ? std::string(buffer.GetString(), buffer.GetSize()) : std::string();
@@ -108,7 +117,7 @@ std::string SaveDocuments::WriteProgress(const UserInfo& user) {
     for (int i = 1; i <= UserInfo::kMissionCount; ++i) {
         ok = ok && writer.StartObject() && writer.Key("index") && writer.Int(i) && writer.Key("level") &&
              writer.Int(user.getMissionLevel(i)) && writer.Key("count") &&
-             writer.Double(user.getMissionCount(i)) && writer.EndObject();
+             writeNumber(writer, user.getMissionCount(i)) && writer.EndObject();
     }
     ok = ok && writer.EndArray();
 
@@ -135,7 +144,7 @@ std::string SaveDocuments::WriteProgress(const UserInfo& user) {
     ok = ok && writer.Key("grade") && writer.Int(user.getStageGrade());
     ok = ok && writer.Key("level") && writer.Int(user.getStageLevel());
     ok = ok && writer.Key("gradeMax") && writer.Int(user.getStageGradeMax());
-    ok = ok && writer.Key("wallHp") && writer.Double(KvEncrypt::SimpleDecrypt(user.wallHp));
+    ok = ok && writer.Key("wallHp") && writeNumber(writer, KvEncrypt::SimpleDecrypt(user.wallHp));
     ok = ok && writer.Key("ammoStorage") && writer.Int(user.getAmmoStorage());
     ok = ok && writer.Key("partStorage") && writer.Int(user.getPartStorage());
     ok = ok && writer.EndObject();

@@ -8,7 +8,8 @@ class UserInfo;
 
 class SaveDocuments {
 public:
-    // The document's JSON text; empty when a value cannot be written as JSON (not finite).
+    // The document's JSON text (empty only if the JSON writer fails). A number JSON cannot hold is
+    // written as the nearest finite one, NaN as 0, so that a document can always be written.
     static std::string WriteGoods(const UserInfo& user);
     static std::string WriteProgress(const UserInfo& user);
     // Applies a document to the profile; false, changing nothing, when the text is not a JSON object.

@@ -1,8 +1,12 @@
 #include "profile/UserInfo.h"
 #include "engine/base/Log.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <optional>
+#include <ctime>
+#include <limits>
 
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoMission.h"
@@ -28,6 +32,17 @@ bool validGoods(int goods) {
 
 bool validSlot(int slot) {
     return slot >= 1 && slot <= UserInfo::kSlotCount;
+}
+
+// Amounts are held finite so that the document holding them can always be written as JSON: an
+// infinity is held as the largest finite double of its sign, and NaN (no amount at all) leaves the
+// held amount as it was.
+double storableAmount(double amount, double held, const char* what) {
+    if (std::isnan(amount)) {
+        eng::logError("UserInfo: %s of NaN ignored; it stays %.0f", what, held);
+        return held;
+    }
+    return std::clamp(amount, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
 int missionIndex(int type) {
@@ -116,7 +131,7 @@ double UserInfo::getGoods(int goods) const {
 
 void UserInfo::setGoods(int goods, double amount, bool save) {
     if (!validGoods(goods)) return;
-    goods_[goods].set(amount);
+    goods_[goods].set(storableAmount(amount, goods_[goods].get(), "goods amount"));
     if (save) saveData(SAVE_GOODS);
 }
 
@@ -255,7 +270,8 @@ double UserInfo::getMissionCount(int type) const {
 }
 
 void UserInfo::setMissionCount(int type, double count) {
-    missionCount_[missionIndex(type)].set(count);
+    Scrambled<double>& held = missionCount_[missionIndex(type)];
+    held.set(storableAmount(count, held.get(), "mission count"));
 }
 
 void UserInfo::addMissionCount(int type, double value) {
@@ -285,61 +301,112 @@ bool UserInfo::isMissionClear(int type) const {
 
 // Persistence.
 
-void UserInfo::keepUnreadable(int which) {
-    std::string& text = unreadable_[which];
-    if (text.empty()) return;
-    const std::string sideKey = std::string(documentKey(which)) + kUnreadableSuffix;
-    if (eng::UserDefault::getInstance()->setStringForKey(sideKey, text)) {
-        eng::logError("UserInfo: stored \"%s\" could not be read; its text is kept under \"%s\"",
-                      documentKey(which), sideKey.c_str());
-        text.clear();
+// A key beside the document's that names when its copy was kept (UTC, so the keys sort by age);
+// none of the keys already kept.
+std::string UserInfo::keptCopyKey(int which, const std::vector<std::string>& kept) {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const std::string base = std::string(documentKey(which)) + kUnreadableSuffix + "." + stamp;
+    std::string key = base;
+    // Zero-padded, so that copies made within one second still sort in the order they were made.
+    for (int n = 2; std::find(kept.begin(), kept.end(), key) != kept.end(); ++n) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "-%03d", n);
+        key = base + suffix;
     }
+    return key;
 }
 
-std::optional<std::string> UserInfo::storableDocument(int which) {
-    if (!GameMgr::IsLoad()) return std::nullopt;
-    if (which != SAVE_GOODS && which != SAVE_PROGRESS) return std::nullopt;
+void UserInfo::keepUnreadable(int which, SaveBatch& batch) {
+    const std::string& text = documents_[which].unreadableText;
+    if (text.empty()) return;
+    eng::UserDefault* store = eng::UserDefault::getInstance();
+    // Earlier copies (also the one of the single side key older versions kept) are never replaced.
+    std::vector<std::string> kept =
+        store->getKeysWithPrefix(std::string(documentKey(which)) + kUnreadableSuffix);
+    for (const std::string& key : kept) {
+        if (store->getStringForKey(key) == text) return;
+    }
+    const std::string key = keptCopyKey(which, kept);
+    batch.values.emplace_back(key, text);
+    // Only beyond a handful of copies does the oldest go.
+    for (size_t i = 0; i + kKeptUnreadableCopies < kept.size() + 1; ++i)
+        batch.deletedKeys.push_back(kept[i]);
+    eng::logError("UserInfo: stored \"%s\" could not be read; its text is kept under \"%s\"",
+                  documentKey(which), key.c_str());
+}
+
+bool UserInfo::addDocument(int which, SaveBatch& batch) {
+    if (!GameMgr::IsLoad()) return false;
+    if (which != SAVE_GOODS && which != SAVE_PROGRESS) return false;
+    const char* key = documentKey(which);
+    // What is stored may be the player's whole progress: it is not replaced by what this run
+    // started from instead.
+    if (documents_[which].readFailed) {
+        eng::logError("UserInfo: \"%s\" not saved: the stored one could not be read at the start of this run",
+                      key);
+        return false;
+    }
     const std::string json =
         which == SAVE_GOODS ? SaveDocuments::WriteGoods(*this) : SaveDocuments::WriteProgress(*this);
-    const char* key = documentKey(which);
     if (json.empty()) {
         eng::logError("UserInfo: \"%s\" not saved: a value cannot be written as JSON", key);
-        return std::nullopt;
+        return false;
     }
     std::string cipher = KvEncrypt::AesEncrypt(json.c_str());
     // Without the host cipher the stored document is kept rather than replaced by nothing.
     if (cipher.empty()) {
         eng::logError("UserInfo: \"%s\" not saved: the host cipher gave no text", key);
-        return std::nullopt;
+        return false;
     }
-    keepUnreadable(which);
-    // A side copy that could not be stored keeps the unreadable document in place.
-    if (!unreadable_[which].empty()) return std::nullopt;
-    return cipher;
+    // The copy of an unreadable document is stored in the same transaction that replaces it.
+    keepUnreadable(which, batch);
+    batch.values.emplace_back(key, std::move(cipher));
+    batch.documents.push_back(which);
+    return true;
+}
+
+void UserInfo::commit(const SaveBatch& batch) {
+    if (batch.values.empty()) return;
+    if (!eng::UserDefault::getInstance()->setStringsForKeys(batch.values, batch.deletedKeys)) return;
+    for (int which : batch.documents)
+        documents_[which].unreadableText.clear();
 }
 
 void UserInfo::saveData(int which) {
-    if (std::optional<std::string> cipher = storableDocument(which))
-        eng::UserDefault::getInstance()->setStringForKey(documentKey(which), *cipher);
+    SaveBatch batch;
+    addDocument(which, batch);
+    commit(batch);
 }
 
 void UserInfo::saveAllData() {
     // Both documents in one transaction, so a crash cannot keep goods spent on progress that is lost.
-    std::vector<std::pair<std::string, std::string>> documents;
-    for (int which : {SAVE_GOODS, SAVE_PROGRESS}) {
-        if (std::optional<std::string> cipher = storableDocument(which))
-            documents.emplace_back(documentKey(which), std::move(*cipher));
-    }
-    if (!documents.empty()) eng::UserDefault::getInstance()->setStringsForKeys(documents);
+    SaveBatch batch;
+    for (int which : {SAVE_GOODS, SAVE_PROGRESS})
+        addDocument(which, batch);
+    commit(batch);
 }
 
 void UserInfo::readDocument(int which) {
-    const std::string stored = eng::UserDefault::getInstance()->getStringForKey(documentKey(which));
-    const std::string plainText = stored.empty() ? std::string() : KvEncrypt::AesDecrypt(stored.c_str());
-    unreadable_[which].clear();
+    DocumentState& state = documents_[which];
+    state = DocumentState();
+    const eng::UserDefault::Read<std::string> stored =
+        eng::UserDefault::getInstance()->readStringForKey(documentKey(which));
+    if (stored.status == eng::UserDefault::ReadStatus::Failed) {
+        state.readFailed = true;
+        eng::logError("UserInfo: stored \"%s\" could not be read; this run starts from the start values and "
+                      "leaves it as it is",
+                      documentKey(which));
+        return;
+    }
+    const std::string& text = stored.value;
+    const std::string plainText = text.empty() ? std::string() : KvEncrypt::AesDecrypt(text.c_str());
     const bool read = which == SAVE_GOODS ? SaveDocuments::ReadGoods(plainText, *this)
                                           : SaveDocuments::ReadProgress(plainText, *this);
-    if (!read && !stored.empty()) unreadable_[which] = stored;
+    if (!read && !text.empty()) state.unreadableText = text;
 }
 
 void UserInfo::loadData() {

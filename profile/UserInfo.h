@@ -2,11 +2,12 @@
 // missions, wall hit points, shop cool-downs, the server clock and the balance tuning values.
 #pragma once
 
-#include <optional>
-
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "catalogue/GameTypes.h"
 #include "catalogue/InfoAmmo.h"
@@ -32,8 +33,11 @@ public:
     static constexpr int kTimerCount = 4;
     static constexpr const char* kGoodsKey = "dt1";
     static constexpr const char* kProgressKey = "dt2";
-    // Where the text of a stored document that could not be read is kept before it is overwritten.
+    // The text of a stored document that could not be understood is kept before the document is
+    // replaced, under "<key>.unreadable.<UTC time>" (never replacing an earlier copy); only the
+    // newest few copies are kept.
     static constexpr const char* kUnreadableSuffix = ".unreadable";
+    static constexpr size_t kKeptUnreadableCopies = 5;
 
     // The one profile, created on first use and never destroyed.
     static UserInfo* Instance();
@@ -139,7 +143,9 @@ public:
     // ("dt2"). Nothing is written while the catalogue is not loaded.
     void saveData(int which);
     void saveAllData();
-    // Rebuilds the profile from the stored documents, seeding a new player; needs the catalogue.
+    // Rebuilds the profile from the stored documents, seeding a new player; needs the catalogue. A
+    // document the stored settings could not read (not merely absent) is never saved over during
+    // this run, so a passing failure cannot replace the player's progress with a new player's.
     void loadData();
 
     int stageMode = 1;
@@ -158,12 +164,23 @@ public:
 private:
     UserInfo();
     void applyStartValues();
+    // Stored-settings changes written together in one transaction.
+    struct SaveBatch {
+        std::vector<std::pair<std::string, std::string>> values;
+        std::vector<std::string> deletedKeys;
+        // The documents (1, 2) among the values.
+        std::vector<int> documents;
+    };
+
     // Applies one stored document; remembers its stored text when it cannot be read.
     void readDocument(int which);
-    // Keeps the unreadable text of a document under its side key before the document is replaced.
-    void keepUnreadable(int which);
-    // A document's cipher text ready to store, or nothing when it must not be written now.
-    std::optional<std::string> storableDocument(int which);
+    static std::string keptCopyKey(int which, const std::vector<std::string>& kept);
+    // Adds a copy of the document's unreadable stored text to the batch, unless it is already kept.
+    void keepUnreadable(int which, SaveBatch& batch);
+    // Adds the document's cipher text (and the copy its write must keep); false when it must not be
+    // written now.
+    bool addDocument(int which, SaveBatch& batch);
+    void commit(const SaveBatch& batch);
 
     Scrambled<int> stageGradeMax_;
     Scrambled<int> stageGrade_;
@@ -194,6 +211,12 @@ private:
     float tmpMyRateUp_ = 0.1f;
     float tmpMyRateUnit_ = 25.0f;
 
-    // Stored text of a document (1, 2) that could not be read at the last load, until it is kept.
-    std::string unreadable_[3];
+    // What the last load found of each stored document (1, 2).
+    struct DocumentState {
+        // Stored text that could not be understood, until a copy of it is kept aside.
+        std::string unreadableText;
+        // The stored settings could not be read: the document is not replaced during this run.
+        bool readFailed = false;
+    };
+    DocumentState documents_[3];
 };

@@ -17,6 +17,9 @@ struct SoundState {
     int bgmId = AudioEngine::kInvalidAudioId;
     std::string bgmPath;
     bool bgmLoop = true;
+    // Counts music requests (plays and stops): a preload's completion starts its music only while its
+    // request is still the latest.
+    unsigned bgmRequest = 0;
     std::unordered_map<std::string, bool> preloaded;
     bool autoPreload = false;
     std::vector<std::string> sequence;
@@ -138,20 +141,18 @@ int SoundMgr::PlayBgm(const std::string& path, bool loop, float volume) {
     if (IsBgmPlaying() && state.bgmPath == path) return state.bgmId;
     state.bgmPath = path;
     state.bgmLoop = loop;
-    if (state.bgmVolume == 0.0f) {
-        state.bgmId = AudioEngine::kInvalidAudioId;
-        return state.bgmId;
-    }
-    if (IsBgmPlaying()) {
-        AudioEngine::stop(state.bgmId);
-        state.bgmId = AudioEngine::kInvalidAudioId;
-    }
+    // The music being replaced is freed even when it is only paused (music volume 0): left paused it
+    // would hold its mixer channel for good.
+    StopBgm();
+    const unsigned request = ++state.bgmRequest;
+    if (state.bgmVolume == 0.0f) return state.bgmId;
     if (state.autoPreload && !isPreloaded(path)) {
-        AudioEngine::preload(path, [path, loop, volume](bool ok) {
+        AudioEngine::preload(path, [path, loop, volume, request](bool ok) {
             if (!ok) return;
             sound().preloaded[path] = true;
-            // Music switched off meanwhile starts when it is switched on again (ResumeBgm).
-            if (sound().bgmPath == path && sound().bgmVolume != 0.0f) startBgm(path, loop, volume);
+            // Only the latest request starts: a later play or a stop meanwhile wins. Music switched
+            // off meanwhile starts when it is switched on again (ResumeBgm).
+            if (sound().bgmRequest == request && sound().bgmVolume != 0.0f) startBgm(path, loop, volume);
         });
         return kPreloading;
     }
@@ -178,6 +179,7 @@ void SoundMgr::ResumeEft() {
 
 void SoundMgr::StopBgm() {
     SoundState& state = sound();
+    ++state.bgmRequest;  // a preload still running starts nothing
     if (state.bgmId == AudioEngine::kInvalidAudioId) return;
     AudioEngine::stop(state.bgmId);
     state.bgmId = AudioEngine::kInvalidAudioId;
@@ -231,6 +233,7 @@ void SoundMgr::SequenceBgmStart() {
 }
 
 void SoundMgr::Stop() {
+    ++sound().bgmRequest;
     AudioEngine::stopAll();
     sound().playingEffects.clear();
     sound().bgmId = AudioEngine::kInvalidAudioId;

@@ -26,8 +26,9 @@ public:
     static int PlayEft(const std::string& path);
     static int PlayEft(const std::string& path, bool loop);
     static int PlayEft(const std::string& path, bool loop, float volume);
-    // The music already playing from the same path is not restarted. Music defaults to loop and the
-    // music volume.
+    // The music already playing from the same path is not restarted; other music it replaces is
+    // stopped, also when paused. A preload (auto-preload) starts its music only if no later play or
+    // stop came meanwhile. Music defaults to loop and the music volume.
     static int PlayBgm(const std::string& path);
     static int PlayBgm(const std::string& path, bool loop);
     static int PlayBgm(const std::string& path, bool loop, float volume);

@@ -35,6 +35,7 @@ Director::Director()
       eventDispatcher_(new EventDispatcher()) {}
 
 Director::~Director() {
+    runFrameEndTasks();
     // The scene and pooled objects go first: their nodes unregister from the services below.
     if (runningScene_) {
         runningScene_->onExit();
@@ -75,7 +76,19 @@ void Director::mainLoop(float dt) {
         if (view_ && runningScene_) view_->render(runningScene_.get());
         ++totalFrames_;
     }
+    runFrameEndTasks();
     AutoreleasePool::current().drain();
+}
+
+void Director::runAtFrameEnd(std::function<void()> task) {
+    frameEndTasks_.push_back(std::move(task));
+}
+
+void Director::runFrameEndTasks() {
+    // Tasks scheduled by these wait for the next frame.
+    std::vector<std::function<void()>> tasks = std::exchange(frameEndTasks_, {});
+    for (std::function<void()>& task : tasks)
+        task();
 }
 
 void Director::setView(View* view) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
@@ -30,8 +32,14 @@ public:
     Scene* getRunningScene() const { return runningScene_.get(); }
 
     // One frame with the given time step: input and life-cycle events, main-thread tasks, scheduler,
-    // actions, render, autorelease pool. While the frame loop is stopped only events and tasks run.
+    // actions, render, end-of-frame tasks, autorelease pool. While the frame loop is stopped only
+    // events, tasks and end-of-frame tasks run.
     void mainLoop(float dt);
+    // Main thread. Runs the task once at the end of the current frame, after rendering and before the
+    // frame's pool drains; called outside a frame, at the end of the next one; called by such a task,
+    // at the end of the following frame. Tasks still waiting when the director is destroyed run then,
+    // so work promised for a frame (the profile's coalesced saves) is done before the program ends.
+    void runAtFrameEnd(std::function<void()> task);
     std::uint64_t getTotalFrames() const { return totalFrames_; }
 
     // The view that feeds input and draws; null for bare headless stepping.
@@ -77,11 +85,13 @@ public:
 private:
     Director();
     ~Director();
+    void runFrameEndTasks();
 
     Scheduler* scheduler_;
     ActionManager* actionManager_;
     EventDispatcher* eventDispatcher_;
     TaskQueue taskQueue_;
+    std::vector<std::function<void()>> frameEndTasks_;
     RefPtr<Scene> runningScene_;
     RefPtr<View> view_;
     Size frameSize_{750, 1334};

@@ -17,6 +17,8 @@ namespace {
 
 // Larger answers are refused rather than held in memory; the game's answers are a few bytes.
 constexpr size_t kMaxResponseBytes = 16u << 20;
+// How often a transfer in flight looks whether its request was cancelled.
+constexpr int kCancelCheckMs = 50;
 
 HttpClient*& instanceSlot() {
     static HttpClient* instance = nullptr;
@@ -69,16 +71,27 @@ void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
     totalSeconds_ = totalSeconds;
 }
 
-void HttpClient::send(HttpRequest request) {
-    TaskQueue* queue = taskQueue_ ? taskQueue_ : &Director::getInstance()->getTaskQueue();
+void HttpClient::setTaskQueue(TaskQueue* queue) {
+    TaskQueue* completions = queue ? queue : &Director::getInstance()->getTaskQueue();
     std::lock_guard lock(mutex_);
-    jobs_.push_back(Job{std::move(request), connectSeconds_, totalSeconds_, queue});
+    taskQueue_ = queue;
+    completionQueue_ = completions;
+}
+
+HttpRequestHandle HttpClient::send(HttpRequest request) {
+    // The director may have been replaced since the last request.
+    TaskQueue* completions = taskQueue_ ? taskQueue_ : &Director::getInstance()->getTaskQueue();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(mutex_);
+    completionQueue_ = completions;
+    jobs_.push_back(Job{std::move(request), connectSeconds_, totalSeconds_, cancelled});
     if (!worker_.joinable()) {
         stopping_ = false;
         abort_ = false;
         worker_ = std::thread(&HttpClient::workerLoop, this);
     }
     wake_.notify_one();
+    return HttpRequestHandle(std::move(cancelled));
 }
 
 void HttpClient::shutdown() {
@@ -105,13 +118,15 @@ void HttpClient::workerLoop() {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        // The request moves on, never copied: the only copy of its callback travels to the main thread.
+        // The request moves on, never copied: the only copy of its callback travels to the main thread,
+        // also for a cancelled request, so that what the callback holds is released there.
         current_ = HttpResponse(std::move(job.request));
-        if (!perform(curl, job, current_)) break;
-        job.queue->post([response = std::exchange(current_, HttpResponse())] {
-            if (const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback()) {
-                callback(response);
-            }
+        if (!job.cancelled->load() && !perform(curl, job, current_)) break;
+        std::lock_guard lock(mutex_);
+        completionQueue_->post([response = std::exchange(current_, HttpResponse()), cancelled = job.cancelled] {
+            const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback();
+            // Checked here, on the main thread, where cancel() runs: a cancelled request is never heard.
+            if (callback && !cancelled->load()) callback(response);
         });
     }
     curl_easy_cleanup(curl);
@@ -151,8 +166,10 @@ bool HttpClient::perform(void* handle, const Job& job, HttpResponse& response) {
     CURLcode result = CURLE_FAILED_INIT;
     if (curl_multi_add_handle(multi_, curl) == CURLM_OK) {
         int running = 1;
-        while (!abort_ && curl_multi_perform(multi_, &running) == CURLM_OK && running > 0) {
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        while (!abort_ && !job.cancelled->load() && curl_multi_perform(multi_, &running) == CURLM_OK &&
+               running > 0) {
+            // shutdown() wakes the wait; a cancel is noticed within kCancelCheckMs.
+            curl_multi_poll(multi_, nullptr, 0, kCancelCheckMs, nullptr);
         }
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {

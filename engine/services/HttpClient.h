@@ -5,10 +5,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "engine/services/HttpRequest.h"
+#include "engine/services/HttpRequestHandle.h"
 #include "engine/services/HttpResponse.h"
 
 namespace eng {
@@ -22,16 +24,18 @@ public:
     static void destroyInstance();
 
     // Main thread. Queues the request; its callback runs exactly once on the main thread when it
-    // finishes or fails, unless the client is shut down first.
-    void send(HttpRequest request);
+    // finishes or fails, unless the request is cancelled through the handle or the client is shut
+    // down first.
+    HttpRequestHandle send(HttpRequest request);
 
     // Applies to requests sent from now on. Defaults: 10 s to connect, 30 s in all.
     void setTimeouts(double connectSeconds, double totalSeconds);
     double getConnectTimeout() const { return connectSeconds_; }
     double getTotalTimeout() const { return totalSeconds_; }
 
-    // Where completions are posted; null (the default) means the director's task queue.
-    void setTaskQueue(TaskQueue* queue) { taskQueue_ = queue; }
+    // Main thread. Where completions are posted, also those of requests already sent: a completion
+    // goes to the queue set when it is posted. Null (the default) means the director's task queue.
+    void setTaskQueue(TaskQueue* queue);
 
     // Abandons queued requests, aborts the one in flight and joins the worker; their callbacks never
     // run. A later send() starts a new worker.
@@ -45,7 +49,7 @@ private:
         HttpRequest request;
         double connectSeconds;
         double totalSeconds;
-        TaskQueue* queue;
+        std::shared_ptr<std::atomic<bool>> cancelled;
     };
 
     HttpClient();
@@ -69,6 +73,9 @@ private:
     double connectSeconds_ = 10.0;
     double totalSeconds_ = 30.0;
     TaskQueue* taskQueue_ = nullptr;
+    // Where the worker posts completions (taskQueue_ or the director's), under mutex_: the worker
+    // posts while holding it, so a queue replaced by setTaskQueue() gets nothing after it returns.
+    TaskQueue* completionQueue_ = nullptr;
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "engine/services/FileUtils.h"
@@ -16,6 +17,8 @@ namespace eng {
 namespace {
 
 constexpr const char* kDefaultFileName = "UserDefault.sqlite";
+// How long an operation waits for a lock another connection holds before it gives up.
+constexpr int kBusyTimeoutMs = 2000;
 
 UserDefault*& instanceSlot() {
     static UserDefault* instance = nullptr;
@@ -31,17 +34,31 @@ bool execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// True when SQLite's own structural check of the file passes.
-bool passesQuickCheck(sqlite3* db) {
+// Only these two answers prove that the file itself is damaged; any other failure (a lock held by
+// another process, no free file descriptor, no memory, a read-only folder) may pass by itself.
+bool provesDamage(int status) {
+    const int primary = status & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// SQLite's own structural check of the file: Opened when it passes, Damaged when it finds damage,
+// Unavailable when it could not run to the end.
+UserDefault::OpenResult quickCheck(sqlite3* db) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) return false;
-    bool ok = false;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+    int status = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+    UserDefault::OpenResult result = UserDefault::OpenResult::Unavailable;
+    if (status == SQLITE_OK) {
+        status = sqlite3_step(statement);
+        if (status == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement, 0);
+            const bool ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+            result = ok ? UserDefault::OpenResult::Opened : UserDefault::OpenResult::Damaged;
+        }
     }
     sqlite3_finalize(statement);
-    return ok;
+    if (result == UserDefault::OpenResult::Unavailable && provesDamage(status))
+        result = UserDefault::OpenResult::Damaged;
+    return result;
 }
 
 // A name beside the file that no earlier moved-aside copy uses.
@@ -74,9 +91,8 @@ bool moveAside(const std::string& path) {
         if (std::filesystem::exists(path + suffix, ignored))
             std::filesystem::rename(path + suffix, aside + suffix, ignored);
     }
-    std::fprintf(
-        stderr, "UserDefault: settings database %s could not be used; moved it to %s and started a new one\n",
-        path.c_str(), aside.c_str());
+    eng::logError("UserDefault: settings database %s is damaged; moved it to %s and started a new one",
+                  path.c_str(), aside.c_str());
     return true;
 }
 
@@ -104,12 +120,13 @@ std::string UserDefault::getDatabasePath() {
 }
 
 UserDefault::UserDefault(const std::string& path) {
-    std::error_code error;
-    const bool existed = std::filesystem::exists(path, error);
-    if (openFile(path)) return;
-    if (existed && moveAside(path) && openFile(path)) return;
-    eng::logError("UserDefault: cannot open settings database %s; settings are kept in memory for this run",
-                  path.c_str());
+    OpenResult result = openFile(path);
+    if (result == OpenResult::Damaged && moveAside(path)) result = openFile(path);
+    if (result == OpenResult::Opened) return;
+    // The file may be healthy: it stays as it is and is tried again at the next start.
+    eng::logError("UserDefault: cannot open settings database %s (%s); it is left as it is and tried "
+                  "again at the next start, and settings are kept in memory for this run",
+                  path.c_str(), openError_.c_str());
     openFallback();
 }
 
@@ -117,19 +134,29 @@ UserDefault::~UserDefault() {
     close();
 }
 
-bool UserDefault::openFile(const std::string& path) {
+UserDefault::OpenResult UserDefault::openFile(const std::string& path) {
     std::error_code error;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_busy_timeout(db_, 2000) == SQLITE_OK && execute(db_, "PRAGMA journal_mode=WAL") &&
-        execute(db_, "PRAGMA synchronous=FULL") && passesQuickCheck(db_) && prepareStore()) {
-        persistent_ = true;
-        return true;
+    OpenResult result = OpenResult::Unavailable;
+    int status = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (status == SQLITE_OK) status = sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (status == SQLITE_OK) status = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (status == SQLITE_OK) status = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (status == SQLITE_OK) {
+        result = quickCheck(db_);
+        if (result == OpenResult::Opened && !prepareStore()) result = OpenResult::Unavailable;
+        status = sqlite3_errcode(db_);
     }
+    if (result == OpenResult::Unavailable && provesDamage(status)) result = OpenResult::Damaged;
+    if (result == OpenResult::Opened) {
+        persistent_ = true;
+        return result;
+    }
+    openError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(status);
+    if (result == OpenResult::Damaged && openError_ == "not an error") openError_ = "quick check failed";
     close();
-    return false;
+    return result;
 }
 
 void UserDefault::openFallback() {
@@ -155,17 +182,71 @@ void UserDefault::close() {
     db_ = nullptr;
 }
 
-template <typename T, typename Read>
-T UserDefault::readValue(const std::string& key, T defaultValue, Read&& read) {
-    if (!select_) return defaultValue;
-    T result = defaultValue;
+namespace {
+
+bool holdsKind(UserDefault::ValueKind kind, int type) {
+    switch (kind) {
+        case UserDefault::ValueKind::Text:
+            return type == SQLITE_TEXT;
+        case UserDefault::ValueKind::Integer:
+            return type == SQLITE_INTEGER;
+        case UserDefault::ValueKind::Number:
+            return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    }
+    return false;
+}
+
+const char* kindName(UserDefault::ValueKind kind) {
+    switch (kind) {
+        case UserDefault::ValueKind::Text:
+            return "a text";
+        case UserDefault::ValueKind::Integer:
+            return "an integer";
+        case UserDefault::ValueKind::Number:
+            return "a number";
+    }
+    return "a value";
+}
+
+const char* storedKindName(int type) {
+    switch (type) {
+        case SQLITE_TEXT:
+            return "a text";
+        case SQLITE_INTEGER:
+            return "an integer";
+        case SQLITE_FLOAT:
+            return "a real number";
+        default:
+            return "binary data";
+    }
+}
+
+}  // namespace
+
+template <typename T, typename Extract>
+UserDefault::Read<T> UserDefault::readValue(const std::string& key, ValueKind kind, Extract&& extract) {
+    Read<T> result;
+    if (!select_) return result;
     sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int status = sqlite3_step(select_);
-    if (status == SQLITE_ROW && sqlite3_column_type(select_, 0) != SQLITE_NULL) {
-        result = read(select_);
-    } else if (status != SQLITE_DONE && status != SQLITE_ROW) {
-        eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
+    if (status == SQLITE_ROW) {
+        const int type = sqlite3_column_type(select_, 0);
+        if (type == SQLITE_NULL) {
+            // No value: absent.
+        } else if (!holdsKind(kind, type)) {
+            // Read as absent, so that the caller's fallback applies rather than a converted value.
+            eng::logError("UserDefault: key %s holds %s where %s is expected; it reads as absent", key.c_str(),
+                          storedKindName(type), kindName(kind));
+        } else if (extract(select_, result.value)) {
+            result.status = ReadStatus::Found;
+        } else {
+            result.status = ReadStatus::Failed;
+        }
+    } else if (status != SQLITE_DONE) {
+        result.status = ReadStatus::Failed;
     }
+    if (result.status == ReadStatus::Failed)
+        eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
     return result;
@@ -185,33 +266,63 @@ bool UserDefault::writeValue(const std::string& key, Bind&& bind) {
     return ok;
 }
 
-std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
-    return readValue(key, defaultValue, [](sqlite3_stmt* statement) {
+UserDefault::Read<std::string> UserDefault::readStringForKey(const std::string& key) {
+    return readValue<std::string>(key, ValueKind::Text, [this](sqlite3_stmt* statement, std::string& value) {
         const unsigned char* text = sqlite3_column_text(statement, 0);
-        return std::string(reinterpret_cast<const char*>(text),
-                           static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        // A text whose copy could not be made (no memory) was not read.
+        if (!text && sqlite3_errcode(db_) == SQLITE_NOMEM) return false;
+        value.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        return true;
     });
+}
+
+UserDefault::Read<std::int64_t> UserDefault::readInteger64ForKey(const std::string& key) {
+    return readValue<std::int64_t>(key, ValueKind::Integer, [](sqlite3_stmt* statement, std::int64_t& value) {
+        value = sqlite3_column_int64(statement, 0);
+        return true;
+    });
+}
+
+UserDefault::Read<double> UserDefault::readDoubleForKey(const std::string& key) {
+    return readValue<double>(key, ValueKind::Number, [](sqlite3_stmt* statement, double& value) {
+        value = sqlite3_column_double(statement, 0);
+        return true;
+    });
+}
+
+std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
+    Read<std::string> read = readStringForKey(key);
+    return read.status == ReadStatus::Found ? std::move(read.value) : defaultValue;
+}
+
+std::int64_t UserDefault::getInteger64ForKey(const std::string& key, std::int64_t defaultValue) {
+    const Read<std::int64_t> read = readInteger64ForKey(key);
+    return read.status == ReadStatus::Found ? read.value : defaultValue;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
-    return readValue(key, defaultValue,
-                     [](sqlite3_stmt* statement) { return sqlite3_column_int(statement, 0); });
+    const Read<std::int64_t> read = readInteger64ForKey(key);
+    if (read.status != ReadStatus::Found) return defaultValue;
+    if (read.value < std::numeric_limits<int>::min() || read.value > std::numeric_limits<int>::max()) {
+        eng::logError("UserDefault: key %s holds %lld, outside the range of an int; it reads as absent", key.c_str(),
+                      static_cast<long long>(read.value));
+        return defaultValue;
+    }
+    return static_cast<int>(read.value);
 }
 
 float UserDefault::getFloatForKey(const std::string& key, float defaultValue) {
-    return readValue(key, defaultValue, [](sqlite3_stmt* statement) {
-        return static_cast<float>(sqlite3_column_double(statement, 0));
-    });
+    return static_cast<float>(getDoubleForKey(key, defaultValue));
 }
 
 double UserDefault::getDoubleForKey(const std::string& key, double defaultValue) {
-    return readValue(key, defaultValue,
-                     [](sqlite3_stmt* statement) { return sqlite3_column_double(statement, 0); });
+    const Read<double> read = readDoubleForKey(key);
+    return read.status == ReadStatus::Found ? read.value : defaultValue;
 }
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
-    return readValue(key, defaultValue,
-                     [](sqlite3_stmt* statement) { return sqlite3_column_int(statement, 0) != 0; });
+    const Read<std::int64_t> read = readInteger64ForKey(key);
+    return read.status == ReadStatus::Found ? read.value != 0 : defaultValue;
 }
 
 bool UserDefault::setStringForKey(const std::string& key, const std::string& value) {
@@ -220,27 +331,51 @@ bool UserDefault::setStringForKey(const std::string& key, const std::string& val
     });
 }
 
-bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values) {
+bool UserDefault::setStringsForKeys(const std::vector<std::pair<std::string, std::string>>& values,
+                                    const std::vector<std::string>& deletedKeys) {
     if (!db_) return false;
+    const size_t changes = values.size() + deletedKeys.size();
     if (!execute(db_, "BEGIN IMMEDIATE")) {
-        eng::logError("UserDefault: cannot start storing %zu keys: %s", values.size(), sqlite3_errmsg(db_));
+        eng::logError("UserDefault: cannot start storing %zu keys: %s", changes, sqlite3_errmsg(db_));
         return false;
     }
-    for (const auto& [key, value] : values) {
-        if (!setStringForKey(key, value)) {
-            execute(db_, "ROLLBACK");
-            return false;
-        }
-    }
-    if (execute(db_, "COMMIT")) return true;
-    eng::logError("UserDefault: cannot commit %zu keys: %s", values.size(), sqlite3_errmsg(db_));
+    bool ok = true;
+    for (const auto& [key, value] : values)
+        ok = ok && setStringForKey(key, value);
+    for (const std::string& key : deletedKeys)
+        ok = ok && deleteValueForKey(key);
+    if (ok && execute(db_, "COMMIT")) return true;
+    if (ok) eng::logError("UserDefault: cannot commit %zu keys: %s", changes, sqlite3_errmsg(db_));
     execute(db_, "ROLLBACK");
     return false;
 }
 
+std::vector<std::string> UserDefault::getKeysWithPrefix(const std::string& prefix) {
+    std::vector<std::string> keys;
+    if (!db_) return keys;
+    sqlite3_stmt* statement = nullptr;
+    int status = sqlite3_prepare_v2(db_, "SELECT key FROM data WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key",
+                                    -1, &statement, nullptr);
+    if (status == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
+        while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+            if (key) keys.emplace_back(key, static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        }
+    }
+    if (status != SQLITE_DONE)
+        eng::logError("UserDefault: cannot list keys starting with %s: %s", prefix.c_str(), sqlite3_errmsg(db_));
+    sqlite3_finalize(statement);
+    return keys;
+}
+
 bool UserDefault::setIntegerForKey(const std::string& key, int value) {
+    return setInteger64ForKey(key, value);
+}
+
+bool UserDefault::setInteger64ForKey(const std::string& key, std::int64_t value) {
     return writeValue(
-        key, [value](sqlite3_stmt* statement, int index) { sqlite3_bind_int(statement, index, value); });
+        key, [value](sqlite3_stmt* statement, int index) { sqlite3_bind_int64(statement, index, value); });
 }
 
 bool UserDefault::setFloatForKey(const std::string& key, float value) {
@@ -257,7 +392,15 @@ bool UserDefault::setBoolForKey(const std::string& key, bool value) {
 }
 
 bool UserDefault::hasKey(const std::string& key) {
-    return readValue(key, false, [](sqlite3_stmt*) { return true; });
+    if (!select_) return false;
+    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    const int status = sqlite3_step(select_);
+    const bool found = status == SQLITE_ROW && sqlite3_column_type(select_, 0) != SQLITE_NULL;
+    if (status != SQLITE_ROW && status != SQLITE_DONE)
+        eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
+    sqlite3_reset(select_);
+    sqlite3_clear_bindings(select_);
+    return found;
 }
 
 bool UserDefault::deleteValueForKey(const std::string& key) {

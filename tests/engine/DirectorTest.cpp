@@ -53,9 +53,10 @@ TEST_F(DirectorTest, OneFrameRunsInputTasksUpdatesTimersActionsRenderThenDrainsT
     node->schedule([&log](float) { log.push_back("timer"); }, 0, "t");
     node->runAction(eng::CallFunc::create([&log] { log.push_back("action"); }));
     director_->getTaskQueue().post([&log] { log.push_back("task"); });
+    director_->runAtFrameEnd([&log] { log.push_back("frame end"); });
 
     director_->mainLoop(1.0f / 60);
-    EXPECT_EQ(log, (Log{"input", "task", "update", "timer", "action", "render", "drain"}));
+    EXPECT_EQ(log, (Log{"input", "task", "update", "timer", "action", "render", "frame end", "drain"}));
     EXPECT_EQ(director_->getTotalFrames(), 1u);
 }
 
@@ -84,6 +85,26 @@ TEST_F(DirectorTest, StoppedFrameLoopStillTakesInputAndTasks) {
     step(0.1f);
     EXPECT_TRUE(director_->isEnded());
     EXPECT_EQ(log, (Log{"input"}));
+}
+
+TEST_F(DirectorTest, EndOfFrameTasksRunOnceInEveryKindOfFrameAndBeforeTheDirectorGoes) {
+    Log log;
+    director_->runAtFrameEnd([&] {
+        log.push_back("first");
+        director_->runAtFrameEnd([&log] { log.push_back("scheduled by a task"); });
+    });
+    step(0.1f);
+    EXPECT_EQ(log, (Log{"first"}));
+    director_->stopAnimation();  // in the background: frames still end
+    step(0.1f);
+    EXPECT_EQ(log, (Log{"first", "scheduled by a task"}));
+    step(0.1f);
+    EXPECT_EQ(log.size(), 2u);
+
+    director_->runAtFrameEnd([&log] { log.push_back("at exit"); });
+    eng::Director::destroyInstance();
+    director_ = eng::Director::getInstance();
+    EXPECT_EQ(log.back(), "at exit");
 }
 
 TEST_F(DirectorTest, FixedHeightPolicyKeepsTheDesignHeightAndWidensToTheFrame) {
@@ -173,7 +194,7 @@ TEST_F(DirectorTest, SceneReplacedDuringAFrameIsFreedWhenTheFrameEnds) {
 class ShortApp : public eng::Application {
 public:
     bool applicationDidFinishLaunching() override {
-        if (!launch) return false;
+        if (!launches) return false;
         eng::Director* director = eng::Director::getInstance();
         director->setAnimationInterval(0);
         eng::Scene* scene = eng::Scene::create();
@@ -187,7 +208,7 @@ public:
     }
     void applicationWillTerminate() override { terminated = true; }
 
-    bool launch = true;
+    bool launches = true;
     bool terminated = false;
     int frames = 0;
 };
@@ -204,8 +225,18 @@ TEST_F(DirectorTest, ApplicationRunsFramesUntilTheDirectorEnds) {
     EXPECT_EQ(eng::Application::getInstance(), nullptr);
     eng::Director::destroyInstance();
 
+    // A frame limit ends the run through the exit path, before the scene's own end.
+    {
+        ShortApp bounded;
+        EXPECT_EQ(bounded.run(2), 0);
+        EXPECT_EQ(bounded.frames, 2);
+        EXPECT_TRUE(bounded.terminated);
+        EXPECT_TRUE(eng::Director::getInstance()->isEnded());
+    }
+    eng::Director::destroyInstance();
+
     ShortApp failing;
-    failing.launch = false;
+    failing.launches = false;
     EXPECT_EQ(failing.run(), 1);
 }
 

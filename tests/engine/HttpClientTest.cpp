@@ -161,8 +161,8 @@ protected:
         eng::Director::getInstance()->getTaskQueue().runPending();
     }
 
-    void send(eng::HttpRequest::Type type, const std::string& url, const std::string& tag,
-              std::vector<std::string> headers = {}, std::string body = {}) {
+    eng::HttpRequestHandle send(eng::HttpRequest::Type type, const std::string& url, const std::string& tag,
+                                std::vector<std::string> headers = {}, std::string body = {}) {
         eng::HttpRequest request;
         request.setRequestType(type);
         request.setUrl(url);
@@ -172,7 +172,7 @@ protected:
         request.setResponseCallback([this](const eng::HttpResponse& response) {
             done_.push_back({response, std::this_thread::get_id()});
         });
-        eng::HttpClient::getInstance()->send(std::move(request));
+        return eng::HttpClient::getInstance()->send(std::move(request));
     }
 
     // Runs main-thread tasks as frames do until the condition holds or a few seconds pass.
@@ -325,6 +325,55 @@ TEST_F(HttpClientTest, WhatACallbackHoldsIsReleasedOnTheMainThread) {
     ASSERT_EQ(releasedOn.size(), 2u);
     EXPECT_EQ(releasedOn[0], std::this_thread::get_id());
     EXPECT_EQ(releasedOn[1], std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, ACancelledRequestIsNeverHeardFrom) {
+    TestServer server;
+    eng::HttpClient::getInstance()->setTimeouts(5.0, 30.0);
+    eng::HttpRequestHandle inFlight = send(eng::HttpRequest::Type::GET, server.url("/hang"), "in flight");
+    eng::HttpRequestHandle queued = send(eng::HttpRequest::Type::GET, server.url("/echo"), "queued");
+    send(eng::HttpRequest::Type::GET, server.url("/echo"), "kept");
+    ASSERT_TRUE(pumpUntil([&] { return server.requestsSeen() == 1; }));
+    inFlight.cancel();
+    queued.cancel();
+    EXPECT_TRUE(inFlight.isCancelled());
+    // The hanging transfer is aborted (the next one would wait 30 s otherwise); the queued one is not sent.
+    ASSERT_TRUE(pumpUntil([&] { return !done_.empty(); }));
+    ASSERT_EQ(done_.size(), 1u);
+    EXPECT_EQ(done_[0].response.getTag(), "kept");
+    EXPECT_EQ(server.requestsSeen(), 2);
+
+    // Answered and waiting for the main thread: cancelled now, it is still never heard.
+    eng::HttpRequestHandle answered = send(eng::HttpRequest::Type::GET, server.url("/empty"), "answered");
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (eng::Director::getInstance()->getTaskQueue().pendingCount() == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    answered.cancel();
+    eng::Director::getInstance()->getTaskQueue().runPending();
+    EXPECT_EQ(done_.size(), 1u);
+    eng::HttpRequestHandle().cancel();  // an empty handle is harmless
+}
+
+TEST_F(HttpClientTest, ACompletionGoesToTheTaskQueueSetWhenItIsPosted) {
+    TestServer server;
+    eng::TaskQueue atSend;
+    eng::TaskQueue atCompletion;
+    eng::HttpClient::getInstance()->setTimeouts(1.0, 0.4);
+    eng::HttpClient::getInstance()->setTaskQueue(&atSend);
+    send(eng::HttpRequest::Type::GET, server.url("/hang"), "late");
+    ASSERT_TRUE(pumpUntil([&] { return server.requestsSeen() == 1; }));
+    // Replaced (the old queue's owner going away) while the request is in flight.
+    eng::HttpClient::getInstance()->setTaskQueue(&atCompletion);
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (atCompletion.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(atSend.pendingCount(), 0u);
+    EXPECT_EQ(atCompletion.runPending(), 1u);
+    ASSERT_EQ(done_.size(), 1u);
+    EXPECT_EQ(done_[0].response.getTag(), "late");
+    eng::HttpClient::getInstance()->setTaskQueue(nullptr);
 }
 
 }  // namespace

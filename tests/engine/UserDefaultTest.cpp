@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "engine/base/Log.h"
 
 namespace {
 
@@ -74,6 +80,12 @@ TEST_F(UserDefaultTest, SeveralTextsInOneTransactionSurviveReopening) {
     EXPECT_EQ(store()->getStringForKey("dt1"), "goods");
     EXPECT_EQ(store()->getStringForKey("dt2"), "progress");
     EXPECT_EQ(store()->getStringForKey("other"), "w");
+
+    // Deletions ride in the same transaction; listing by prefix takes no pattern characters.
+    ASSERT_TRUE(store()->setStringsForKeys({{"a%_.2", "x"}, {"a%_.1", "y"}, {"ab", "z"}}, {"dt1", "other"}));
+    EXPECT_FALSE(store()->hasKey("dt1"));
+    EXPECT_FALSE(store()->hasKey("other"));
+    EXPECT_EQ(store()->getKeysWithPrefix("a%_"), (std::vector<std::string>{"a%_.1", "a%_.2"}));
 }
 
 TEST_F(UserDefaultTest, AbsentKeysGiveDefaultsAndDeletedKeysAreGone) {
@@ -91,6 +103,74 @@ TEST_F(UserDefaultTest, AbsentKeysGiveDefaultsAndDeletedKeysAreGone) {
     EXPECT_TRUE(store()->deleteValueForKey("tmpId"));
     reopen();
     EXPECT_FALSE(store()->hasKey("tmpId"));
+}
+
+TEST_F(UserDefaultTest, IntegersAreReadWithAllSixtyFourBits) {
+    ASSERT_TRUE(store()->setInteger64ForKey("tmpId", 3000000000));
+    ASSERT_TRUE(store()->setInteger64ForKey("min", std::numeric_limits<std::int64_t>::min()));
+    reopen();
+    EXPECT_EQ(store()->getInteger64ForKey("tmpId"), 3000000000);
+    EXPECT_EQ(store()->getInteger64ForKey("min"), std::numeric_limits<std::int64_t>::min());
+    // Too large for an int: the default, not a wrapped number.
+    eng::LogCapture log;
+    EXPECT_EQ(store()->getIntegerForKey("tmpId", 7), 7);
+    EXPECT_TRUE(log.contains("tmpId")) << log.text();
+}
+
+TEST_F(UserDefaultTest, AValueOfAnotherKindReadsAsAbsentWithALoggedLine) {
+    ASSERT_TRUE(store()->setStringForKey("text", "12abc"));
+    ASSERT_TRUE(store()->setDoubleForKey("real", 2.5));
+    ASSERT_TRUE(store()->setIntegerForKey("integer", 4));
+    struct Case {
+        const char* key;
+        const char* readAs;
+        bool found;
+    };
+    const Case cases[] = {
+        {"text", "integer", false}, {"text", "number", false}, {"real", "integer", false},
+        {"real", "text", false},    {"integer", "text", false}, {"integer", "number", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " read as " + c.readAs);
+        eng::LogCapture log;
+        const std::string readAs = c.readAs;
+        bool found = false;
+        if (readAs == "integer") {
+            found = store()->readInteger64ForKey(c.key).status == eng::UserDefault::ReadStatus::Found;
+            EXPECT_EQ(store()->getIntegerForKey(c.key, -1), -1);
+            EXPECT_FALSE(store()->getBoolForKey(c.key, false));
+        } else if (readAs == "number") {
+            found = store()->readDoubleForKey(c.key).status == eng::UserDefault::ReadStatus::Found;
+            EXPECT_EQ(store()->getFloatForKey(c.key, 1.0f), found ? 4.0f : 1.0f);
+        } else {
+            found = store()->readStringForKey(c.key).status == eng::UserDefault::ReadStatus::Found;
+            EXPECT_EQ(store()->getStringForKey(c.key, "fallback"), "fallback");
+        }
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(log.contains(c.key), !c.found) << log.text();
+        EXPECT_TRUE(store()->hasKey(c.key));
+    }
+}
+
+TEST_F(UserDefaultTest, AReadThatFailsIsToldFromAnAbsentKey) {
+    const std::string progress(60000, 'p');  // spans overflow pages: reading it needs memory
+    ASSERT_TRUE(store()->setStringForKey("dt2", progress));
+    reopen();
+    ASSERT_TRUE(store()->isPersistent());
+    eng::UserDefault::Read<std::string> read;
+    {
+        eng::LogCapture log;
+        // SQLite runs out of memory for the moment of this read.
+        const sqlite3_int64 previous = sqlite3_hard_heap_limit64(sqlite3_memory_used());
+        read = store()->readStringForKey("dt2");
+        sqlite3_hard_heap_limit64(previous);
+        EXPECT_TRUE(log.contains("dt2")) << log.text();
+    }
+    EXPECT_EQ(read.status, eng::UserDefault::ReadStatus::Failed);
+    EXPECT_EQ(store()->readStringForKey("absent").status, eng::UserDefault::ReadStatus::Absent);
+    const eng::UserDefault::Read<std::string> again = store()->readStringForKey("dt2");
+    EXPECT_EQ(again.status, eng::UserDefault::ReadStatus::Found);
+    EXPECT_EQ(again.value, progress);
 }
 
 TEST_F(UserDefaultTest, KeysAreDataNotSql) {
@@ -137,6 +217,91 @@ TEST_F(UserDefaultTest, UnopenablePathFallsBackToMemory) {
     testing::internal::GetCapturedStderr();
     EXPECT_FALSE(store()->isPersistent());
     EXPECT_EQ(store()->getIntegerForKey("k"), 5);
+}
+
+// A healthy file that cannot be opened for a while is never moved aside: the run keeps its values
+// in memory and the next opening finds the player's file as it was.
+class UserDefaultUnavailableTest : public UserDefaultTest {
+protected:
+    void SetUp() override {
+        UserDefaultTest::SetUp();
+        ASSERT_TRUE(store()->setStringForKey("dt2", "the player's progress"));
+        eng::UserDefault::destroyInstance();
+    }
+    // While the store runs in memory: it says why, keeps this run's values, and the file is unchanged.
+    void expectMemoryStoreFor(const eng::LogCapture& log) {
+        EXPECT_FALSE(store()->isPersistent());
+        EXPECT_TRUE(log.contains(path_)) << log.text();
+        EXPECT_TRUE(log.contains("tried again at the next start")) << log.text();
+        EXPECT_TRUE(store()->setStringForKey("dt2", "a new player's progress"));
+        EXPECT_EQ(store()->getStringForKey("dt2"), "a new player's progress");
+    }
+    void expectFileKept() {
+        reopen();
+        EXPECT_TRUE(store()->isPersistent());
+        EXPECT_EQ(store()->getStringForKey("dt2"), "the player's progress");
+        EXPECT_EQ(filesStartingWith("settings.sqlite.damaged-"), 0);
+    }
+};
+
+TEST_F(UserDefaultUnavailableTest, AFileLockedByAnotherProcessIsLeftAndOpenedAtTheNextStart) {
+    int locked[2];
+    int release[2];
+    ASSERT_EQ(::pipe(locked), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Another program holding the file under an exclusive lock for longer than the busy wait.
+        sqlite3* db = nullptr;
+        const bool held = sqlite3_open(path_.c_str(), &db) == SQLITE_OK &&
+                          sqlite3_exec(db,
+                                       "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                       "INSERT OR REPLACE INTO data(key, value) VALUES('other', 1)",
+                                       nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char report = held ? 'y' : 'n';
+        char done = 0;
+        if (::write(locked[1], &report, 1) != 1 || ::read(release[0], &done, 1) != 1) ::_exit(1);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ::_exit(0);
+    }
+    char report = 0;
+    ASSERT_EQ(::read(locked[0], &report, 1), 1);
+    ASSERT_EQ(report, 'y') << "the other process could not take the lock";
+    {
+        eng::LogCapture log;
+        expectMemoryStoreFor(log);
+    }
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {locked[0], locked[1], release[0], release[1]})
+        ::close(fd);
+    expectFileKept();
+}
+
+TEST_F(UserDefaultUnavailableTest, AFileOpenedWithoutFreeDescriptorsIsLeftAsItIs) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // No descriptor above the ones open now: SQLite cannot open the file.
+        const int lowestFree = ::dup(0);
+        ::close(lowestFree);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+        eng::LogCapture log;
+        expectMemoryStoreFor(log);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the store in the child did not fall back to memory as expected";
+    expectFileKept();
 }
 
 // The value a writer stores for round n of a key: long, and self-checking, so a torn write shows.

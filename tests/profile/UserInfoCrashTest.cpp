@@ -106,8 +106,8 @@ TEST_F(UserInfoCrashTest, AKilledSaverNeverLosesACompletedSave) {
         testing::internal::CaptureStderr();
         user()->loadData();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a document could not be read";
-        EXPECT_FALSE(store()->hasKey(std::string(UserInfo::kGoodsKey) + UserInfo::kUnreadableSuffix));
-        EXPECT_FALSE(store()->hasKey(std::string(UserInfo::kProgressKey) + UserInfo::kUnreadableSuffix));
+        for (const char* key : {UserInfo::kGoodsKey, UserInfo::kProgressKey})
+            EXPECT_TRUE(store()->getKeysWithPrefix(std::string(key) + UserInfo::kUnreadableSuffix).empty());
 
         // The levels rise with the gold. Adding gold writes the goods document on its own, so it may be
         // one step ahead of the progress document, never behind it; saveAllData writes both at once.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "config/BuildSettings.h"
+#include "engine/base/Log.h"
 #include "platform/DesktopCipher.h"
 #include "platform/HostBridge.h"
 #include "profile/ProfileTestEnv.h"
@@ -17,6 +20,13 @@ const std::string kProgressUnreadable = std::string(UserInfo::kProgressKey) + Us
 
 class UserInfoSaveTest : public ProfileTest {
 protected:
+    // The texts kept aside for a document, oldest first.
+    static std::vector<std::string> keptCopies(const char* key) {
+        std::vector<std::string> texts;
+        for (const std::string& kept : store()->getKeysWithPrefix(std::string(key) + UserInfo::kUnreadableSuffix))
+            texts.push_back(store()->getStringForKey(kept));
+        return texts;
+    }
     static double wallHp() { return KvEncrypt::SimpleDecrypt(user()->wallHp); }
     static double wallMax() {
         const InfoWall* wall = GameMgr::GetWallInfo(WALL_MAX_HP);
@@ -206,6 +216,39 @@ TEST_F(UserInfoSaveTest, NumbersTooLargeForADoubleReadAsMissing) {
     EXPECT_FALSE(SaveDocuments::WriteProgress(*user()).empty());
 }
 
+TEST_F(UserInfoSaveTest, AmountsThatJsonCannotHoldNeverStopTheDocumentsFromSaving) {
+    freshProfile();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kMax = std::numeric_limits<double>::max();
+    user()->addGoods(GOODS_GOLD, kInfinity);
+    user()->setMissionCount(MISSION_KILL_NORMAL, -kInfinity);
+    user()->setGoods(GOODS_COIN, 7, false);
+    {
+        eng::LogCapture log;
+        user()->setGoods(GOODS_COIN, std::nan(""), false);  // no amount: the coins stay
+        EXPECT_TRUE(log.contains("NaN")) << log.text();
+    }
+    user()->wallHp = kInfinity;  // set from outside the profile, as the battle does
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), kMax);
+    EXPECT_EQ(user()->getMissionCount(MISSION_KILL_NORMAL), -kMax);
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), 7);
+
+    // Later changes are still saved.
+    user()->setGoods(GOODS_RUBY, 5, false);
+    user()->setStageLevel(42);
+    eng::LogCapture log;
+    user()->saveAllData();
+    EXPECT_EQ(log.text(), "");
+    const std::string goods = storedJson(UserInfo::kGoodsKey);
+    EXPECT_EQ(goods, R"({"goods1_count":1.7976931348623157e308,"goods2_count":5.0,"goods3_count":7.0})");
+    const std::string progress = storedJson(UserInfo::kProgressKey);
+    EXPECT_NE(progress.find(R"("count":-1.7976931348623157e308)"), std::string::npos) << progress;
+    EXPECT_NE(progress.find(R"("level":42,)"), std::string::npos) << progress;
+    user()->loadData();
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), kMax);
+    EXPECT_EQ(wallHp(), wallMax());
+}
+
 TEST_F(UserInfoSaveTest, GradeMissionsFollowTheOwnedItemsAtLoad) {
     freshProfile();
     user()->loadAmmo(4, 2, 1, 5);
@@ -345,27 +388,80 @@ TEST_F(UserInfoSaveTest, AnUnreadableDocumentIsKeptAsideBeforeItIsReplaced) {
         {"not an object", KvEncrypt::AesEncrypt("[1,2,3]")},
         {"cut-off JSON", KvEncrypt::AesEncrypt(R"({"ammoList":[{"unique":1,)")},
     };
+    std::vector<std::string> goodsKept;
+    std::vector<std::string> progressKept;
+    // One unreadable load after another: each text is kept beside the earlier ones, none replaced.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(store()->setStringForKey(UserInfo::kGoodsKey, c.stored));
         ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, c.stored + "2"));
-        testing::internal::CaptureStderr();
+        eng::LogCapture log;
         user()->loadData();
-        const std::string log = testing::internal::GetCapturedStderr();
         expectStartValues();
-        EXPECT_EQ(store()->getStringForKey(kGoodsUnreadable), c.stored);
-        EXPECT_EQ(store()->getStringForKey(kProgressUnreadable), c.stored + "2");
-        EXPECT_NE(log.find("\"dt1\""), std::string::npos) << log;
-        EXPECT_NE(log.find("\"dt2.unreadable\""), std::string::npos) << log;
+        goodsKept.push_back(c.stored);
+        progressKept.push_back(c.stored + "2");
+        EXPECT_EQ(keptCopies(UserInfo::kGoodsKey), goodsKept);
+        EXPECT_EQ(keptCopies(UserInfo::kProgressKey), progressKept);
+        EXPECT_TRUE(log.contains("\"dt1\"")) << log.text();
+        EXPECT_TRUE(log.contains("\"dt2.unreadable.")) << log.text();
         // The documents themselves are the new player's, and readable again.
         EXPECT_EQ(storedJson(UserInfo::kGoodsKey), fixture("goods_new.json"));
         EXPECT_EQ(storedJson(UserInfo::kProgressKey), fixture("progress_new.json"));
     }
-    // A readable load leaves the kept text alone and reports nothing.
-    testing::internal::CaptureStderr();
+    // A readable load leaves the kept texts alone and reports nothing.
+    {
+        eng::LogCapture log;
+        user()->loadData();
+        EXPECT_EQ(log.text(), "");
+    }
+    // A text already kept is not kept twice.
+    ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, cases.front().stored + "2"));
     user()->loadData();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(store()->getStringForKey(kProgressUnreadable), cases.back().stored + "2");
+    EXPECT_EQ(keptCopies(UserInfo::kProgressKey), progressKept);
+}
+
+TEST_F(UserInfoSaveTest, OnlyBeyondAHandfulOfKeptCopiesDoesTheOldestGo) {
+    // The single side copy of earlier versions counts as the oldest.
+    ASSERT_TRUE(store()->setStringForKey(kProgressUnreadable, "kept by an earlier version"));
+    std::vector<std::string> texts = {"kept by an earlier version"};
+    for (int i = 0; i < 6; ++i) {
+        texts.push_back("unreadable " + std::to_string(i));
+        ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, texts.back()));
+        user()->loadData();
+        const std::vector<std::string> newest(
+            texts.end() - static_cast<std::ptrdiff_t>(std::min(texts.size(), UserInfo::kKeptUnreadableCopies)),
+            texts.end());
+        EXPECT_EQ(keptCopies(UserInfo::kProgressKey), newest) << "after " << texts.size() << " copies";
+    }
+}
+
+TEST_F(UserInfoSaveTest, ADocumentTheStoreCouldNotReadIsNeverSavedOver) {
+    buildRichProfile();
+    for (int unique = 10; unique < 110; ++unique)  // a progress document longer than a database page
+        user()->loadAmmo(unique, 2, 3, 4);
+    user()->saveAllData();
+    const std::string progress = store()->getStringForKey(UserInfo::kProgressKey);
+    ASSERT_GT(progress.size(), 4096u);
+    eng::UserDefault::setDatabasePath(dbPath_);  // a fresh start
+    ASSERT_TRUE(store()->isPersistent());
+    {
+        eng::LogCapture log;
+        // SQLite has no memory to spare while the profile loads: the long document cannot be read.
+        const sqlite3_int64 previous = sqlite3_hard_heap_limit64(sqlite3_memory_used());
+        user()->loadData();
+        sqlite3_hard_heap_limit64(previous);
+        EXPECT_TRUE(log.contains("\"dt2\" could not be read")) << log.text();
+        // Later saves of the run leave the stored document alone, and say so.
+        user()->addGoods(GOODS_GOLD, 5);
+        user()->saveAllData();
+        EXPECT_TRUE(log.contains("\"dt2\" not saved")) << log.text();
+    }
+    EXPECT_EQ(store()->getStringForKey(UserInfo::kProgressKey), progress);
+    // The next start reads it.
+    eng::UserDefault::setDatabasePath(dbPath_);
+    user()->loadData();
+    EXPECT_EQ(user()->getAmmo().size(), 104u);
+    EXPECT_EQ(user()->stageMode, 2);
 }
 
 TEST_F(UserInfoSaveTest, EmptyStoredTextIsANewPlayerWithNothingToKeep) {

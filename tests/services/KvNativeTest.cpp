@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/services/UserDefault.h"
 #include "platform/DesktopDeviceId.h"
@@ -37,6 +38,22 @@ TEST_F(KvNativeTest, TheStoredIdIsGivenAsDecimalText) {
     ASSERT_TRUE(store()->setIntegerForKey(KvNative::kDeviceIdKey, 1234567));
     EXPECT_EQ(KvNative::GetDeviceID(), "1234567");
     EXPECT_EQ(KvNative::GetDeviceID(), "1234567");
+}
+
+TEST_F(KvNativeTest, AnIdBeyondThirtyTwoBitsKeepsItsDigits) {
+    ASSERT_TRUE(store()->setInteger64ForKey(KvNative::kDeviceIdKey, 3000000000));
+    EXPECT_EQ(KvNative::GetDeviceID(), "3000000000");
+}
+
+TEST_F(KvNativeTest, AnIdStoredAsTextCountsAsNoIdAndSaysSo) {
+    // Read as an integer a text would be 0, the same id on every such device.
+    ASSERT_TRUE(store()->setStringForKey(KvNative::kDeviceIdKey, "device-7"));
+    eng::Random::seed(5);
+    eng::LogCapture log;
+    const std::string first = KvNative::GetDeviceID();
+    EXPECT_NE(first, KvNative::GetDeviceID());
+    EXPECT_NE(first, "0");
+    EXPECT_TRUE(log.contains("tmpId")) << log.text();
 }
 
 TEST_F(KvNativeTest, WithoutAStoredIdEachCallDrawsANumber) {

@@ -70,6 +70,20 @@ protected:
         return true;
     }
 
+    // How many sounds below a fresh play's id are still sounding (ids are handed out in order).
+    static int soundingBefore(int probe) {
+        int sounding = 0;
+        for (int id = 0; id < probe; ++id)
+            sounding += SoundMgr::IsPlaying(id) ? 1 : 0;
+        return sounding;
+    }
+    static int probePlay() {
+        const int probe = AudioEngine::play2d(path("a.wav"));
+        EXPECT_GE(probe, 0);
+        AudioEngine::stop(probe);
+        return probe;
+    }
+
     static inline fs::path dir_;
 };
 
@@ -140,6 +154,54 @@ TEST_F(SoundMgrTest, MusicVolumeZeroPausesAndAVolumeResumesTheSameMusic) {
     EXPECT_FALSE(SoundMgr::IsBgmPlaying());
     SoundMgr::Resume();
     EXPECT_TRUE(SoundMgr::IsBgmPlaying());
+}
+
+TEST_F(SoundMgrTest, ResumingWhileMusicIsSwitchedOffStartsNothing) {
+    const int music = SoundMgr::PlayBgm(path("long.wav"));
+    ASSERT_GE(music, 0);
+    SoundMgr::SetBgmVolume(0);
+    // Back from the background: the music the player switched off stays off.
+    SoundMgr::Resume();
+    EXPECT_EQ(AudioEngine::getState(music), AudioEngine::AudioState::PAUSED);
+    EXPECT_FALSE(SoundMgr::IsBgmPlaying());
+    // Nor is the last music asked for started again when none is current.
+    SoundMgr::Stop();
+    SoundMgr::ResumeBgm();
+    EXPECT_FALSE(SoundMgr::IsBgmPlaying());
+    EXPECT_EQ(soundingBefore(probePlay()), 0);
+}
+
+TEST_F(SoundMgrTest, MusicReplacedWhilePausedIsFreedSoEffectsKeepTheirChannels) {
+    // Music switched off, replaced, switched on again: more times than there are mixer channels.
+    for (int cycle = 0; cycle < AudioEngine::kMaxChannels + 4; ++cycle) {
+        SoundMgr::SetBgmVolume(0);
+        SoundMgr::PlayBgm(path(cycle % 2 == 0 ? "long.wav" : "long2.wav"));
+        SoundMgr::SetBgmVolume(1);
+        ASSERT_TRUE(SoundMgr::IsBgmPlaying()) << "cycle " << cycle;
+    }
+    EXPECT_GE(SoundMgr::PlayEft(path("a.wav")), 0);
+    int held = 0;
+    for (int id = 0; id < SoundMgr::GetBgmId(); ++id)
+        held += AudioEngine::getState(id) == AudioEngine::AudioState::PAUSED ? 1 : 0;
+    EXPECT_EQ(held, 0);
+}
+
+TEST_F(SoundMgrTest, APreloadStartsItsMusicOnlyIfItIsStillTheLatestRequest) {
+    SoundMgr::SetAutoPreload(true);
+    // The same music asked for twice while it loads: one copy plays.
+    EXPECT_EQ(SoundMgr::PlayBgm(path("long.wav")), SoundMgr::kPreloading);
+    EXPECT_EQ(SoundMgr::PlayBgm(path("long.wav")), SoundMgr::kPreloading);
+    pump();
+    ASSERT_TRUE(SoundMgr::IsBgmPlaying());
+    SoundMgr::Stop(SoundMgr::GetBgmId());
+    EXPECT_EQ(soundingBefore(probePlay()), 0) << "a second copy of the music is playing";
+
+    // Stopped while it loads: nothing plays afterwards.
+    EXPECT_EQ(SoundMgr::PlayBgm(path("long2.wav")), SoundMgr::kPreloading);
+    SoundMgr::StopBgm();
+    pump();
+    EXPECT_FALSE(SoundMgr::IsBgmPlaying());
+    EXPECT_EQ(soundingBefore(probePlay()), 0);
 }
 
 TEST_F(SoundMgrTest, AutoPreloadLoadsFirstThenPlays) {
