@@ -9,8 +9,12 @@ namespace {
 GameScene* instance = nullptr;
 }
 
-GameScene* GameScene::Instance() { return instance; }
-GameScene* GameScene::createScene() { return create(); }
+GameScene* GameScene::Instance() {
+    return instance;
+}
+GameScene* GameScene::createScene() {
+    return create();
+}
 GameScene* GameScene::create() {
     auto* scene = new GameScene();
     if (!scene->init()) {
@@ -21,11 +25,15 @@ GameScene* GameScene::create() {
     return scene;
 }
 
-GameScene::GameScene() { instance = this; }
+GameScene::GameScene() {
+    instance = this;
+}
 GameScene::~GameScene() {
     if (instance == this) instance = nullptr;
 }
-bool GameScene::init() { return eng::Scene::init(); }
+bool GameScene::init() {
+    return eng::Scene::init();
+}
 void GameScene::update(float) {}
 void GameScene::updateStageChange(float) {}
 void GameScene::updateCreateEnemy(float) {}
@@ -39,13 +47,25 @@ void GameScene::hideDiePopup() {}
 void GameScene::showStageCheckPopup() {}
 void GameScene::onClick_Stage(eng::Node*) {}
 void GameScene::onKeyReleased(eng::KeyCode, eng::Event*) {}
-eng::RefVector<EnemyNode> GameScene::getRangeInEnemy(const eng::Vec2&, int, int, int) const { return {}; }
-eng::Label* GameScene::getDmgLabel() const { return nullptr; }
-eng::Label* GameScene::getDropText() const { return nullptr; }
-eng::Sprite* GameScene::getDropIcon() const { return nullptr; }
+eng::RefVector<EnemyNode> GameScene::getRangeInEnemy(const eng::Vec2&, int, int, int) const {
+    return {};
+}
+eng::Label* GameScene::getDmgLabel() const {
+    return nullptr;
+}
+eng::Label* GameScene::getDropText() const {
+    return nullptr;
+}
+eng::Sprite* GameScene::getDropIcon() const {
+    return nullptr;
+}
 void GameScene::runFloatUp(eng::Label*) const {}
-bool GameScene::isMissionClear() const { return false; }
-bool GameScene::isAd() const { return false; }
+bool GameScene::isMissionClear() const {
+    return false;
+}
+bool GameScene::isAd() const {
+    return false;
+}
 void GameScene::initUI() {}
 void GameScene::initPopup() {}
 void GameScene::drawGoods() {}
@@ -60,8 +80,12 @@ void GameScene::onClick_SelectInfo(eng::Node*) {}
 void GameScene::onClick_SelectView(CellItem*) {}
 void GameScene::showSelectPopup(int) {}
 void GameScene::hideSelectPopup() {}
-AmmoNode* GameScene::getAmmoNode(int) const { return nullptr; }
-PopupBase* GameScene::getPopup(const std::string&) const { return nullptr; }
+AmmoNode* GameScene::getAmmoNode(int) const {
+    return nullptr;
+}
+PopupBase* GameScene::getPopup(const std::string&) const {
+    return nullptr;
+}
 void GameScene::addPopup(PopupBase*, bool) {}
 void GameScene::hidePopup(bool) {}
 void GameScene::sendServerTime(ServerTimeCallback callback) {
@@ -71,7 +95,11 @@ void GameScene::recvServerTime(const eng::HttpResponse&) {}
 void GameScene::settingAdsTime(unsigned int) {}
 void GameScene::sendDataSave() {}
 void GameScene::recvDataSave(const eng::HttpResponse&) {}
-bool GameScene::onTouchBegan(eng::Touch*, eng::Event*) { return true; }
+bool GameScene::onTouchBegan(eng::Touch*, eng::Event*) {
+    return true;
+}
 void GameScene::onTouchMoved(eng::Touch*, eng::Event*) {}
 void GameScene::onTouchEnded(eng::Touch*, eng::Event*) {}
-KvButtonItem* GameScene::getTopButton(const std::string&) const { return nullptr; }
+KvButtonItem* GameScene::getTopButton(const std::string&) const {
+    return nullptr;
+}

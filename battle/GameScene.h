@@ -86,7 +86,8 @@ public:
 
     // The living enemies within `range` of `position` whose heading lies in the sector of `width`
     // degrees centred on `angle` (width 360 takes every heading), in list order.
-    eng::RefVector<EnemyNode> getRangeInEnemy(const eng::Vec2& position, int range, int angle, int width) const;
+    eng::RefVector<EnemyNode> getRangeInEnemy(const eng::Vec2& position, int range, int angle,
+                                              int width) const;
 
     // Pools: the first hidden element, or the last one when all are in use.
     eng::Label* getDmgLabel() const;
