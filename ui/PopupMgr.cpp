@@ -158,8 +158,8 @@ void PopupMgr::initDefaultPopup() {
     KvUtil::Pause(layer);
 }
 
-void PopupMgr::showDefaultPopup(Type type, const std::string& title, const std::string& text, Callback confirm,
-                                Callback cancel) {
+void PopupMgr::showDefaultPopup(Type type, const std::string& title, const std::string& text,
+                                Callback confirm, Callback cancel) {
     if (!defaultLayer_) return;
     confirm_ = std::move(confirm);
     cancel_ = std::move(cancel);
@@ -221,7 +221,8 @@ void PopupMgr::onClick_DefaultPopup(KvButtonItem* sender) {
 void PopupMgr::initToastPopup() {
     const eng::Size size = scene_->getContentSize();
     for (auto& slot : toasts_) {
-        eng::Scale9Sprite* toast = eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", {7, 7, 2, 2});
+        eng::Scale9Sprite* toast =
+            eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", {7, 7, 2, 2});
         toast->setColor({10, 0, 0});
         toast->setVisible(false);
         toast->setContentSize({660, 40});
@@ -270,5 +271,6 @@ void PopupMgr::showToastPopup(const std::string& text) {
 }
 
 bool PopupMgr::isToastPopup() const {
-    return std::any_of(std::begin(toasts_), std::end(toasts_), [](const auto& t) { return t && t->isVisible(); });
+    return std::any_of(std::begin(toasts_), std::end(toasts_),
+                       [](const auto& t) { return t && t->isVisible(); });
 }

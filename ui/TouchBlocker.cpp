@@ -14,10 +14,15 @@ void TouchBlocker::enable(eng::Node* owner, Began began, Ended ended) {
     if (listener_) return;
     listener_.reset(eng::EventListenerTouchOneByOne::create());
     listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [began = std::move(began)](eng::Touch* touch, eng::Event*) { return began(touch); };
-    if (ended) listener_->onTouchEnded = [ended = std::move(ended)](eng::Touch* touch, eng::Event*) { ended(touch); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_.get(),
-                                                                                               owner);
+    listener_->onTouchBegan = [began = std::move(began)](eng::Touch* touch, eng::Event*) {
+        return began(touch);
+    };
+    if (ended)
+        listener_->onTouchEnded = [ended = std::move(ended)](eng::Touch* touch, eng::Event*) {
+            ended(touch);
+        };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        listener_.get(), owner);
 }
 
 void TouchBlocker::disable() {

@@ -196,7 +196,8 @@ protected:
 
 TEST_F(PopupMgrTest, OkPopupShowsOneCentredButtonThatClosesAndConfirms) {
     int confirmed = 0, cancelled = 0;
-    mgr()->showDefaultPopup(PopupMgr::Ok, "Title", "[00ADB5]Text[-]", [&] { ++confirmed; }, [&] { ++cancelled; });
+    mgr()->showDefaultPopup(
+        PopupMgr::Ok, "Title", "[00ADB5]Text[-]", [&] { ++confirmed; }, [&] { ++cancelled; });
     frames(20);
     EXPECT_TRUE(mgr()->isDefaultPopup());
     TextButton* yes = defaultButton(PopupMgr::kDefaultConfirmTag);
