@@ -105,12 +105,14 @@ TEST_F(HudTest, GradeUpAlarmCountsFreeMaterialsAndSkipsTheTopGrade) {
     for (InfoAmmo* weapon : user()->getAmmoVector())
         if (!weapon->isSlot()) EXPECT_FALSE(weapon->getGradeAlarm()) << "a free one would need one more";
 
-    // Items at the top grade cannot be graded up: they never alarm.
+    // Items at the top grade cannot be graded up (its row asks for no materials): they never alarm,
+    // slotted or not.
     const int top = GameMgr::GetGradeMax();
     for (int unique = 1; unique < 100; ++unique)
         user()->eraseAmmo(unique);
-    user()->setAmmoSlotUniqueIndex(1, 0);
-    for (int i = 0; i < 20; ++i)
+    const int topSlotted = addWeapon(2, top);
+    user()->setAmmoSlotUniqueIndex(1, topSlotted);
+    for (int i = 0; i < 5; ++i)
         addWeapon(2, top);
     user()->sortAmmo();
     scene_->checkAmmoUpGrade();
