@@ -89,6 +89,8 @@ void PopupInven::initTabPages() {
     eng::Node* inner = getInnerArea();
     const eng::Size size = inner->getContentSize();
     for (int t = 0; t < kTabCount; ++t) {
+        // A grid asks for its cells while it is created, before it is known by tabOf.
+        tab_ = t;
         const bool items = t != kTabWall;
         eng::Scale9Sprite* box = ScreenKit::MakePanel(eng::Size(size.width - 4, items ? kDrawBoxHeight : 0));
         box->setAnchorPoint(eng::Vec2(0.5f, 0));
