@@ -33,6 +33,7 @@
 #include "profile/UserInfo.h"
 #include "services/KvNative.h"
 #include "services/SoundMgr.h"
+#include "ui/CellItem.h"
 #include "ui/KvButton.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvLayerColor.h"
@@ -41,7 +42,6 @@
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
 #include "ui/SelectView.h"
-#include "ui/CellItem.h"
 #include "ui/TextButton.h"
 
 namespace {
@@ -732,7 +732,8 @@ void GameScene::initUI() {
     infoBox_->setOpacity(200);
     infoBox_->setVisible(false);
     wall_->addChild(infoBox_, 300);
-    TextButton* info = TextButton::create({120, 60}, [this](KvButtonItem* item) { onClick_SelectInfo(item); });
+    TextButton* info =
+        TextButton::create({120, 60}, [this](KvButtonItem* item) { onClick_SelectInfo(item); });
     info->setText(Language::Lang("text_info"), 0);
     info->setTouchEnabled(true, true);
     info->setPosition({66, 36});
