@@ -183,6 +183,18 @@ float AmmoNode::getFindPartProb(E_Part kind) const {
     return part ? part->getProb(part->getGrade()) : 0;
 }
 
+void AmmoNode::readHitParts() {
+    hitParts_ = HitParts();
+    if (!info_) return;
+    hitParts_.criticalPer = getCriticalPer(true);
+    hitParts_.criticalDmg = getCriticalDmg(true);
+    for (int i = 0; i < 5; ++i) {
+        const InfoPart* part = getEquipPart(static_cast<E_Part>(HitParts::kFirstKind + i));
+        if (part)
+            hitParts_.effects[i] = {true, part->getProb(part->getGrade()), part->getEffect(part->getGrade())};
+    }
+}
+
 bool AmmoNode::isSplashNode() const {
     return info_ && (info_->getIndex() == AMMO_SHOTGUN || info_->getIndex() == AMMO_FLAMETHROWER);
 }
@@ -215,6 +227,7 @@ void AmmoNode::setAmmo(InfoAmmo* ammo) {
         rangeRing_->setVisible(false);
     }
     drawPartBoxes();
+    readHitParts();
 }
 
 void AmmoNode::placeOnField() {
@@ -343,6 +356,7 @@ bool AmmoNode::isFindTarget() {
 void AmmoNode::attack() {
     if (!info_) return;
     ++attackCount_;
+    readHitParts();
     const int weapon = info_->getIndex();
     if (const char* sound = shotSound(weapon)) SoundMgr::PlayEft(sound);
 

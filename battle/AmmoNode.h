@@ -25,6 +25,22 @@ class AmmoNode : public eng::Node {
 public:
     static constexpr int kPartSlots = 3;
 
+    // What a hit of this slot's weapon carries, with its parts counted. Read once per shot (the parts
+    // are looked up through the profile, and a sector shot hits many enemies) and cleared when the slot
+    // is emptied, so a projectile still in flight then carries no parts.
+    struct HitParts {
+        struct Effect {
+            bool fitted = false;
+            float prob = 0;
+            float value = 0;
+        };
+        float criticalPer = 0;
+        float criticalDmg = 0;
+        // Part kinds 6 to 10 (weaken, stun, stop, slow, push back).
+        Effect effects[5];
+        static constexpr int kFirstKind = PART_WEAKEN;
+    };
+
     static AmmoNode* create();
     ~AmmoNode() override;
     bool init() override;
@@ -67,6 +83,8 @@ public:
     float getFindPartValue(E_Part kind) const;
     float getFindPartProb(E_Part kind) const;
 
+    const HitParts& getHitParts() const { return hitParts_; }
+
     // The shotgun and the flamethrower hit a sector at once.
     bool isSplashNode() const;
     // A target is set and alive.
@@ -98,6 +116,7 @@ private:
     eng::Vec2 missilePoint() const;
     eng::Vec2 grenadePoint() const;
     void recoil();
+    void readHitParts();
     // The burst of the equipped weapon: its shots with their gaps, built once per weapon.
     eng::Action* buildBurst() const;
 
@@ -118,4 +137,5 @@ private:
     int slot_ = 0;
     eng::ParticleSystem* shotParticle_ = nullptr;
     eng::RefPtr<eng::Action> burst_;
+    HitParts hitParts_;
 };
