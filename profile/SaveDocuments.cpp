@@ -64,7 +64,8 @@ bool parseObject(const std::string& text, rapidjson::Document& document) {
 // can always be written.
 bool writeNumber(Writer& writer, double value) {
     if (std::isnan(value)) value = 0;
-    return writer.Double(std::clamp(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()));
+    return writer.Double(
+        std::clamp(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()));
 }
 
 template <typename Item>

@@ -397,9 +397,10 @@ void UserInfo::readDocument(int which) {
         eng::UserDefault::getInstance()->readStringForKey(documentKey(which));
     if (stored.status == eng::UserDefault::ReadStatus::Failed) {
         state.readFailed = true;
-        eng::logError("UserInfo: stored \"%s\" could not be read; this run starts from the start values and "
-                      "leaves it as it is",
-                      documentKey(which));
+        eng::logError(
+            "UserInfo: stored \"%s\" could not be read; this run starts from the start values and "
+            "leaves it as it is",
+            documentKey(which));
         return;
     }
     const std::string& text = stored.value;

@@ -73,11 +73,12 @@ KvButtonItem* KvButtonItem::createWithSpriteFrame(const std::string& normal, con
 KvButtonItem* KvButtonItem::createWithScale9SpriteFrame(const std::string& normal, Callback cb) {
     return make(true, true, normal, normal, normal, std::move(cb));
 }
-KvButtonItem* KvButtonItem::createWithScale9SpriteFrame(const std::string& normal, const std::string& selected,
-                                                        Callback cb) {
+KvButtonItem* KvButtonItem::createWithScale9SpriteFrame(const std::string& normal,
+                                                        const std::string& selected, Callback cb) {
     return make(true, true, normal, selected, selected, std::move(cb));
 }
-KvButtonItem* KvButtonItem::createWithScale9SpriteFrame(const std::string& normal, const std::string& selected,
+KvButtonItem* KvButtonItem::createWithScale9SpriteFrame(const std::string& normal,
+                                                        const std::string& selected,
                                                         const std::string& disabled, Callback cb) {
     return make(true, true, normal, selected, disabled, std::move(cb));
 }
@@ -197,7 +198,7 @@ void KvButtonItem::createText2(const std::string& text, const std::string& fontF
 }
 
 eng::Sprite* KvButtonItem::makeIcon(const std::string& name, bool frame) {
-    eng::Sprite* icon = name.empty()               ? eng::Sprite::create()
+    eng::Sprite* icon = name.empty()              ? eng::Sprite::create()
                         : (frame || spriteFrame_) ? eng::Sprite::createWithSpriteFrameName(name)
                                                   : eng::Sprite::create(name);
     const eng::Size size = getContentSize();
@@ -250,7 +251,8 @@ void KvButtonItem::animateLook(Look look) {
     if (color_.on) runAction(eng::TintTo::create(color_.duration, sel ? color_.selected : color_.normal));
     if (scale_.on) runAction(eng::ScaleTo::create(scale_.duration, sel ? scale_.selected : scale_.normal));
     if (opacity_.on)
-        runAction(eng::FadeTo::create(opacity_.duration, toOpacity(sel ? opacity_.selected : opacity_.normal)));
+        runAction(
+            eng::FadeTo::create(opacity_.duration, toOpacity(sel ? opacity_.selected : opacity_.normal)));
     if (move_.on)
         runAction(eng::MoveTo::create(move_.duration, movedPosition(sel ? move_.selected : move_.normal)));
 }

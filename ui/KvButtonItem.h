@@ -32,7 +32,8 @@ public:
     // Plain background from image files: one name serves all three states; with two, the second is
     // also the disabled image.
     static KvButtonItem* createWithSprite(const std::string& normal, Callback cb);
-    static KvButtonItem* createWithSprite(const std::string& normal, const std::string& selected, Callback cb);
+    static KvButtonItem* createWithSprite(const std::string& normal, const std::string& selected,
+                                          Callback cb);
     static KvButtonItem* createWithSprite(const std::string& normal, const std::string& selected,
                                           const std::string& disabled, Callback cb);
     // Nine-slice background from image files.
@@ -145,8 +146,8 @@ private:
     };
     enum class Look { Normal, Selected, Disabled };
 
-    static KvButtonItem* make(bool nineSlice, bool frames, const std::string& normal, const std::string& selected,
-                              const std::string& disabled, Callback cb);
+    static KvButtonItem* make(bool nineSlice, bool frames, const std::string& normal,
+                              const std::string& selected, const std::string& disabled, Callback cb);
     bool anyEffect() const { return color_.on || opacity_.on || scale_.on || move_.on; }
     // The anchor point of the item's own size plus an offset: where the move effect puts the item.
     eng::Vec2 movedPosition(const eng::Vec2& offset) const;

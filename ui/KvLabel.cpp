@@ -155,13 +155,15 @@ bool KvLabel::parseSymbol(const std::string& text, int& pos) {
 eng::Color3B KvLabel::parseColor3B_16(const std::string& text, int pos) const {
     const std::size_t at = static_cast<std::size_t>(pos);
     if (pos < 0 || at + 7 > text.size()) return getColor();
-    return {readChannel(text, at + 1, 2, 16), readChannel(text, at + 3, 2, 16), readChannel(text, at + 5, 2, 16)};
+    return {readChannel(text, at + 1, 2, 16), readChannel(text, at + 3, 2, 16),
+            readChannel(text, at + 5, 2, 16)};
 }
 
 eng::Color3B KvLabel::parseColor3B_10(const std::string& text, int pos) const {
     const std::size_t at = static_cast<std::size_t>(pos);
     if (pos < 0 || at + 10 > text.size()) return getColor();
-    return {readChannel(text, at + 1, 3, 10), readChannel(text, at + 4, 3, 10), readChannel(text, at + 7, 3, 10)};
+    return {readChannel(text, at + 1, 3, 10), readChannel(text, at + 4, 3, 10),
+            readChannel(text, at + 7, 3, 10)};
 }
 
 void KvLabel::start(Kind kind, float duration, EaseType ease) {

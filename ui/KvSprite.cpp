@@ -80,9 +80,9 @@ void KvSprite::buildMesh() {
     } else if (type_ == TypeRadial) {
         const eng::Size s = getContentSize();
         const float w = s.width, h = s.height;
-        for (eng::Vec2 p : {eng::Vec2(w / 2, h / 2), eng::Vec2(w / 2, h), eng::Vec2(w, h), eng::Vec2(w, h / 2),
-                            eng::Vec2(w, 0), eng::Vec2(w / 2, 0), eng::Vec2(0, 0), eng::Vec2(0, h / 2),
-                            eng::Vec2(0, h), eng::Vec2(w / 2, h)})
+        for (eng::Vec2 p : {eng::Vec2(w / 2, h / 2), eng::Vec2(w / 2, h), eng::Vec2(w, h),
+                            eng::Vec2(w, h / 2), eng::Vec2(w, 0), eng::Vec2(w / 2, 0), eng::Vec2(0, 0),
+                            eng::Vec2(0, h / 2), eng::Vec2(0, h), eng::Vec2(w / 2, h)})
             fullVertices_.push_back({p, eng::Color4B(), texCoordAt(p)});
         for (int i = 1; i <= 8; ++i)
             indices_.insert(indices_.end(), {0, i, i + 1});

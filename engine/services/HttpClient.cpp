@@ -123,11 +123,12 @@ void HttpClient::workerLoop() {
         current_ = HttpResponse(std::move(job.request));
         if (!job.cancelled->load() && !perform(curl, job, current_)) break;
         std::lock_guard lock(mutex_);
-        completionQueue_->post([response = std::exchange(current_, HttpResponse()), cancelled = job.cancelled] {
-            const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback();
-            // Checked here, on the main thread, where cancel() runs: a cancelled request is never heard.
-            if (callback && !cancelled->load()) callback(response);
-        });
+        completionQueue_->post(
+            [response = std::exchange(current_, HttpResponse()), cancelled = job.cancelled] {
+                const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback();
+                // Checked here, on the main thread, where cancel() runs: a cancelled request is never heard.
+                if (callback && !cancelled->load()) callback(response);
+            });
     }
     curl_easy_cleanup(curl);
 }

@@ -21,7 +21,8 @@ public:
 
 private:
     friend class HttpClient;
-    explicit HttpRequestHandle(std::shared_ptr<std::atomic<bool>> cancelled) : cancelled_(std::move(cancelled)) {}
+    explicit HttpRequestHandle(std::shared_ptr<std::atomic<bool>> cancelled)
+        : cancelled_(std::move(cancelled)) {}
 
     std::shared_ptr<std::atomic<bool>> cancelled_;
 };

@@ -124,9 +124,10 @@ UserDefault::UserDefault(const std::string& path) {
     if (result == OpenResult::Damaged && moveAside(path)) result = openFile(path);
     if (result == OpenResult::Opened) return;
     // The file may be healthy: it stays as it is and is tried again at the next start.
-    eng::logError("UserDefault: cannot open settings database %s (%s); it is left as it is and tried "
-                  "again at the next start, and settings are kept in memory for this run",
-                  path.c_str(), openError_.c_str());
+    eng::logError(
+        "UserDefault: cannot open settings database %s (%s); it is left as it is and tried "
+        "again at the next start, and settings are kept in memory for this run",
+        path.c_str(), openError_.c_str());
     openFallback();
 }
 
@@ -235,8 +236,8 @@ UserDefault::Read<T> UserDefault::readValue(const std::string& key, ValueKind ki
             // No value: absent.
         } else if (!holdsKind(kind, type)) {
             // Read as absent, so that the caller's fallback applies rather than a converted value.
-            eng::logError("UserDefault: key %s holds %s where %s is expected; it reads as absent", key.c_str(),
-                          storedKindName(type), kindName(kind));
+            eng::logError("UserDefault: key %s holds %s where %s is expected; it reads as absent",
+                          key.c_str(), storedKindName(type), kindName(kind));
         } else if (extract(select_, result.value)) {
             result.status = ReadStatus::Found;
         } else {
@@ -271,7 +272,8 @@ UserDefault::Read<std::string> UserDefault::readStringForKey(const std::string& 
         const unsigned char* text = sqlite3_column_text(statement, 0);
         // A text whose copy could not be made (no memory) was not read.
         if (!text && sqlite3_errcode(db_) == SQLITE_NOMEM) return false;
-        value.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        value.assign(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
         return true;
     });
 }
@@ -304,8 +306,8 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     const Read<std::int64_t> read = readInteger64ForKey(key);
     if (read.status != ReadStatus::Found) return defaultValue;
     if (read.value < std::numeric_limits<int>::min() || read.value > std::numeric_limits<int>::max()) {
-        eng::logError("UserDefault: key %s holds %lld, outside the range of an int; it reads as absent", key.c_str(),
-                      static_cast<long long>(read.value));
+        eng::logError("UserDefault: key %s holds %lld, outside the range of an int; it reads as absent",
+                      key.c_str(), static_cast<long long>(read.value));
         return defaultValue;
     }
     return static_cast<int>(read.value);
@@ -354,8 +356,9 @@ std::vector<std::string> UserDefault::getKeysWithPrefix(const std::string& prefi
     std::vector<std::string> keys;
     if (!db_) return keys;
     sqlite3_stmt* statement = nullptr;
-    int status = sqlite3_prepare_v2(db_, "SELECT key FROM data WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key",
-                                    -1, &statement, nullptr);
+    int status =
+        sqlite3_prepare_v2(db_, "SELECT key FROM data WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key", -1,
+                           &statement, nullptr);
     if (status == SQLITE_OK) {
         sqlite3_bind_text(statement, 1, prefix.data(), static_cast<int>(prefix.size()), SQLITE_TRANSIENT);
         while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -364,7 +367,8 @@ std::vector<std::string> UserDefault::getKeysWithPrefix(const std::string& prefi
         }
     }
     if (status != SQLITE_DONE)
-        eng::logError("UserDefault: cannot list keys starting with %s: %s", prefix.c_str(), sqlite3_errmsg(db_));
+        eng::logError("UserDefault: cannot list keys starting with %s: %s", prefix.c_str(),
+                      sqlite3_errmsg(db_));
     sqlite3_finalize(statement);
     return keys;
 }

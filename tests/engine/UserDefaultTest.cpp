@@ -127,7 +127,7 @@ TEST_F(UserDefaultTest, AValueOfAnotherKindReadsAsAbsentWithALoggedLine) {
         bool found;
     };
     const Case cases[] = {
-        {"text", "integer", false}, {"text", "number", false}, {"real", "integer", false},
+        {"text", "integer", false}, {"text", "number", false},  {"real", "integer", false},
         {"real", "text", false},    {"integer", "text", false}, {"integer", "number", true},
     };
     for (const Case& c : cases) {

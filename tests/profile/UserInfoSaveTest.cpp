@@ -23,7 +23,8 @@ protected:
     // The texts kept aside for a document, oldest first.
     static std::vector<std::string> keptCopies(const char* key) {
         std::vector<std::string> texts;
-        for (const std::string& kept : store()->getKeysWithPrefix(std::string(key) + UserInfo::kUnreadableSuffix))
+        for (const std::string& kept :
+             store()->getKeysWithPrefix(std::string(key) + UserInfo::kUnreadableSuffix))
             texts.push_back(store()->getStringForKey(kept));
         return texts;
     }
@@ -429,7 +430,8 @@ TEST_F(UserInfoSaveTest, OnlyBeyondAHandfulOfKeptCopiesDoesTheOldestGo) {
         ASSERT_TRUE(store()->setStringForKey(UserInfo::kProgressKey, texts.back()));
         user()->loadData();
         const std::vector<std::string> newest(
-            texts.end() - static_cast<std::ptrdiff_t>(std::min(texts.size(), UserInfo::kKeptUnreadableCopies)),
+            texts.end() -
+                static_cast<std::ptrdiff_t>(std::min(texts.size(), UserInfo::kKeptUnreadableCopies)),
             texts.end());
         EXPECT_EQ(keptCopies(UserInfo::kProgressKey), newest) << "after " << texts.size() << " copies";
     }

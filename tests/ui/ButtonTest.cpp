@@ -25,9 +25,8 @@ struct Counts {
 
 // An own-listener 100 × 60 item centred at `at`, counting its callbacks.
 KvButtonItem* countingItem(Counts& counts, Vec2 at) {
-    KvButtonItem* item = KvButtonItem::createWithScale9SpriteFrame("icon_box.png", [&counts](KvButtonItem*) {
-        ++counts.click;
-    });
+    KvButtonItem* item = KvButtonItem::createWithScale9SpriteFrame(
+        "icon_box.png", [&counts](KvButtonItem*) { ++counts.click; });
     item->setPressCallback([&counts](KvButtonItem*) { ++counts.press; });
     item->setMoveCallback([&counts](KvButtonItem*) { ++counts.move; });
     item->setTextureSize({100, 60});
@@ -120,13 +119,12 @@ TEST_P(ScrollBoundButtonTest, DragCancelsPastTheDistance) {
     if (c.delta.y < -20) EXPECT_NE(list->getContentOffset().y, startOffset.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drags, ScrollBoundButtonTest,
-                         ::testing::Values(DragCase{"Still", {0, 0}, true}, DragCase{"TenDown", {0, -10}, true},
-                                           DragCase{"TenRight", {10, 0}, true},
-                                           DragCase{"ElevenDown", {0, -11}, false},
-                                           DragCase{"ElevenRight", {11, 0}, false},
-                                           DragCase{"FortyDown", {0, -40}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Drags, ScrollBoundButtonTest,
+    ::testing::Values(DragCase{"Still", {0, 0}, true}, DragCase{"TenDown", {0, -10}, true},
+                      DragCase{"TenRight", {10, 0}, true}, DragCase{"ElevenDown", {0, -11}, false},
+                      DragCase{"ElevenRight", {11, 0}, false}, DragCase{"FortyDown", {0, -40}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonTest, ATouchOutsideTheBoundListIsRefused) {
     eng::ScrollView* list = eng::ScrollView::create({400, 100});

@@ -78,19 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"LevelTagIsText", "[00ADB5][LV.3][-] Gun", "[LV.3] Gun", "ttttttoooo"},
         MarkupCase{"SixLettersAreAColour", "[ABCDEF]x[LV.123]y", "xy", "wl"},
         MarkupCase{"DecimalTriples", "[255128000]a[-]b", "ab", "go"},
-        MarkupCase{"CloseAtTheEnd", "abc[-]", "abc", "ooo"},
-        MarkupCase{"OnlyTags", "[FF0000][-]", "", ""},
-        MarkupCase{"Unclosed", "[FF0000", "[FF0000", "ooooooo"},
-        MarkupCase{"LoneBracket", "a[", "a[", "oo"},
-        MarkupCase{"EmptyBrackets", "[]x", "[]x", "ooo"},
-        MarkupCase{"HalfClose", "x[-", "x[-", "ooo"},
+        MarkupCase{"CloseAtTheEnd", "abc[-]", "abc", "ooo"}, MarkupCase{"OnlyTags", "[FF0000][-]", "", ""},
+        MarkupCase{"Unclosed", "[FF0000", "[FF0000", "ooooooo"}, MarkupCase{"LoneBracket", "a[", "a[", "oo"},
+        MarkupCase{"EmptyBrackets", "[]x", "[]x", "ooo"}, MarkupCase{"HalfClose", "x[-", "x[-", "ooo"},
         MarkupCase{"UnfitDigitsReadAsZero", "[zz0000]a", "a", "k"},
         MarkupCase{"ChannelsKeepTheLowBits", "[999001002]a", "a", "m"},
-        MarkupCase{"SecondByteHighIsNoTag", "[\xEA\xB0\x80\xEA\xB0\x80]", "[\xEA\xB0\x80\xEA\xB0\x80]", "oooo"},
-        MarkupCase{"HangulCountsOnePerCharacter", "\xEA\xB0\x80[FF0000]\xEB\x82\x98[-]!", "\xEA\xB0\x80\xEB\x82\x98!",
-                   "oro"},
+        MarkupCase{"SecondByteHighIsNoTag", "[\xEA\xB0\x80\xEA\xB0\x80]", "[\xEA\xB0\x80\xEA\xB0\x80]",
+                   "oooo"},
+        MarkupCase{"HangulCountsOnePerCharacter", "\xEA\xB0\x80[FF0000]\xEB\x82\x98[-]!",
+                   "\xEA\xB0\x80\xEB\x82\x98!", "oro"},
         MarkupCase{"CutInsideACharacter", "ab[FF0000]\xEA\xB0", "ab\xEA\xB0", "oor"},
-        MarkupCase{"TwoByteCharactersSwallowTheBracket", "\xC3\xA9[FF0000]x", "\xC3\xA9[FF0000]x", "ooooooooo"}),
+        MarkupCase{"TwoByteCharactersSwallowTheBracket", "\xC3\xA9[FF0000]x", "\xC3\xA9[FF0000]x",
+                   "ooooooooo"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class KvLabelTest : public uitest::UiTest {
@@ -144,10 +143,10 @@ TEST_F(KvLabelTest, CountsUpWithEachEaseAndEndsOnTheTarget) {
         const char* midway;
         const char* end;
     };
-    for (const Case& c : {Case{KvLabel::EaseLinear, 1, 0, 0.5f, "50", "100"},
-                          Case{KvLabel::EaseIn, 2, 1, 1, "25.0", "100.0"},
-                          Case{KvLabel::EaseOut, 2, 2, 0.5f, "50.00", "100.00"},
-                          Case{KvLabel::EaseLinear, 1, 9, 0.5f, "50.0000", "100.0000"}}) {
+    for (const Case& c :
+         {Case{KvLabel::EaseLinear, 1, 0, 0.5f, "50", "100"}, Case{KvLabel::EaseIn, 2, 1, 1, "25.0", "100.0"},
+          Case{KvLabel::EaseOut, 2, 2, 0.5f, "50.00", "100.00"},
+          Case{KvLabel::EaseLinear, 1, 9, 0.5f, "50.0000", "100.0000"}}) {
         KvLabel* l = label("0");
         int finished = 0;
         l->setFinishedCallback([&finished] { ++finished; });
