@@ -20,6 +20,7 @@
 #include "engine/render/Sprite.h"
 #include "profile/UserInfo.h"
 #include "services/SoundMgr.h"
+#include "ui/CellItem.h"
 #include "ui/KvUtil.h"
 
 namespace {
@@ -74,6 +75,12 @@ bool AmmoNode::init() {
     field_ = scene->getField();
     wall_ = scene->getWall();
     enemies_ = &scene->enemies;
+
+    // The scene wires the tap (its slot handler) when it lays out the wall.
+    cell_ = CellItem::create(CellItem::TypeFrame, nullptr);
+    if (!cell_) return false;
+    cell_->setPosition(64, 64);
+    addChild(cell_);
 
     bar_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
     if (!bar_) return false;
@@ -200,7 +207,17 @@ bool AmmoNode::isSplashNode() const {
 }
 
 bool AmmoNode::isSelected() const {
-    return slot_ != 0 && UserInfo::Instance()->getSelectSlot() == slot_;
+    return cell_->getSelectMark()->isVisible();
+}
+
+void AmmoNode::onEnter() {
+    Node::onEnter();
+    cell_->setUserObject(this);
+}
+
+void AmmoNode::onExit() {
+    cell_->setUserObject(nullptr);
+    Node::onExit();
 }
 
 // ---- equipping ----
@@ -213,6 +230,8 @@ void AmmoNode::setAmmo(InfoAmmo* ammo) {
     stopAllActions();
     const bool changed = ammo != info_;
     info_ = ammo;
+    cell_->setInfo(ammo);
+    cell_->drawCell();
 
     if (info_) {
         if (changed || !burst_) burst_.reset(buildBurst());

@@ -9,6 +9,7 @@
 #include "engine/base/RefVector.h"
 #include "engine/scene/Node.h"
 
+class CellItem;
 class EnemyNode;
 class InfoAmmo;
 class InfoPart;
@@ -45,6 +46,10 @@ public:
     ~AmmoNode() override;
     bool init() override;
     void update(float dt) override;
+    // The cell names this slot as its user object while the slot is on the running scene (a tap finds
+    // the slot through it); off the scene it lets go, so the two never hold each other for good.
+    void onEnter() override;
+    void onExit() override;
 
     virtual float getCurrentDelay() const { return currentDelay_; }
     virtual void setCurrentDelay(float delay) { currentDelay_ = delay; }
@@ -95,8 +100,9 @@ public:
     bool isFindTarget();
     void attack();
 
-    // The slot is the one being edited in the selection drawer.
+    // The slot is selected: its cell's selection frame is shown.
     bool isSelected() const;
+    CellItem* getCell() const { return cell_; }
     eng::Scale9Sprite* getBar() const { return bar_; }
     eng::Node* getRangeRing() const { return rangeRing_; }
     eng::ProgressTimer* getSplashSector() const { return splashSector_; }
@@ -120,6 +126,7 @@ private:
     // The burst of the equipped weapon: its shots with their gaps, built once per weapon.
     eng::Action* buildBurst() const;
 
+    CellItem* cell_ = nullptr;
     eng::Scale9Sprite* bar_ = nullptr;
     eng::Node* rangeRing_ = nullptr;
     eng::ProgressTimer* splashSector_ = nullptr;

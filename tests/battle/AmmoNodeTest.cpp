@@ -11,6 +11,7 @@
 #include "engine/render/ProgressTimer.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "ui/CellItem.h"
 #include "ui/KvUtil.h"
 
 namespace {
@@ -27,6 +28,8 @@ TEST_F(AmmoNodeTest, TheBarStandsOnTheWallAboveItsSlot) {
         EXPECT_FLOAT_EQ(ammo->getDefaultBarPosition().x, 75 + 150.0f * static_cast<float>(slot - 1));
         EXPECT_FLOAT_EQ(ammo->getDefaultBarPosition().y, 208);
         EXPECT_TRUE(ammo->getBar()->isVisible());
+        EXPECT_EQ(ammo->getCell()->getInfoAmmo(), ammo->getInfo());
+        EXPECT_EQ(ammo->getCell()->getUserObject(), ammo);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/base/Random.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
+#include "ui/CellItem.h"
 
 class BattleUnitsTest : public BattleTest {
 protected:
@@ -71,9 +72,11 @@ protected:
         return ammo;
     }
 
-    // Selects the slot as a tap on it does (0 for none).
+    // Selects the slot as a tap on it does (0 for none): its cell shows the selection frame.
     void select(int slot) {
         UserInfo::Instance()->setSelectSlot(slot);
+        for (AmmoNode* ammo : scene_->ammoNodes)
+            ammo->getCell()->getSelectMark()->setVisible(ammo->getSlot() == slot);
         scene_->drawAmmoNodeSlot();
     }
 
