@@ -83,17 +83,12 @@ std::string shortNumber(const char* sign, double value) {
     return sign + digits;
 }
 
-// Readies a pooled number label: its text, place, size and colour.
+// Readies a pooled number label (the pools hold bitmap-font labels): its text, place, size and colour.
 void styleNumber(eng::Label* label, const std::string& text, const eng::Vec2& at, float size,
                  const eng::Color3B& colour) {
-    if (label->getFontSize() != size) {
-        if (label->isBitmapFont())
-            label->setBMFontSize(size);
-        else
-            label->setTTFConfig(label->getFontFile(), size);
-    }
     label->setString(text);
     label->setPosition(at);
+    label->setBMFontSize(size);
     label->setColor(colour);
 }
 

@@ -1,12 +1,15 @@
 // The enemy unit on the real scene: set-up by stage, walking and striking, critical hits, part effects
 // and their icons, death with its drops, kill missions and removal.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "BattleUnitsFixture.h"
 #include "catalogue/InfoEnemy.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "engine/text/Label.h"
+#include "ui/KvUtil.h"
 
 namespace {
 
@@ -119,6 +122,26 @@ TEST_F(EnemyNodeTest, CriticalHitsFollowTheWeaponsChanceAndDamage) {
     // Chance 0.2 against a roll in [0.01, 1): (0.2 - 0.01) / 0.99 of the hits, within four deviations.
     const double expected = kHits * 0.19 / 0.99;
     EXPECT_NEAR(criticals, expected, 4 * std::sqrt(expected));
+}
+
+TEST_F(EnemyNodeTest, DamageNumbersShowForTheHitsOfTheSelectedSlotOnly) {
+    AmmoNode* pistol = arm(2, AMMO_PISTOL);
+    EnemyNode* enemy = addEnemy(10, {375, 1000}, STAGE_MODE_FEW, 5, 1000);
+    eng::Label* number = scene_->getDmgLabel();
+    enemy->hit(pistol, 1234, 0);
+    enemy->hit(nullptr, 1234, 0);
+    EXPECT_FALSE(number->isVisible());
+
+    select(2);
+    const double before = enemy->getHp();
+    enemy->hit(pistol, 1234, 0);
+    ASSERT_TRUE(number->isVisible());
+    std::string taken = KvUtil::ToString(before - enemy->getHp());
+    KvUtil::ConvertToShort(taken);
+    EXPECT_EQ(number->getString(), "-" + taken);
+    EXPECT_FLOAT_EQ(number->getPositionX(), 375);
+    EXPECT_FLOAT_EQ(number->getPositionY(), 1000 + enemy->getContentSize().height * 0.5f);
+    EXPECT_EQ(number->getColor(), eng::Color3B(255, 0, 0));
 }
 
 TEST_F(EnemyNodeTest, EffectsActAsTheirKindForOneSecond) {
