@@ -702,6 +702,7 @@ void GameScene::initUI() {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         AmmoNode* ammo = AmmoNode::create();
         ammo->setSlot(slot);
+        ammo->getCell()->setCallback([this](CellItem* cell) { onClick_AmmoNode(cell); });
         ammo->setPosition({W / 2 - 300 + 150 * static_cast<float>(slot - 1), 104});
         wall_->addChild(ammo);
         ammoNodes.pushBack(ammo);
@@ -826,6 +827,7 @@ void GameScene::drawWallHp() {
 void GameScene::drawAmmoNodeSlot() {
     const UserInfo* user = UserInfo::Instance();
     for (AmmoNode* slot : ammoNodes) {
+        slot->getCell()->getSelectMark()->setVisible(slot->getSlot() == user->getSelectSlot());
         slot->setAmmo(user->getAmmo(user->getAmmoSlotUniqueIndex(slot->getSlot())));
     }
 }
