@@ -44,9 +44,9 @@ protected:
 TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
     launch(LoopbackHttpServer::refusedUrl());
     rapidjson::Document state = run("advance 5\ntap-node SHOP\nframes 1\nkey back\nframes 1\nstate STATE\n");
-    const char* fields[] = {"frame",   "seconds", "stage",        "wall",          "goods",       "enemies",
-                            "projectiles", "slots", "popups",     "defaultPopup",  "toasts",      "storage",
-                            "dieCountdown", "stageClearTime", "serverTimeReceived"};
+    const char* fields[] = {"frame",   "seconds",     "stage",        "wall",           "goods",
+                            "enemies", "projectiles", "slots",        "popups",         "defaultPopup",
+                            "toasts",  "storage",     "dieCountdown", "stageClearTime", "serverTimeReceived"};
     for (const char* field : fields)
         EXPECT_TRUE(state.HasMember(field)) << field;
     EXPECT_NEAR(state["seconds"].GetDouble(), 5.0 + 3.0 / 60, 0.05);
