@@ -20,6 +20,7 @@
 #include "engine/render/Sprite.h"
 #include "profile/UserInfo.h"
 #include "services/SoundMgr.h"
+#include "ui/CellItem.h"
 #include "ui/KvUtil.h"
 
 namespace {
@@ -74,6 +75,12 @@ bool AmmoNode::init() {
     field_ = scene->getField();
     wall_ = scene->getWall();
     enemies_ = &scene->enemies;
+
+    // The scene wires the tap (its slot handler) when it lays out the wall.
+    cell_ = CellItem::create(CellItem::TypeFrame, nullptr);
+    if (!cell_) return false;
+    cell_->setPosition(64, 64);
+    addChild(cell_);
 
     bar_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
     if (!bar_) return false;
@@ -183,12 +190,34 @@ float AmmoNode::getFindPartProb(E_Part kind) const {
     return part ? part->getProb(part->getGrade()) : 0;
 }
 
+void AmmoNode::readHitParts() {
+    hitParts_ = HitParts();
+    if (!info_) return;
+    hitParts_.criticalPer = getCriticalPer(true);
+    hitParts_.criticalDmg = getCriticalDmg(true);
+    for (int i = 0; i < 5; ++i) {
+        const InfoPart* part = getEquipPart(static_cast<E_Part>(HitParts::kFirstKind + i));
+        if (part)
+            hitParts_.effects[i] = {true, part->getProb(part->getGrade()), part->getEffect(part->getGrade())};
+    }
+}
+
 bool AmmoNode::isSplashNode() const {
     return info_ && (info_->getIndex() == AMMO_SHOTGUN || info_->getIndex() == AMMO_FLAMETHROWER);
 }
 
 bool AmmoNode::isSelected() const {
-    return slot_ != 0 && UserInfo::Instance()->getSelectSlot() == slot_;
+    return cell_->getSelectMark()->isVisible();
+}
+
+void AmmoNode::onEnter() {
+    Node::onEnter();
+    cell_->setUserObject(this);
+}
+
+void AmmoNode::onExit() {
+    cell_->setUserObject(nullptr);
+    Node::onExit();
 }
 
 // ---- equipping ----
@@ -201,6 +230,8 @@ void AmmoNode::setAmmo(InfoAmmo* ammo) {
     stopAllActions();
     const bool changed = ammo != info_;
     info_ = ammo;
+    cell_->setInfo(ammo);
+    cell_->drawCell();
 
     if (info_) {
         if (changed || !burst_) burst_.reset(buildBurst());
@@ -215,6 +246,7 @@ void AmmoNode::setAmmo(InfoAmmo* ammo) {
         rangeRing_->setVisible(false);
     }
     drawPartBoxes();
+    readHitParts();
 }
 
 void AmmoNode::placeOnField() {
@@ -343,6 +375,7 @@ bool AmmoNode::isFindTarget() {
 void AmmoNode::attack() {
     if (!info_) return;
     ++attackCount_;
+    readHitParts();
     const int weapon = info_->getIndex();
     if (const char* sound = shotSound(weapon)) SoundMgr::PlayEft(sound);
 

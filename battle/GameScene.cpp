@@ -39,6 +39,8 @@
 #include "screens/PopupReward.h"
 #include "screens/PopupSelect.h"
 #include "services/SoundMgr.h"
+#include "ui/CellItem.h"
+#include "ui/CellList.h"
 #include "ui/KvButton.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvLayerColor.h"
@@ -47,8 +49,6 @@
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
 #include "ui/SelectView.h"
-#include "ui/CellItem.h"
-#include "ui/CellList.h"
 #include "ui/TextButton.h"
 
 namespace {
@@ -550,6 +550,8 @@ void GameScene::settingAdsTime(unsigned int serverTime) {
 
 void GameScene::sendDataSave() {
     UserInfo::Instance()->saveData(SAVE_PROGRESS);
+    // The upload carries the stored text, so it must be written now, not at the end of the frame.
+    UserInfo::Instance()->flushSaves();
     const std::string saved = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
     serverLink_->sendBackup(ServerLink::backupBody(KvNative::GetDeviceID(), saved),
                             [this](const eng::HttpResponse& response) { recvDataSave(response); });
@@ -707,6 +709,7 @@ void GameScene::initUI() {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         AmmoNode* ammo = AmmoNode::create();
         ammo->setSlot(slot);
+        ammo->getCell()->setCallback([this](CellItem* cell) { onClick_AmmoNode(cell); });
         ammo->setPosition({W / 2 - 300 + 150 * static_cast<float>(slot - 1), 104});
         wall_->addChild(ammo);
         ammoNodes.pushBack(ammo);
@@ -737,7 +740,8 @@ void GameScene::initUI() {
     infoBox_->setOpacity(200);
     infoBox_->setVisible(false);
     wall_->addChild(infoBox_, 300);
-    TextButton* info = TextButton::create({120, 60}, [this](KvButtonItem* item) { onClick_SelectInfo(item); });
+    TextButton* info =
+        TextButton::create({120, 60}, [this](KvButtonItem* item) { onClick_SelectInfo(item); });
     info->setText(Language::Lang("text_info"), 0);
     info->setTouchEnabled(true, true);
     info->setPosition({66, 36});
@@ -838,6 +842,7 @@ void GameScene::drawWallHp() {
 void GameScene::drawAmmoNodeSlot() {
     const UserInfo* user = UserInfo::Instance();
     for (AmmoNode* slot : ammoNodes) {
+        slot->getCell()->getSelectMark()->setVisible(slot->getSlot() == user->getSelectSlot());
         slot->setAmmo(user->getAmmo(user->getAmmoSlotUniqueIndex(slot->getSlot())));
     }
 }

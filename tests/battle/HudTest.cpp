@@ -5,17 +5,17 @@
 
 #include "BattleTestFixture.h"
 #include "battle/AmmoNode.h"
+#include "battle/EnemyNode.h"
 #include "battle/GradeUpAlarm.h"
 #include "battle/NotiView.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoGradeData.h"
 #include "engine/base/Log.h"
 #include "engine/text/Label.h"
-#include "battle/EnemyNode.h"
 #include "ui/CellItem.h"
 #include "ui/KvButtonItem.h"
-#include "ui/KvUtil.h"
 #include "ui/KvLayerColor.h"
+#include "ui/KvUtil.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
 
@@ -215,7 +215,8 @@ TEST_F(BattleTest, ATableThatFailsToLoadShowsTheLoadersErrorInsteadOfABattle) {
     KvLayerColor* layer = PopupMgr::Instance()->getDefaultLayer();
     ASSERT_TRUE(layer->isVisible());
     eng::Node* box = layer->getChildByTag(100);
-    EXPECT_EQ(dynamic_cast<eng::Label*>(box->getChildByTag(1001))->getString(), GameMgr::GetParseErrorTitle());
+    EXPECT_EQ(dynamic_cast<eng::Label*>(box->getChildByTag(1001))->getString(),
+              GameMgr::GetParseErrorTitle());
     EXPECT_FALSE(GameMgr::GetParseErrorTitle().empty());
     EXPECT_EQ(scene->getField(), nullptr) << "no battle on half tables";
     EXPECT_TRUE(scene->enemies.empty());
