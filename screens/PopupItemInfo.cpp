@@ -227,7 +227,8 @@ void PopupItemInfo::drawWeapon() {
     const int grade = infoAmmo_->getGrade();
     const int maxLevel = GameMgr::GetGradeData(grade)->getMaxLevel();
     const bool topGrade = grade >= GameMgr::GetGradeMax();
-    levelUpButton_->setPriceText(shortNumber(getUpgradePrice()), 0);
+    // The gold icon with the shortened price (the button starts with no goods of its own).
+    levelUpButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, getUpgradePrice(), true);
     gradeUpButton_->setEnabled(!topGrade, false);
     gradeUpButton_->setText(Language::Lang(topGrade ? "grade_up_max" : "grade_up"), 0);
     drawLevelUpButton();

@@ -20,6 +20,7 @@
 #include "ui/KvButtonItem.h"
 #include "ui/KvGridView.h"
 #include "ui/PriceButton.h"
+#include "ui/SelectView.h"
 
 namespace {
 
@@ -60,14 +61,10 @@ protected:
 
 TEST_F(InventoryTapsTest, ManageButtonOpensTheInventoryAndBackClosesTheTopPopupFirst) {
     openWeapon(user()->getAmmo(1));
-    eng::Director::getInstance()->injectKey(eng::KeyCode::KEY_BACK, true);
-    eng::Director::getInstance()->injectKey(eng::KeyCode::KEY_BACK, false);
-    frames(1);
+    back();
     EXPECT_FALSE(isShown("PopupItemInfo"));
     EXPECT_TRUE(isShown("PopupInven"));
-    eng::Director::getInstance()->injectKey(eng::KeyCode::KEY_BACK, true);
-    eng::Director::getInstance()->injectKey(eng::KeyCode::KEY_BACK, false);
-    frames(1);
+    back();
     EXPECT_FALSE(isShown("PopupInven"));
 }
 
@@ -105,6 +102,11 @@ TEST_F(InventoryTapsTest, TenDrawAddsTheSeededKindsAndListsThemInTheReward) {
         listed += entry.count;
     }
     EXPECT_EQ(listed, 10);
+
+    // Back on the grown list, its first row is still in view at the top.
+    tapNamed("RewardGet");
+    KvGridView* grid = popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo);
+    EXPECT_FLOAT_EQ(grid->getContentOffset().y, grid->minContainerOffset().y);
 }
 
 TEST_F(InventoryTapsTest, DrawIsRefusedForStorageFirstThenForGoods) {
@@ -176,8 +178,13 @@ TEST_F(GradeUpTapsTest, ConsumesExactlyThePickedMaterials) {
     ASSERT_TRUE(isShown("PopupGradeUp"));
     pick("MaterialMain", main_);
     pick("MaterialSub", sub_);
+    // The drawer lists the free weapons: the target and both materials.
+    SelectView* drawer = scene_->getSelectView();
+    drawer->drawUI();
+    ASSERT_EQ(drawer->getAmmoList().size(), 3u);
     tapNamed("GradeUpConfirm");
 
+    EXPECT_EQ(drawer->getAmmoList().size(), 1u) << "the drawer no longer offers what was consumed";
     EXPECT_EQ(target_->getGrade(), 2);
     EXPECT_EQ(user()->getAmmo(mainUnique), nullptr);
     EXPECT_EQ(user()->getAmmo(subUnique), nullptr);

@@ -22,7 +22,7 @@ class InventoryScreensTest : public BattleTest {
 protected:
     void SetUp() override {
         BattleTest::SetUp();
-        eng::DeviceLanguage::setOverride(eng::LanguageType::ENGLISH);
+        eng::DeviceLanguage::setOverride(language_);
         scene_ = startScene();
         ASSERT_NE(scene_, nullptr);
         frames(1);
@@ -44,6 +44,12 @@ protected:
         ASSERT_NE(node, nullptr);
         const eng::Size size = node->getContentSize();
         tapAt(node->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2)));
+    }
+    // The device's back key.
+    static void back() {
+        eng::Director::getInstance()->injectKey(eng::KeyCode::KEY_BACK, true);
+        eng::Director::getInstance()->injectKey(eng::KeyCode::KEY_BACK, false);
+        frames(1);
     }
     // The topmost visible, touchable node of that name, as the scripted runs find it.
     static void tapNamed(const std::string& name) {
@@ -90,5 +96,7 @@ protected:
         return shown != nullptr && shown->isVisible();
     }
 
+    // The device language the scene starts with.
+    eng::LanguageType language_ = eng::LanguageType::ENGLISH;
     GameScene* scene_ = nullptr;
 };
