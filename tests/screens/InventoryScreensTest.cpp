@@ -8,6 +8,7 @@
 #include "battle/EnemyNode.h"
 #include "catalogue/GameMgr.h"
 #include "engine/base/Random.h"
+#include "engine/text/Label.h"
 #include "screens/InventoryScreensTestEnv.h"
 #include "screens/LevelUp.h"
 #include "screens/PopupGradeUp.h"
@@ -34,7 +35,7 @@ protected:
     }
     // The shown cell of a grid that holds the item.
     template <typename Item>
-    static CellItem* cellOf(KvGridView* grid, const Item* item) {
+    static CellItem* cellOf(eng::Node* grid, const Item* item) {
         return static_cast<CellItem*>(findShown(grid, [item](eng::Node* node) {
             auto* cell = dynamic_cast<CellItem*>(node);
             if (cell == nullptr) return false;
@@ -223,6 +224,57 @@ TEST_F(GradeUpTapsTest, ReopeningDuringTheMergeStartsFromTheRestingLayout) {
     const eng::Node* mainButton = findShown(gradeUp, "MaterialMain", eng::Node::kInvalidTag);
     ASSERT_NE(mainButton, nullptr);
     EXPECT_EQ(mainButton->getOpacity(), 255);
+}
+
+TEST_F(GradeUpTapsTest, TheBackKeyOutOfTheSelectionStillShowsThePicks) {
+    openWeapon(target_);
+    tapNamed("GradeUp");
+    tapNamed("MaterialSub");
+    CellItem* cell =
+        cellOf(static_cast<KvGridView*>(findShown(popup<PopupSelect>("PopupSelect"),
+                                                  [](eng::Node* n) { return dynamic_cast<KvGridView*>(n); })),
+               sub_);
+    ASSERT_NE(cell, nullptr);
+    tap(cell->getButton());
+    back();
+    EXPECT_FALSE(isShown("PopupSelect"));
+    const auto shows = [this](const std::string& text) {
+        return findShown(popup<PopupGradeUp>("PopupGradeUp"), [&text](eng::Node* node) {
+                   auto* label = dynamic_cast<eng::Label*>(node);
+                   return label != nullptr && label->getString() == text;
+               }) != nullptr;
+    };
+    EXPECT_TRUE(shows("1/1")) << "the sub count follows the pick";
+    EXPECT_TRUE(shows("0/1"));
+}
+
+TEST_F(InventoryTapsTest, EquippingFromTheDrawerShowsOnTheSlotAndInTheInventory) {
+    InfoAmmo* spare = own(AMMO_SNIPER, 1);
+    AmmoNode* slot = scene_->getAmmoNode(1);
+    ASSERT_EQ(user()->getAmmoSlotUniqueIndex(1), 0);
+    tap(slot->getCell()->getButton());
+    CellItem* listed = cellOf(scene_->getSelectView(), spare);
+    ASSERT_NE(listed, nullptr) << "the drawer lists the free weapon";
+    tap(listed->getButton());
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(1), spare->getUniqueIndex());
+    EXPECT_DOUBLE_EQ(slot->getDamage(false), spare->getPower(1, 1));
+
+    openInventory("TabAmmo");
+    CellItem* inInventory = cellOf(popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo), spare);
+    ASSERT_NE(inInventory, nullptr);
+    EXPECT_TRUE(inInventory->getEquipBox()->isVisible()) << "the inventory marks the fitted weapon";
+    back();
+
+    // Reopened on the slot, the drawer lists its weapon again.
+    scene_->hideSelectPopup();
+    advance(0.2f);
+    tap(slot->getCell()->getButton());
+    advance(0.2f);
+    listed = cellOf(scene_->getSelectView(), spare);
+    ASSERT_NE(listed, nullptr);
+    tap(listed->getButton());
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(1), 0) << "tapping the fitted weapon takes it off";
+    EXPECT_EQ(slot->getDamage(false), 0);
 }
 
 TEST_F(InventoryTapsTest, FittedPartOpensAPopupThatGoesAwayWhenClosed) {
