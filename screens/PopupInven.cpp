@@ -143,10 +143,6 @@ void PopupInven::showPopup(ItemCallback onItem, WallCallback onWall) {
     drawStorage();
 }
 
-void PopupInven::hidePopup() {
-    PopupBase::hidePopup();
-}
-
 void PopupInven::onClick_Tab(KvButtonItem* sender) {
     ScreenKit::PlayClick();
     const int tag = sender->getTag();

@@ -303,7 +303,10 @@ void PopupItemInfo::onClick_LevelUp(KvButtonItem*) {
         ScreenKit::ShowToast(result.outcome.refusal());
         return;
     }
-    GameScene::Instance()->drawGoods();
+    GameScene* scene = GameScene::Instance();
+    scene->drawGoods();
+    // A fitted weapon's slot on the wall shows its level too.
+    scene->drawAmmoNodeSlot();
     if (selectCell_) selectCell_->drawCell();
     drawUI();
     showLevelUpGain(result.gain);

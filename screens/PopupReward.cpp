@@ -50,10 +50,6 @@ void PopupReward::showPopup() {
     grid_->reloadData();
 }
 
-void PopupReward::hidePopup() {
-    PopupBase::hidePopup();
-}
-
 void PopupReward::clearList() {
     list_.clear();
 }

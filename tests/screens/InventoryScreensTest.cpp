@@ -138,6 +138,8 @@ TEST_F(InventoryTapsTest, LevelUpPaysThePriceAndRaisesTheSlotsDamage) {
     EXPECT_EQ(weapon->getLevel(), 2);
     EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
     EXPECT_DOUBLE_EQ(scene_->getAmmoNode(slot)->getDamage(false), weapon->getPower(1, 2));
+    EXPECT_EQ(scene_->getAmmoNode(slot)->getCell()->getLevelLabel()->getString(), "Lv.2")
+        << "the wall's slot follows";
 
     // Without gold the button is disabled; the refusal itself is the rule's.
     frames(1);
