@@ -108,6 +108,8 @@ GameScene::~GameScene() {
 
 bool GameScene::init() {
     if (!eng::Scene::init()) return false;
+    // Made first: a return from the background asks for the time even when the tables failed.
+    serverLink_ = std::make_unique<ServerLink>();
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/ui.plist");
     const bool tablesLoaded = GameMgr::LoadData();
     Language::LoadData();
@@ -144,7 +146,6 @@ bool GameScene::init() {
     drawStage();
     drawGoods();
     UserInfo::Instance()->setSelectSlot(0);
-    serverLink_ = std::make_unique<ServerLink>();
     sendServerTime({});
     return true;
 }

@@ -219,6 +219,7 @@ TEST_F(BattleTest, ATableThatFailsToLoadShowsTheLoadersErrorInsteadOfABattle) {
     EXPECT_FALSE(GameMgr::GetParseErrorTitle().empty());
     EXPECT_EQ(scene->getField(), nullptr) << "no battle on half tables";
     EXPECT_TRUE(scene->enemies.empty());
+    scene->sendServerTime({});  // as a return from the background does
     eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
     GameMgr::LoadData();
 }
