@@ -11,6 +11,7 @@
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoMission.h"
 #include "catalogue/Language.h"
+#include "engine/app/Director.h"
 #include "engine/services/UserDefault.h"
 #include "profile/KvEncrypt.h"
 #include "profile/SaveDocuments.h"
@@ -344,12 +345,8 @@ bool UserInfo::addDocument(int which, SaveBatch& batch) {
     if (which != SAVE_GOODS && which != SAVE_PROGRESS) return false;
     const char* key = documentKey(which);
     // What is stored may be the player's whole progress: it is not replaced by what this run
-    // started from instead.
-    if (documents_[which].readFailed) {
-        eng::logError("UserInfo: \"%s\" not saved: the stored one could not be read at the start of this run",
-                      key);
-        return false;
-    }
+    // started from instead (the load said so once).
+    if (documents_[which].readFailed) return false;
     const std::string json =
         which == SAVE_GOODS ? SaveDocuments::WriteGoods(*this) : SaveDocuments::WriteProgress(*this);
     if (json.empty()) {
@@ -371,35 +368,52 @@ bool UserInfo::addDocument(int which, SaveBatch& batch) {
 
 void UserInfo::commit(const SaveBatch& batch) {
     if (batch.values.empty()) return;
+    // A document whose write failed stays waiting: the next save writes it too.
     if (!eng::UserDefault::getInstance()->setStringsForKeys(batch.values, batch.deletedKeys)) return;
-    for (int which : batch.documents)
+    for (int which : batch.documents) {
         documents_[which].unreadableText.clear();
+        documents_[which].dirty = false;
+    }
 }
 
 void UserInfo::saveData(int which) {
-    SaveBatch batch;
-    addDocument(which, batch);
-    commit(batch);
+    if (!GameMgr::IsLoad()) return;
+    if (which != SAVE_GOODS && which != SAVE_PROGRESS) return;
+    documents_[which].dirty = true;
+    if (flushScheduled_) return;
+    flushScheduled_ = true;
+    eng::Director::getInstance()->runAtFrameEnd([this] {
+        flushScheduled_ = false;
+        flushSaves();
+    });
 }
 
 void UserInfo::saveAllData() {
-    // Both documents in one transaction, so a crash cannot keep goods spent on progress that is lost.
-    SaveBatch batch;
     for (int which : {SAVE_GOODS, SAVE_PROGRESS})
-        addDocument(which, batch);
+        documents_[which].dirty = true;
+    flushSaves();
+}
+
+void UserInfo::flushSaves() {
+    // Every waiting document in one transaction, so a crash cannot keep goods spent on progress that
+    // is lost.
+    SaveBatch batch;
+    for (int which : {SAVE_GOODS, SAVE_PROGRESS}) {
+        if (documents_[which].dirty) addDocument(which, batch);
+    }
     commit(batch);
 }
 
 void UserInfo::readDocument(int which) {
     DocumentState& state = documents_[which];
-    state = DocumentState();
+    state = DocumentState();  // what waited to be saved belonged to the profile being replaced
     const eng::UserDefault::Read<std::string> stored =
         eng::UserDefault::getInstance()->readStringForKey(documentKey(which));
     if (stored.status == eng::UserDefault::ReadStatus::Failed) {
         state.readFailed = true;
         eng::logError(
             "UserInfo: stored \"%s\" could not be read; this run starts from the start values and "
-            "leaves it as it is",
+            "does not save over it",
             documentKey(which));
         return;
     }

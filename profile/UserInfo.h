@@ -73,7 +73,8 @@ public:
 
     // Goods (E_Goods 1 to 3); amounts are held as whole numbers.
     double getGoods(int goods) const;
-    // Ignored outside 1 to 3; `save` writes the goods document at once.
+    // Ignored outside 1 to 3; `save` saves the goods document (saveData(1)). An infinite amount is
+    // held as the largest finite double; NaN changes nothing.
     void setGoods(int goods, double amount, bool save);
     // Also counts the amount towards the goods' mission (gold 5, ruby 7, coin 6).
     void addGoods(int goods, double amount);
@@ -141,8 +142,20 @@ public:
 
     // Persistence in the stored settings: 1 the goods document ("dt1"), 2 the progress document
     // ("dt2"). Nothing is written while the catalogue is not loaded.
+    //
+    // saveData() marks the document to be written before the current frame ends: at the end of the
+    // frame (a task the profile hands to Director::runAtFrameEnd itself, so nothing needs installing)
+    // every marked document is written once, all in one transaction, however many changes the frame
+    // made (a hundred goods landing cost one write). Outside a frame the write comes at the end of
+    // the next one, or when the director is destroyed.
     void saveData(int which);
+    // Both documents, written at once in one transaction: the life-cycle saves (going to the
+    // background, the exit confirmation), the autosave and the screens' saves after a purchase.
     void saveAllData();
+    // Writes every marked document now, in one transaction. For a caller that needs the stored text
+    // at once: the backup upload reads "dt2" back right after saveData(2), and code that ends the
+    // program outside the director's frames. A failed write leaves the documents marked.
+    void flushSaves();
     // Rebuilds the profile from the stored documents, seeding a new player; needs the catalogue. A
     // document the stored settings could not read (not merely absent) is never saved over during
     // this run, so a passing failure cannot replace the player's progress with a new player's.
@@ -217,6 +230,10 @@ private:
         std::string unreadableText;
         // The stored settings could not be read: the document is not replaced during this run.
         bool readFailed = false;
+        // Changed since it was last written; written at the end of the frame.
+        bool dirty = false;
     };
     DocumentState documents_[3];
+    // A flush waits for the end of the frame.
+    bool flushScheduled_ = false;
 };

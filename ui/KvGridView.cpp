@@ -167,7 +167,8 @@ void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
 
     while (!cellsUsed_.empty() && cellsUsed_.front()->getIdx() < first)
         _moveCellOutOfSight(cellsUsed_.front().get());
-    while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 && cellsUsed_.back()->getIdx() > last)
+    while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 &&
+           cellsUsed_.back()->getIdx() > last)
         _moveCellOutOfSight(cellsUsed_.back().get());
     for (int i = first; i <= last; ++i)
         if (!indices_.count(i)) updateCellAtIndex(i);

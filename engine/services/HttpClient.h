@@ -34,7 +34,9 @@ public:
     double getTotalTimeout() const { return totalSeconds_; }
 
     // Main thread. Where completions are posted, also those of requests already sent: a completion
-    // goes to the queue set when it is posted. Null (the default) means the director's task queue.
+    // goes to the queue set when it is posted. Null (the default) means the director's task queue (as
+    // it is at the last send() or setTaskQueue()). A queue must outlive the client's use of it:
+    // replace it, or shut the client down, before the queue (or the director) goes.
     void setTaskQueue(TaskQueue* queue);
 
     // Abandons queued requests, aborts the one in flight and joins the worker; their callbacks never

@@ -61,6 +61,43 @@ UserDefault::OpenResult quickCheck(sqlite3* db) {
     return result;
 }
 
+bool holdsKind(UserDefault::ValueKind kind, int type) {
+    switch (kind) {
+        case UserDefault::ValueKind::Text:
+            return type == SQLITE_TEXT;
+        case UserDefault::ValueKind::Integer:
+            return type == SQLITE_INTEGER;
+        case UserDefault::ValueKind::Number:
+            return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    }
+    return false;
+}
+
+const char* kindName(UserDefault::ValueKind kind) {
+    switch (kind) {
+        case UserDefault::ValueKind::Text:
+            return "a text";
+        case UserDefault::ValueKind::Integer:
+            return "an integer";
+        case UserDefault::ValueKind::Number:
+            return "a number";
+    }
+    return "a value";
+}
+
+const char* storedKindName(int type) {
+    switch (type) {
+        case SQLITE_TEXT:
+            return "a text";
+        case SQLITE_INTEGER:
+            return "an integer";
+        case SQLITE_FLOAT:
+            return "a real number";
+        default:
+            return "binary data";
+    }
+}
+
 // A name beside the file that no earlier moved-aside copy uses.
 std::string asideName(const std::string& path) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -154,8 +191,11 @@ UserDefault::OpenResult UserDefault::openFile(const std::string& path) {
         persistent_ = true;
         return result;
     }
-    openError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(status);
-    if (result == OpenResult::Damaged && openError_ == "not an error") openError_ = "quick check failed";
+    if (result == OpenResult::Damaged) {
+        openError_ = "the file is damaged";
+    } else {
+        openError_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(status);
+    }
     close();
     return result;
 }
@@ -183,51 +223,14 @@ void UserDefault::close() {
     db_ = nullptr;
 }
 
-namespace {
-
-bool holdsKind(UserDefault::ValueKind kind, int type) {
-    switch (kind) {
-        case UserDefault::ValueKind::Text:
-            return type == SQLITE_TEXT;
-        case UserDefault::ValueKind::Integer:
-            return type == SQLITE_INTEGER;
-        case UserDefault::ValueKind::Number:
-            return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-    }
-    return false;
-}
-
-const char* kindName(UserDefault::ValueKind kind) {
-    switch (kind) {
-        case UserDefault::ValueKind::Text:
-            return "a text";
-        case UserDefault::ValueKind::Integer:
-            return "an integer";
-        case UserDefault::ValueKind::Number:
-            return "a number";
-    }
-    return "a value";
-}
-
-const char* storedKindName(int type) {
-    switch (type) {
-        case SQLITE_TEXT:
-            return "a text";
-        case SQLITE_INTEGER:
-            return "an integer";
-        case SQLITE_FLOAT:
-            return "a real number";
-        default:
-            return "binary data";
-    }
-}
-
-}  // namespace
-
 template <typename T, typename Extract>
 UserDefault::Read<T> UserDefault::readValue(const std::string& key, ValueKind kind, Extract&& extract) {
     Read<T> result;
-    if (!select_) return result;
+    if (!select_) {
+        // Not even a store in memory could be made: nothing can be read, nor said to be absent.
+        result.status = ReadStatus::Failed;
+        return result;
+    }
     sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int status = sqlite3_step(select_);
     if (status == SQLITE_ROW) {

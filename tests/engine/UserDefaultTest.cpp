@@ -228,13 +228,15 @@ protected:
         ASSERT_TRUE(store()->setStringForKey("dt2", "the player's progress"));
         eng::UserDefault::destroyInstance();
     }
-    // While the store runs in memory: it says why, keeps this run's values, and the file is unchanged.
-    void expectMemoryStoreFor(const eng::LogCapture& log) {
-        EXPECT_FALSE(store()->isPersistent());
-        EXPECT_TRUE(log.contains(path_)) << log.text();
+    // While the store runs in memory: it says why and keeps this run's values. Static: the child
+    // without free descriptors makes no virtual calls (the sanitizers' type checks need a descriptor).
+    static void expectMemoryStoreFor(const eng::LogCapture& log, const std::string& path) {
+        eng::UserDefault* store = eng::UserDefault::getInstance();
+        EXPECT_FALSE(store->isPersistent());
+        EXPECT_TRUE(log.contains(path)) << log.text();
         EXPECT_TRUE(log.contains("tried again at the next start")) << log.text();
-        EXPECT_TRUE(store()->setStringForKey("dt2", "a new player's progress"));
-        EXPECT_EQ(store()->getStringForKey("dt2"), "a new player's progress");
+        EXPECT_TRUE(store->setStringForKey("dt2", "a new player's progress"));
+        EXPECT_EQ(store->getStringForKey("dt2"), "a new player's progress");
     }
     void expectFileKept() {
         reopen();
@@ -271,7 +273,7 @@ TEST_F(UserDefaultUnavailableTest, AFileLockedByAnotherProcessIsLeftAndOpenedAtT
     ASSERT_EQ(report, 'y') << "the other process could not take the lock";
     {
         eng::LogCapture log;
-        expectMemoryStoreFor(log);
+        expectMemoryStoreFor(log, path_);
     }
     ASSERT_EQ(::write(release[1], "x", 1), 1);
     int status = 0;
@@ -294,7 +296,7 @@ TEST_F(UserDefaultUnavailableTest, AFileOpenedWithoutFreeDescriptorsIsLeftAsItIs
         limit.rlim_cur = static_cast<rlim_t>(lowestFree);
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
         eng::LogCapture log;
-        expectMemoryStoreFor(log);
+        expectMemoryStoreFor(log, path_);
         ::_exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
@@ -302,6 +304,20 @@ TEST_F(UserDefaultUnavailableTest, AFileOpenedWithoutFreeDescriptorsIsLeftAsItIs
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the store in the child did not fall back to memory as expected";
     expectFileKept();
+}
+
+TEST_F(UserDefaultTest, AFolderWhereTheFileShouldBeIsLeftAlone) {
+    eng::UserDefault::destroyInstance();
+    fs::create_directories(path_);
+    std::ofstream(fs::path(path_) / "photo.png") << "keep me";
+    eng::LogCapture log;
+    EXPECT_TRUE(store()->setStringForKey("k", "v"));
+    EXPECT_FALSE(store()->isPersistent());
+    EXPECT_TRUE(fs::is_directory(path_));
+    EXPECT_TRUE(fs::exists(fs::path(path_) / "photo.png"));
+    EXPECT_EQ(filesStartingWith("settings.sqlite.damaged-"), 0);
+    eng::UserDefault::destroyInstance();
+    fs::remove_all(path_);
 }
 
 // The value a writer stores for round n of a key: long, and self-checking, so a torn write shows.

@@ -35,12 +35,15 @@ protected:
     }
     void TearDown() override {
         UserInfo::setMissionNotice(nullptr);
+        // First: saves still waiting for the end of a frame go to this test's store.
+        eng::Director::destroyInstance();
         eng::UserDefault::setDatabasePath("");
         std::filesystem::remove_all(dir_);
-        eng::Director::destroyInstance();
     }
 
     static UserInfo* user() { return UserInfo::Instance(); }
+    // Ends a frame, as the game loop does: the profile's marked documents are written.
+    static void endFrame() { eng::Director::getInstance()->mainLoop(1.0f / 60); }
     static eng::UserDefault* store() { return eng::UserDefault::getInstance(); }
     // The plain JSON of a stored document ("" when absent or unreadable).
     static std::string storedJson(const char* key) {

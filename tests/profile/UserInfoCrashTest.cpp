@@ -12,11 +12,11 @@
 
 namespace {
 
-// A saver killed at any moment leaves the profile of its last completed save, or the one in flight.
+// A game killed at any moment leaves the profile of its last completed frame, or of the one ending.
 class UserInfoCrashTest : public ProfileTest {
 protected:
-    // The child: one save after another, each reported on the pipe once it has returned. Never
-    // returns.
+    // The child: frame after frame, each changing the goods and the progress and reported on the pipe
+    // once it has ended (its saves are written at the end of the frame). Never returns.
     [[noreturn]] static void runSaver(int reportFd) {
         user()->loadData();  // ends with a save of both documents
         int loaded = static_cast<int>(user()->getGoods(GOODS_GOLD));
@@ -25,7 +25,8 @@ protected:
             user()->addGoods(GOODS_GOLD, 1);
             for (const auto& [unique, ammo] : user()->getAmmo())
                 ammo->setLevel(ammo->getLevel() + 1);
-            user()->saveAllData();
+            user()->saveData(SAVE_PROGRESS);
+            endFrame();
             const int gold = static_cast<int>(user()->getGoods(GOODS_GOLD));
             if (::write(reportFd, &gold, sizeof gold) != sizeof gold) break;
         }
@@ -60,7 +61,7 @@ protected:
     }
 };
 
-TEST_F(UserInfoCrashTest, AKilledSaverNeverLosesACompletedSave) {
+TEST_F(UserInfoCrashTest, AKilledGameNeverLosesACompletedFrame) {
     freshProfile();
     std::mt19937 random(::testing::UnitTest::GetInstance()->random_seed() + 17u);
     std::uniform_int_distribution<int> reportsBeforeKill(1, 3);
@@ -109,18 +110,17 @@ TEST_F(UserInfoCrashTest, AKilledSaverNeverLosesACompletedSave) {
         for (const char* key : {UserInfo::kGoodsKey, UserInfo::kProgressKey})
             EXPECT_TRUE(store()->getKeysWithPrefix(std::string(key) + UserInfo::kUnreadableSuffix).empty());
 
-        // The levels rise with the gold. Adding gold writes the goods document on its own, so it may be
-        // one step ahead of the progress document, never behind it; saveAllData writes both at once.
+        // The levels rise with the gold, and a frame's end writes both documents in one transaction:
+        // the last completed frame's values, or those of the frame that was ending.
         const int offset = level - gold;
         const int completedLevel = reported + offset;
         const int loadedGold = static_cast<int>(user()->getGoods(GOODS_GOLD));
         const int loadedLevel = commonLevel();
         ASSERT_EQ(user()->getAmmo().size(), 3u);
         const bool completed = loadedGold == reported && loadedLevel == completedLevel;
-        const bool goodsAhead = loadedGold == reported + 1 && loadedLevel == completedLevel;
         const bool nextCompleted = loadedGold == reported + 1 && loadedLevel == completedLevel + 1;
-        ASSERT_TRUE(completed || goodsAhead || nextCompleted)
-            << "last completed save: gold " << reported << ", level " << completedLevel << "; loaded gold "
+        ASSERT_TRUE(completed || nextCompleted)
+            << "last completed frame: gold " << reported << ", level " << completedLevel << "; loaded gold "
             << loadedGold << ", level " << loadedLevel;
         gold = loadedGold;
         level = loadedLevel;

@@ -453,10 +453,11 @@ TEST_F(UserInfoSaveTest, ADocumentTheStoreCouldNotReadIsNeverSavedOver) {
         user()->loadData();
         sqlite3_hard_heap_limit64(previous);
         EXPECT_TRUE(log.contains("\"dt2\" could not be read")) << log.text();
-        // Later saves of the run leave the stored document alone, and say so.
+        EXPECT_TRUE(log.contains("does not save over it")) << log.text();
+        // Later saves of the run leave the stored document alone.
         user()->addGoods(GOODS_GOLD, 5);
         user()->saveAllData();
-        EXPECT_TRUE(log.contains("\"dt2\" not saved")) << log.text();
+        endFrame();
     }
     EXPECT_EQ(store()->getStringForKey(UserInfo::kProgressKey), progress);
     // The next start reads it.
@@ -488,6 +489,7 @@ TEST_F(UserInfoSaveTest, ADocumentIsNotReplacedWhenTheHostCipherGivesNothing) {
     user()->stageMode = 0;
     testing::internal::CaptureStderr();
     user()->saveData(SAVE_PROGRESS);
+    endFrame();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("\"dt2\""), std::string::npos);
     EXPECT_EQ(store()->getStringForKey(UserInfo::kProgressKey), progress);

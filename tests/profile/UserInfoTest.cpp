@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "catalogue/Language.h"
+#include "config/BuildSettings.h"
+#include "platform/DesktopCipher.h"
+#include "platform/HostBridge.h"
 #include "profile/ProfileTestEnv.h"
 
 namespace {
@@ -49,16 +52,75 @@ TEST_F(UserInfoTest, GoodsAreWholeAndCountTowardsTheirMissions) {
     EXPECT_EQ(user()->getMissionCount(MISSION_GOLD), 13);
 }
 
-TEST_F(UserInfoTest, GoodsChangesReachTheGoodsDocumentAtOnce) {
+TEST_F(UserInfoTest, GoodsChangesReachTheGoodsDocumentBeforeTheFrameEnds) {
+    const std::string start = R"({"goods1_count":0.0,"goods2_count":0.0,"goods3_count":0.0})";
     user()->addGoods(GOODS_GOLD, 12.6);
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey), start);  // written once, when the frame ends
+    endFrame();
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
               R"({"goods1_count":13.0,"goods2_count":0.0,"goods3_count":0.0})");
     user()->setGoods(GOODS_COIN, 9, false);
+    endFrame();
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
               R"({"goods1_count":13.0,"goods2_count":0.0,"goods3_count":0.0})");
     user()->subGoods(GOODS_GOLD, 3);
+    endFrame();
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
               R"({"goods1_count":10.0,"goods2_count":0.0,"goods3_count":9.0})");
+}
+
+// Counts the documents written (each one cipher pass) while it lives.
+class CountingCipher {
+public:
+    CountingCipher() {
+        platform::HostBridge::instance().registerStaticMethod(
+            config::kHostClass, "Encrypt", platform::DesktopHost::kCipherSignature,
+            [this](const std::vector<std::string>& args) {
+                ++written;
+                return platform::DesktopCipher::encrypt(args.at(0), args.at(1));
+            });
+    }
+    ~CountingCipher() { platform::DesktopHost::install(); }
+    int written = 0;
+};
+
+TEST_F(UserInfoTest, AHundredGoodsLandingInOneFrameWriteEachDocumentOnce) {
+    CountingCipher cipher;
+    for (int i = 0; i < 100; ++i)
+        user()->addGoods(i % 3 + 1, 1);  // coins and rubies also mark the progress document
+    EXPECT_EQ(cipher.written, 0);
+    endFrame();
+    EXPECT_EQ(cipher.written, 2);
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
+              R"({"goods1_count":34.0,"goods2_count":33.0,"goods3_count":33.0})");
+    EXPECT_NE(storedJson(UserInfo::kProgressKey).find(R"({"index":7,"level":1,"count":33.0})"),
+              std::string::npos);
+    endFrame();
+    EXPECT_EQ(cipher.written, 2);  // nothing left to write
+}
+
+TEST_F(UserInfoTest, LifeCycleSavesAndFlushesWriteAtOnce) {
+    CountingCipher cipher;
+    user()->addGoods(GOODS_GOLD, 5);
+    user()->flushSaves();
+    EXPECT_EQ(cipher.written, 1);
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
+              R"({"goods1_count":5.0,"goods2_count":0.0,"goods3_count":0.0})");
+    user()->addGoods(GOODS_GOLD, 5);
+    user()->stageMode = 0;
+    user()->saveAllData();  // going to the background: both documents, the waiting one included
+    EXPECT_EQ(cipher.written, 3);
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
+              R"({"goods1_count":10.0,"goods2_count":0.0,"goods3_count":0.0})");
+    EXPECT_NE(storedJson(UserInfo::kProgressKey).find(R"("stage":0,)"), std::string::npos);
+    endFrame();
+    EXPECT_EQ(cipher.written, 3);
+
+    // A change made just before the program ends is written when the director goes.
+    user()->addGoods(GOODS_GOLD, 1);
+    eng::Director::destroyInstance();
+    EXPECT_EQ(storedJson(UserInfo::kGoodsKey),
+              R"({"goods1_count":11.0,"goods2_count":0.0,"goods3_count":0.0})");
 }
 
 TEST_F(UserInfoTest, MissionCountsAddUpOrKeepTheHighest) {
@@ -151,13 +213,16 @@ TEST_F(UserInfoTest, CoinAndRubyMissionsWriteTheProgressDocument) {
     const std::string before = storedJson(UserInfo::kProgressKey);
     user()->addMissionCount(MISSION_KILL_NORMAL, 3);
     user()->addMissionCount(MISSION_GOLD, 3);
+    endFrame();
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), before);
     user()->addMissionCount(MISSION_COIN, 3);
+    endFrame();
     const std::string afterCoin = storedJson(UserInfo::kProgressKey);
     EXPECT_NE(afterCoin, before);
     EXPECT_NE(afterCoin.find(R"({"index":6,"level":1,"count":3.0})"), std::string::npos) << afterCoin;
     EXPECT_NE(afterCoin.find(R"({"index":1,"level":1,"count":3.0})"), std::string::npos) << afterCoin;
     user()->addGoods(GOODS_RUBY, 2);
+    endFrame();
     EXPECT_NE(storedJson(UserInfo::kProgressKey).find(R"({"index":7,"level":1,"count":2.0})"),
               std::string::npos);
 }

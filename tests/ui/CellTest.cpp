@@ -129,7 +129,8 @@ TEST_F(CellTest, AVideoOfferShowsItsCoolDownAndARowReusedForGoodsIsEnabledAgain)
 TEST_F(CellTest, AMissionRowShowsItsProgressAndColouredLevel) {
     CellList* row = CellList::create(nullptr);
     scene_->addChild(row);
-    InfoMission* mission = GameMgr::GetMissionInfo(MISSION_KILL_NORMAL, user()->getMissionLevel(MISSION_KILL_NORMAL));
+    InfoMission* mission =
+        GameMgr::GetMissionInfo(MISSION_KILL_NORMAL, user()->getMissionLevel(MISSION_KILL_NORMAL));
     ASSERT_NE(mission, nullptr);
     user()->setMissionCount(MISSION_KILL_NORMAL, mission->getMaxCount() / 4);
     row->drawCell(mission);

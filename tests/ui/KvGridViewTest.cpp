@@ -25,7 +25,9 @@ public:
         return eng::TableViewCell::create();
     }
     int numberOfCellsInTableView(KvGridView*) override { return count; }
-    void tableCellTouched(KvGridView*, eng::TableViewCell* cell) override { touched.push_back(cell->getIdx()); }
+    void tableCellTouched(KvGridView*, eng::TableViewCell* cell) override {
+        touched.push_back(cell->getIdx());
+    }
     void tableCellHighlight(KvGridView*, eng::TableViewCell*) override { ++highlights; }
     void tableCellUnhighlight(KvGridView*, eng::TableViewCell*) override { ++unhighlights; }
 
