@@ -309,9 +309,9 @@ void Label::rebuildVertices() {
                 const std::uint8_t shown = letter ? letter->getDisplayedOpacity() : opacity;
                 Color4B color;
                 if (fillPass) {
-                    const Color3B base = letter && letter->hasOwnColor()      ? mul(letter->getColor(), tint)
-                                         : i < characterColors_.size() ? mul(characterColors_[i], tint)
-                                                                       : labelColor;
+                    const Color3B base = letter && letter->hasOwnColor() ? mul(letter->getColor(), tint)
+                                         : i < characterColors_.size()   ? mul(characterColors_[i], tint)
+                                                                         : labelColor;
                     color = Color4B(mul(base, textColor_.rgb()), mul(textColor_.a, shown));
                 } else {
                     color = Color4B(mul(outlineColor_.rgb(), tint), mul(outlineColor_.a, shown));

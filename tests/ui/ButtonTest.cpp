@@ -116,7 +116,9 @@ TEST_P(ScrollBoundButtonTest, DragCancelsPastTheDistance) {
     frames(30);
     EXPECT_EQ(counts.click, c.clicks ? 1 : 0);
     EXPECT_FALSE(item->isSelected());
-    if (c.delta.y < -20) EXPECT_NE(list->getContentOffset().y, startOffset.y);
+    if (c.delta.y < -20) {
+        EXPECT_NE(list->getContentOffset().y, startOffset.y);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

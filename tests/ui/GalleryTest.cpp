@@ -115,8 +115,8 @@ protected:
         threeStates(
             [] {
                 TextButton* b = TextButton::createWithBox({240, 72}, nullptr);
-                b->setText(GameMgr::GetStageModeName(STAGE_MODE_NORMAL) + "\n" + GameMgr::GetStageGradeName(1) +
-                               " - 1",
+                b->setText(GameMgr::GetStageModeName(STAGE_MODE_NORMAL) + "\n" +
+                               GameMgr::GetStageGradeName(1) + " - 1",
                            0);
                 return b;
             },
@@ -150,7 +150,8 @@ protected:
         put(level, 20, 910);
 
         for (int i = 0; i < 3; ++i) {
-            eng::Sprite* back = put(eng::Sprite::createWithSpriteFrameName("barbg.png"), 375, 840 - 50.0f * i);
+            eng::Sprite* back =
+                put(eng::Sprite::createWithSpriteFrameName("barbg.png"), 375, 840 - 50.0f * i);
             back->setColor({10, 0, 0});
             KvSprite* fill = KvSprite::createWithSpriteFrameName("bar.png");
             fill->setColor({255, 0, 0});
@@ -171,7 +172,8 @@ protected:
         }
         const int grades[4] = {1, 5, 6, 12};
         for (int i = 0; i < 4; ++i) {
-            eng::Scale9Sprite* tile = eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", {7, 7, 2, 2});
+            eng::Scale9Sprite* tile =
+                eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", {7, 7, 2, 2});
             tile->setContentSize({120, 40});
             tile->setColor({10, 0, 0});
             put(tile, 300 + 125.0f * i, 670);
@@ -238,9 +240,10 @@ protected:
         layer->setContentSize({kColumn, kHeight});
         layer->setPosition(2 * kColumn, 0);
         layer->getChildByTag(100)->setPosition(kColumn / 2, kHeight / 2 + 200);
-        mgr->showDefaultPopup(PopupMgr::YesNo, Language::Lang("close_game_name"),
-                              "[00ADB5]" + Language::Lang("close_game_desc") + "[-]\n" + Language::Lang("pool_gold"),
-                              nullptr, nullptr);
+        mgr->showDefaultPopup(
+            PopupMgr::YesNo, Language::Lang("close_game_name"),
+            "[00ADB5]" + Language::Lang("close_game_desc") + "[-]\n" + Language::Lang("pool_gold"), nullptr,
+            nullptr);
         // Toasts rise from the same place; here they start apart so that all three can be read.
         const char* keys[3] = {"pool_gold", "level_up_max_error", "pool_bag"};
         for (int i = 0; i < 3; ++i) {
@@ -263,7 +266,8 @@ TEST_P(GalleryTest, DrawsEveryClassInItsStates) {
     buildGridPopup();
     buildSystemPopups();
     frames(5);
-    const std::string name = GetParam() == eng::LanguageType::KOREAN ? "toolkit_gallery_ko.png" : "toolkit_gallery.png";
+    const std::string name =
+        GetParam() == eng::LanguageType::KOREAN ? "toolkit_gallery_ko.png" : "toolkit_gallery.png";
     ASSERT_TRUE(view_->screenshot(std::string(BRICKMOOR_RESOURCES_DIR) + "/../" + name));
 
     // Pixel (x, y) in design units, y up; the view is one pixel per unit.
@@ -291,7 +295,8 @@ TEST_P(GalleryTest, DrawsEveryClassInItsStates) {
 INSTANTIATE_TEST_SUITE_P(Languages, GalleryTest,
                          ::testing::Values(eng::LanguageType::ENGLISH, eng::LanguageType::KOREAN),
                          [](const auto& info) {
-                             return std::string(info.param == eng::LanguageType::KOREAN ? "Korean" : "English");
+                             return std::string(info.param == eng::LanguageType::KOREAN ? "Korean"
+                                                                                        : "English");
                          });
 
 }  // namespace
