@@ -1,6 +1,7 @@
 // The toolkit's two hot paths beside the engine parts they build on:
 // - a grid view of 5 columns over 10,000 items scrolled one row per frame, beside the engine's table
-//   view scrolled the same way with one cell per row;
+//   view scrolled the same way with one cell per row, and beside a table of 10,000 rows a fifth as
+//   high, which recycles and fetches as many cells per frame as the grid;
 // - laying out a 200-character two-colour marked-up text in the rich label, beside the engine label
 //   laying out the same text without its tags.
 #include <benchmark/benchmark.h>
@@ -46,12 +47,17 @@ public:
 
 class TableSource : public eng::TableViewDataSource {
 public:
-    eng::Size cellSizeForTable(eng::TableView*) override { return {kView.width, kCell}; }
-    int numberOfCellsInTableView(eng::TableView*) override { return kItems / kColumns; }
+    TableSource(int rows, float rowHeight) : rows_(rows), rowHeight_(rowHeight) {}
+    eng::Size cellSizeForTable(eng::TableView*) override { return {kView.width, rowHeight_}; }
+    int numberOfCellsInTableView(eng::TableView*) override { return rows_; }
     eng::TableViewCell* tableCellAtIndex(eng::TableView* table, int) override {
         eng::TableViewCell* cell = table->dequeueCell();
         return cell ? cell : cellWithContent();
     }
+
+private:
+    int rows_;
+    float rowHeight_;
 };
 
 // Scrolls one row per frame, down to the end and back up again; the frame's pool drains each time.
@@ -81,9 +87,9 @@ void BM_GridViewScroll(benchmark::State& state) {
 }
 BENCHMARK(BM_GridViewScroll)->Unit(benchmark::kMicrosecond);
 
-void BM_TableViewScroll(benchmark::State& state) {
+void tableScroll(benchmark::State& state, int rows, float rowHeight) {
     eng::Director::getInstance();
-    TableSource source;
+    TableSource source(rows, rowHeight);
     eng::RefPtr<eng::Scene> scene(eng::Scene::create());
     eng::TableView* table = eng::TableView::create(&source, kView);
     table->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TOP_DOWN);
@@ -91,7 +97,16 @@ void BM_TableViewScroll(benchmark::State& state) {
     table->reloadData();
     scrollRows(state, table);
 }
+
+void BM_TableViewScroll(benchmark::State& state) {
+    tableScroll(state, kItems / kColumns, kCell);
+}
 BENCHMARK(BM_TableViewScroll)->Unit(benchmark::kMicrosecond);
+
+void BM_TableViewScrollSameCells(benchmark::State& state) {
+    tableScroll(state, kItems, kCell / kColumns);
+}
+BENCHMARK(BM_TableViewScrollSameCells)->Unit(benchmark::kMicrosecond);
 
 // 200 shown characters in runs of 20, alternating between a colour tag and the label's own colour.
 std::string markedUp(char variant) {

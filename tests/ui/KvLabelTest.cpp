@@ -64,10 +64,11 @@ TEST_P(MarkupTest, StripsTagsAndColoursEachCharacter) {
     for (std::size_t i = 0; i < c.colours.size(); ++i)
         EXPECT_EQ(l->getCharColors()[i], colourOf(c.colours[i])) << "character " << i;
     // The label draws the colours when the counts agree, and its own colour otherwise.
-    if (static_cast<int>(c.colours.size()) == l->getStringLength())
+    if (static_cast<int>(c.colours.size()) == l->getStringLength()) {
         EXPECT_EQ(l->getCharacterColors(), l->getCharColors());
-    else
+    } else {
         EXPECT_TRUE(l->getCharacterColors().empty());
+    }
     frames(1);
 }
 
@@ -210,10 +211,12 @@ TEST_F(KvLabelTest, TypingMarkupColoursWhatIsShownAndStopJumpsToTheEnd) {
 
 TEST_F(KvLabelTest, AFinishedCallbackMayRemoveTheLabel) {
     KvLabel* l = label();
+    const eng::RefPtr<KvLabel> watch(l);
     l->setFinishedCallback([l] { l->removeFromParent(); });
     l->setString2("ab", 0, KvLabel::EaseLinear);
     frames(4);
-    EXPECT_EQ(l->getParent(), nullptr);
+    EXPECT_EQ(watch->getParent(), nullptr);
+    EXPECT_EQ(watch->getString(), "ab");
 }
 
 }  // namespace
