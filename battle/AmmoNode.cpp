@@ -88,7 +88,6 @@ bool AmmoNode::init() {
     bar_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     bar_->setColor(wall_->getColor());
     bar_->setVisible(false);
-    field_->addChild(bar_, 299);
 
     rangeRing_ = eng::Node::create();
     rangeRing_->setVisible(false);
@@ -99,7 +98,6 @@ bool AmmoNode::init() {
         dot->setScale(0.5f);
         rangeRing_->addChild(dot);
     }
-    field_->addChild(rangeRing_, 50);
 
     eng::Sprite* sector = eng::Sprite::createWithSpriteFrameName("circle_256.png");
     if (!sector) return false;
@@ -108,7 +106,6 @@ bool AmmoNode::init() {
     splashSector_->setVisible(false);
     splashSector_->setOpacity(125);
     splashSector_->setColor(kShade);
-    field_->addChild(splashSector_, 50);
 
     for (int i = 0; i < kPartSlots; ++i) {
         eng::Scale9Sprite* box = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
@@ -126,6 +123,11 @@ bool AmmoNode::init() {
         partBoxes_[i] = box;
         partIcons_[i] = icon;
     }
+
+    // Into the field only once everything is built, so a failed slot leaves nothing behind there.
+    field_->addChild(bar_, 299);
+    field_->addChild(rangeRing_, 50);
+    field_->addChild(splashSector_, 50);
     return true;
 }
 

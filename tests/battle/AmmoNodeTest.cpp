@@ -68,6 +68,22 @@ TEST_F(AmmoNodeTest, PartsRaiseTheWeaponsValues) {
     EXPECT_FALSE(shotgun->getBar()->isVisible());
 }
 
+TEST_F(AmmoNodeTest, TheSearchTakesTheNearestInsideTheRangeButAHeldTargetMayStandOnIt) {
+    AmmoNode* pistol = arm(kSlot, AMMO_PISTOL);
+    EnemyNode* onTheRange = addEnemy(20, kBar + eng::Vec2(0, 600));
+    EXPECT_FALSE(pistol->isFindTarget());
+    pistol->setTarget(onTheRange);
+    EXPECT_TRUE(pistol->isAttackRange(onTheRange));
+
+    EnemyNode* farther = addEnemy(20, kBar + eng::Vec2(-300, 300));
+    EnemyNode* nearer = addEnemy(20, kBar + eng::Vec2(200, 300));
+    EnemyNode* dead = addEnemy(20, kBar + eng::Vec2(0, 100));
+    dead->hit(nullptr, dead->getHp(), 0);
+    EXPECT_TRUE(pistol->isFindTarget());
+    EXPECT_EQ(pistol->getTarget(), nearer);
+    EXPECT_NE(pistol->getTarget(), farther);
+}
+
 // Enemies that hold their place (their reach covers their height above the wall), around the nearest
 // one, A, straight above the slot's bar.
 struct Arrangement {

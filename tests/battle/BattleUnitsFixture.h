@@ -16,7 +16,6 @@
 #include "engine/base/Random.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
-#include "ui/CellItem.h"
 
 class BattleUnitsTest : public BattleTest {
 protected:
@@ -72,11 +71,9 @@ protected:
         return ammo;
     }
 
-    // Selects the slot as a tap on it does (0 for none): its cell shows the selection frame.
+    // Selects the slot as a tap on it does (0 for none): the scene shows its cell's selection frame.
     void select(int slot) {
         UserInfo::Instance()->setSelectSlot(slot);
-        for (AmmoNode* ammo : scene_->ammoNodes)
-            ammo->getCell()->getSelectMark()->setVisible(ammo->getSlot() == slot);
         scene_->drawAmmoNodeSlot();
     }
 

@@ -178,6 +178,21 @@ TEST_F(EnemyNodeTest, EffectsActAsTheirKindForOneSecond) {
     }
 }
 
+TEST_F(EnemyNodeTest, AStunHoldsAnAttackInProgressUntilItEnds) {
+    EnemyNode* enemy = addEnemy(1, {375, 208});
+    enemy->setCurrentDelay(enemy->getInfo()->getDelay());
+    frames(1);
+    ASSERT_EQ(enemy->getState(), EnemyNode::Attack);
+    enemy->applyEffect(PART_STUN, 1, 0, 0);
+    const double before = wallHp();
+    advance(0.9f);
+    EXPECT_DOUBLE_EQ(wallHp(), before);
+    EXPECT_EQ(enemy->getState(), EnemyNode::Attack);
+    advance(0.4f);
+    EXPECT_LT(wallHp(), before);
+    EXPECT_EQ(enemy->getState(), EnemyNode::Idle);
+}
+
 TEST_F(EnemyNodeTest, PushBackMovesAlongTheHitsHeading) {
     EnemyNode* enemy = addEnemy(1, {375, 1000});
     enemy->applyEffect(PART_STOP, 1, 0, 0);
