@@ -322,10 +322,12 @@ void PopupItemInfo::showLevelUpGain(double gain) {
     label->setTextColor(eng::Color4B(kGainColor, 255));
     label->setOpacity(0);
     label->setScale(0);
-    const eng::Label* damage = abilityRows_[0].value;
-    const eng::Vec2 world = damage->convertToWorldSpace(eng::Vec2(0, damage->getContentSize().height / 2));
+    // Beside the damage line, past its part bonus when one shows.
+    const AbilityRow& damage = abilityRows_[0];
+    const eng::Label* beside = damage.bonus->isVisible() ? damage.bonus : damage.value;
+    const eng::Vec2 world = beside->convertToWorldSpace(eng::Vec2(0, beside->getContentSize().height / 2));
     eng::Vec2 place = convertToNodeSpace(world);
-    place.x += damage->getContentSize().width + label->getContentSize().width;
+    place.x += beside->getContentSize().width + label->getContentSize().width;
     label->setPosition(place);
     addChild(label, 1000);
     label->runAction(eng::Sequence::create(

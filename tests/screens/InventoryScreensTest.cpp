@@ -147,6 +147,21 @@ TEST_F(InventoryTapsTest, LevelUpPaysThePriceAndRaisesTheSlotsDamage) {
     EXPECT_EQ(weapon->getLevel(), 2);
 }
 
+TEST_F(InventoryTapsTest, AtTheGradesTopLevelTheButtonOnlySaysSo) {
+    InfoAmmo* weapon = user()->getAmmo(1);
+    const int maxLevel = GameMgr::GetGradeData(1)->getMaxLevel();
+    weapon->setLevel(maxLevel);
+    user()->setGoods(GOODS_GOLD, 1e12, false);
+    openWeapon(weapon);
+    KvButtonItem* levelUp = static_cast<KvButtonItem*>(ScriptRunner::findTappableNode("LevelUp"));
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->getLabel()->getString(), "Grade up first");
+    tap(levelUp);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Already at the maximum level."});
+    EXPECT_EQ(weapon->getLevel(), maxLevel);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 1e12);
+}
+
 class GradeUpTapsTest : public InventoryTapsTest {
 protected:
     void SetUp() override {
@@ -315,9 +330,17 @@ TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {
         return list != nullptr && list->getInfoWall() == wall;
     });
     ASSERT_NE(row, nullptr);
-    tap(static_cast<CellList*>(row)->getPriceButton());
+    PriceButton* price = static_cast<CellList*>(row)->getPriceButton();
+    tap(price);
     EXPECT_EQ(wall->getLevel(), 2);
     EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+
+    // Within the row's one-second refresh its button may still be enabled: the gold is checked again.
+    user()->setGoods(GOODS_GOLD, wall->getPrice(2) - 1, false);
+    price->setEnabled(true, false);
+    tap(price);
+    EXPECT_EQ(wall->getLevel(), 2);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Not enough gold."});
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     ASSERT_NE(fittedCell, nullptr);
     tap(fittedCell->getButton());
     shoot("weapon_detail");
+    tapNamed("LevelUp");
+    shoot("level_up_gain");
     tapNamed("FittedPart1");
     shoot("part_detail");
     back();
