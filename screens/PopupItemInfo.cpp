@@ -21,6 +21,7 @@
 #include "ui/KvLabel.h"
 #include "ui/KvUtil.h"
 #include "ui/PriceButton.h"
+#include "ui/SelectView.h"
 #include "ui/TextButton.h"
 #include "ui/ToolkitFonts.h"
 
@@ -305,8 +306,9 @@ void PopupItemInfo::onClick_LevelUp(KvButtonItem*) {
     }
     GameScene* scene = GameScene::Instance();
     scene->drawGoods();
-    // A fitted weapon's slot on the wall shows its level too.
+    // A fitted weapon's slot on the wall, and the drawer's tile, show its level too.
     scene->drawAmmoNodeSlot();
+    if (SelectView* drawer = scene->getSelectView()) drawer->redrawView(true);
     if (selectCell_) selectCell_->drawCell();
     drawUI();
     showLevelUpGain(result.gain);

@@ -69,6 +69,25 @@ TEST_F(InventoryTapsTest, ManageButtonOpensTheInventoryAndBackClosesTheTopPopupF
     EXPECT_FALSE(isShown("PopupInven"));
 }
 
+TEST_F(InventoryTapsTest, EachTabKeepsItsScrollAndTheInventoryReopensOnTheLastTab) {
+    for (int i = 0; i < 30; ++i)
+        own(1, 1);
+    openInventory("TabAmmo");
+    KvGridView* weapons = popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo);
+    EXPECT_FLOAT_EQ(weapons->getContentOffset().y, weapons->minContainerOffset().y)
+        << "first shown at the top";
+    const eng::Vec2 scrolled(0, weapons->minContainerOffset().y + 150);
+    weapons->setContentOffset(scrolled);
+    tapNamed("TabPart");
+    tapNamed("TabAmmo");
+    EXPECT_FLOAT_EQ(weapons->getContentOffset().y, scrolled.y);
+
+    back();
+    tapNamed("AMMO");
+    EXPECT_EQ(popup<PopupInven>("PopupInven")->getTab(), PopupInven::kTabAmmo);
+    EXPECT_TRUE(weapons->isVisible());
+}
+
 TEST_F(InventoryTapsTest, StoragePurchaseTakesTheStepPriceOrRefuses) {
     user()->setGoods(GOODS_RUBY, 10, false);
     openInventory("TabAmmo");
