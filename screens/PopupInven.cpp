@@ -6,7 +6,6 @@
 #include "catalogue/Language.h"
 #include "catalogue/TextFormat.h"
 #include "engine/render/Scale9Sprite.h"
-#include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
 #include "profile/UserInfo.h"
 #include "screens/GachaPurchase.h"

@@ -1,7 +1,6 @@
 #include "screens/PopupReward.h"
 
 #include "catalogue/Language.h"
-#include "screens/ScreenKit.h"
 #include "ui/CellItem.h"
 #include "ui/KvUtil.h"
 #include "ui/TextButton.h"
