@@ -21,9 +21,7 @@
 class AmmoNode;
 class CellItem;
 class EnemyNode;
-class KvButton;
 class KvButtonItem;
-class KvLabel;
 class KvLayerColor;
 class KvSprite;
 class NotiView;
