@@ -605,7 +605,18 @@ void GameScene::initUI() {
     backdrop->setPosition({W / 2, H / 2});
     addChild(backdrop);
 
-    // Goods counters: gold, coin, ruby.
+    initGoodsCounters();
+    initButtonBar();
+    initField();
+    initDiePopup();
+    initStageCheckPanel();
+    pools_.build(field_);
+}
+
+// The goods counters: gold, coin, ruby.
+void GameScene::initGoodsCounters() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     const struct {
         int goods;
         float x;
@@ -625,8 +636,12 @@ void GameScene::initUI() {
         box->addChild(icon);
         goodsLabels_[counter.goods] = makeLabel(counter.text, 26, box, {counter.width * 0.56f, 20});
     }
+}
 
-    // The button bar: stage button, arrows and the four top buttons.
+// The button bar: stage button, its arrows and the four top buttons with their alarm marks.
+void GameScene::initButtonBar() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     KvButton* bar = KvButton::create();
     bar->setPosition({0, 0});
     addChild(bar, 100);
@@ -674,8 +689,12 @@ void GameScene::initUI() {
         bar->addChild(button);
         topButtons_.push_back(button);
     }
+}
 
-    // The field, with the wall and its slots.
+// The field with its ground, the wall and its slots, the wall HP bar, the drawer and the info box.
+void GameScene::initField() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     field_ = eng::Node::create();
     field_->setContentSize({kFieldWidth, H});
     field_->setAnchorPoint({0.5f, 0});
@@ -736,8 +755,12 @@ void GameScene::initUI() {
     info->setTouchEnabled(true, true);
     info->setPosition({66, 36});
     infoBox_->addChild(info);
+}
 
-    // Defeat overlay.
+// The defeat overlay with its countdown, stage label and arrows.
+void GameScene::initDiePopup() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     diePopup_ = KvLayerColor::create({0, 0, 0, 200});
     diePopup_->setContentSize(visibleSize_);
     diePopup_->setVisible(false);
@@ -755,8 +778,12 @@ void GameScene::initUI() {
         arrow->setTouchEnabled(true, true);
         diePopup_->addChild(arrow);
     }
+}
 
-    // Stage-clear panel; its labels pulse while it shows.
+// The stage-clear panel; its labels pulse while it shows.
+void GameScene::initStageCheckPanel() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     stageCheckPopup_ = eng::Node::create();
     stageCheckPopup_->setContentSize(visibleSize_);
     stageCheckPopup_->setAnchorPoint({0, 0});
@@ -771,8 +798,6 @@ void GameScene::initUI() {
             eng::Sequence::create(eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.5f, 1.0f))));
         label->pause();
     }
-
-    pools_.build(field_);
 }
 
 void GameScene::initPopup() {

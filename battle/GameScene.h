@@ -187,6 +187,11 @@ private:
     void showWallNumber(const std::string& text, const eng::Vec2& position, const eng::Color3B& colour);
     KvButtonItem* makeArrow(const char* frame, int tag, float pressFrom, float pressTo,
                             const eng::Color3B& normal, const eng::Color3B& disabled);
+    void initGoodsCounters();
+    void initButtonBar();
+    void initField();
+    void initDiePopup();
+    void initStageCheckPanel();
     // A toast naming a screen that is not built yet.
     void showMissingScreen(const std::string& name);
 
