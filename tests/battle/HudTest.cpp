@@ -10,7 +10,6 @@
 #include "battle/NotiView.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoGradeData.h"
-#include "engine/base/Log.h"
 #include "engine/events/Touch.h"
 #include "engine/text/Label.h"
 #include "ui/CellItem.h"
