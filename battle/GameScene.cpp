@@ -925,28 +925,32 @@ void GameScene::onClick_SelectView(CellItem* cell) {
             user->setAmmoSlotUniqueIndex(slot, weapon->getUniqueIndex());
         }
     } else if (InfoPart* part = cell->getInfoPart()) {
-        int emptySub = 0;
-        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
-            const int unique = user->getPartSlotUniqueIndex(slot, sub);
-            if (unique == part->getUniqueIndex()) {
-                user->setPartSlotUniqueIndex(slot, sub, 0);
-                drawAmmoNodeSlot();
-                selectView_->redrawView(true);
-                return;
-            }
-        }
-        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
-            const InfoPart* fitted = user->getPart(user->getPartSlotUniqueIndex(slot, sub));
-            if (fitted && fitted->getIndex() == part->getIndex()) {
-                PopupMgr::Instance()->showToastPopup(Language::Lang("err_same_part"));
-                return;
-            }
-            if (!fitted && emptySub == 0) emptySub = sub;
-        }
-        if (emptySub != 0) user->setPartSlotUniqueIndex(slot, emptySub, part->getUniqueIndex());
+        if (!pickPart(slot, part)) return;
     }
     drawAmmoNodeSlot();
     selectView_->redrawView(true);
+}
+
+bool GameScene::pickPart(int slot, const InfoPart* part) {
+    UserInfo* user = UserInfo::Instance();
+    for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
+        if (user->getPartSlotUniqueIndex(slot, sub) == part->getUniqueIndex()) {
+            user->setPartSlotUniqueIndex(slot, sub, 0);
+            return true;
+        }
+    }
+    int emptySub = 0;
+    for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
+        const InfoPart* fitted = user->getPart(user->getPartSlotUniqueIndex(slot, sub));
+        if (fitted && fitted->getIndex() == part->getIndex()) {
+            PopupMgr::Instance()->showToastPopup(Language::Lang("err_same_part"));
+            return false;
+        }
+        if (!fitted && emptySub == 0) emptySub = sub;
+    }
+    // With all three part slots full nothing changes.
+    if (emptySub != 0) user->setPartSlotUniqueIndex(slot, emptySub, part->getUniqueIndex());
+    return true;
 }
 
 AmmoNode* GameScene::getAmmoNode(int slot) const {

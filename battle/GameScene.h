@@ -21,6 +21,7 @@
 class AmmoNode;
 class CellItem;
 class EnemyNode;
+class InfoPart;
 class KvButtonItem;
 class KvLayerColor;
 class KvSprite;
@@ -192,6 +193,9 @@ private:
     void initField();
     void initDiePopup();
     void initStageCheckPanel();
+    // Takes the part off the slot when fitted there, else fits it in the first free part slot; false,
+    // with a toast, when the slot already holds a part of its kind.
+    bool pickPart(int slot, const InfoPart* part);
     // A toast naming a screen that is not built yet.
     void showMissingScreen(const std::string& name);
 
