@@ -231,6 +231,20 @@ TEST_F(GradeUpTapsTest, ConsumesExactlyThePickedMaterials) {
     EXPECT_TRUE(isShown("PopupItemInfo"));
 }
 
+TEST_F(GradeUpTapsTest, ClosingWithoutGradingUpDropsThePicksAndConsumesNothing) {
+    openWeapon(target_);
+    tapNamed("GradeUp");
+    pick("MaterialMain", main_);
+    pick("MaterialSub", sub_);
+    const std::size_t owned = user()->getAmmo().size();
+    back();
+    EXPECT_FALSE(isShown("PopupGradeUp"));
+    EXPECT_TRUE(user()->selectAmmoMain.empty());
+    EXPECT_TRUE(user()->selectAmmoSub.empty());
+    EXPECT_EQ(user()->getAmmo().size(), owned);
+    EXPECT_EQ(target_->getGrade(), 1);
+}
+
 TEST_F(GradeUpTapsTest, RefusesAPickNoLongerOwned) {
     openWeapon(target_);
     tapNamed("GradeUp");
