@@ -108,6 +108,8 @@ GameScene::~GameScene() {
 
 bool GameScene::init() {
     if (!eng::Scene::init()) return false;
+    // Made first: a return from the background asks for the time even when the tables failed.
+    serverLink_ = std::make_unique<ServerLink>();
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/ui.plist");
     const bool tablesLoaded = GameMgr::LoadData();
     Language::LoadData();
@@ -144,7 +146,6 @@ bool GameScene::init() {
     drawStage();
     drawGoods();
     UserInfo::Instance()->setSelectSlot(0);
-    serverLink_ = std::make_unique<ServerLink>();
     sendServerTime({});
     return true;
 }
@@ -213,14 +214,9 @@ void GameScene::tickSecond() {
 }
 
 void GameScene::updateStageChange(float dt) {
-    KvButtonItem* const arrows[] = {hudLeftArrow_, hudRightArrow_, dieLeftArrow_, dieRightArrow_};
     KvButtonItem* pressed = nullptr;
-    for (KvButtonItem* arrow : arrows) {
-        if (arrow->isSelected()) {
-            pressed = arrow;
-            break;
-        }
-    }
+    for (int i = 0; i < kStageArrowCount && !pressed; ++i)
+        if (getStageArrow(i)->isSelected()) pressed = getStageArrow(i);
     if (!pressed) {
         stageRepeatTimer_ = stageRepeatInterval_ = kArrowRepeatStart;
         return;
@@ -273,12 +269,15 @@ void GameScene::forgetEnemy(EnemyNode* enemy) {
 }
 
 void GameScene::deleteEnemy() {
-    // Walk a copy: each removal changes the list.
-    const eng::RefVector<EnemyNode> snapshot = enemies;
-    for (EnemyNode* enemy : snapshot) {
-        if (enemy->getState() != EnemyNode::Removed) continue;
-        enemies.eraseObject(enemy);
-        forgetEnemy(enemy);
+    // In place: a removed enemy leaves its index to the next one, which is looked at next.
+    for (std::size_t i = 0; i < enemies.size();) {
+        eng::RefPtr<EnemyNode> enemy = enemies.at(i);
+        if (enemy->getState() != EnemyNode::Removed) {
+            ++i;
+            continue;
+        }
+        enemies.erase(i);
+        forgetEnemy(enemy.get());
     }
 }
 
@@ -962,8 +961,9 @@ KvButtonItem* GameScene::getTopButton(const std::string& name) const {
 }
 
 KvButtonItem* GameScene::getStageArrow(int index) const {
-    KvButtonItem* const arrows[] = {hudLeftArrow_, hudRightArrow_, dieLeftArrow_, dieRightArrow_};
-    return index >= 0 && index < 4 ? arrows[index] : nullptr;
+    KvButtonItem* const arrows[kStageArrowCount] = {hudLeftArrow_, hudRightArrow_, dieLeftArrow_,
+                                                    dieRightArrow_};
+    return index >= 0 && index < kStageArrowCount ? arrows[index] : nullptr;
 }
 
 eng::Sprite* GameScene::getTopButtonAlarm(const std::string& name) const {

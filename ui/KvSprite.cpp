@@ -99,7 +99,8 @@ void KvSprite::setPercentage(float percentage) {
 }
 
 void KvSprite::setPercentage(float target, float duration) {
-    if (duration == 0) {
+    // A negative or NaN duration sets the percentage at once, as 0 does.
+    if (!(duration > 0)) {
         setPercentage(target);
         return;
     }
