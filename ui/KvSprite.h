@@ -59,7 +59,6 @@ protected:
 
 private:
     KvSprite() = default;
-    static KvSprite* prepare(KvSprite* sprite);
     void buildMesh();
     void changeBar();
     void changeRadial();
