@@ -14,6 +14,7 @@
 #include "engine/services/DeviceLanguage.h"
 #include "engine/view/HeadlessView.h"
 #include "render/RenderTestScene.h"
+#include "support/LogAssertions.h"
 #include "ui/CellItem.h"
 #include "ui/CellList.h"
 #include "ui/GradeStar.h"
@@ -261,11 +262,14 @@ protected:
 };
 
 TEST_P(GalleryTest, DrawsEveryClassInItsStates) {
+    // Every picture, font and string the widgets name is there: nothing is reported.
+    const eng::LogCapture log;
     ownWeapons();
     buildWidgets();
     buildGridPopup();
     buildSystemPopups();
     frames(5);
+    EXPECT_TRUE(testsupport::nothingLogged(log));
     const std::string name =
         GetParam() == eng::LanguageType::KOREAN ? "toolkit_gallery_ko.png" : "toolkit_gallery.png";
     ASSERT_TRUE(view_->screenshot(std::string(BRICKMOOR_RESOURCES_DIR) + "/../" + name));
