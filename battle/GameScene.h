@@ -44,8 +44,7 @@ class GameScene : public eng::Scene, public PopupList {
 public:
     using ServerTimeCallback = std::function<void(bool ok)>;
 
-    // Pool sizes and battle geometry shared with the units.
-    static constexpr int kPoolSize = 100;
+    // Battle geometry and timings shared with the units.
     static constexpr int kSlotCount = 5;
     static constexpr int kMaxEnemies = 499;
     static constexpr float kFieldWidth = 750.0f;
