@@ -37,6 +37,7 @@ eng::RefVector<Item> MaterialPicks<Item>::GetCandidates(const Item& target, Mate
 
 template <typename Item>
 bool MaterialPicks<Item>::Toggle(Item* item, MaterialRole role, int count) {
+    if (item == nullptr) return false;
     eng::RefVector<Item>& picks = GetPicks(role);
     if (picks.eraseObject(item)) return true;
     if (count < 0 || picks.size() >= static_cast<std::size_t>(count)) return false;

@@ -25,7 +25,7 @@ public:
     // The eligible items in the profile's sorted order, picked ones included.
     static eng::RefVector<Item> GetCandidates(const Item& target, MaterialRole role, int grade);
     // A tap on a candidate: a picked item is unpicked, another is picked while the list holds fewer
-    // than `count`. False when nothing changed.
+    // than `count`. False when nothing changed (also for no item).
     static bool Toggle(Item* item, MaterialRole role, int count);
     // Whether the picks pay for the target's next grade: enough of each role, and every pick still
     // owned and eligible (an item consumed or fitted since it was picked is not).

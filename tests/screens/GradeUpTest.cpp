@@ -55,6 +55,7 @@ TEST_F(GradeUpTest, CandidatesByRole) {
 
 TEST_F(GradeUpTest, ToggleRespectsTheCount) {
     EXPECT_FALSE(AmmoPicks::Toggle(otherKind_, MATERIAL_SUB, 0)) << "a count of 0 takes nothing";
+    EXPECT_FALSE(AmmoPicks::Toggle(nullptr, MATERIAL_SUB, 1)) << "an empty tile picks nothing";
     EXPECT_TRUE(AmmoPicks::Toggle(otherKind_, MATERIAL_SUB, 1));
     EXPECT_FALSE(AmmoPicks::Toggle(sameKind_, MATERIAL_SUB, 1)) << "the list is full";
     EXPECT_EQ(user()->selectAmmoSub.size(), 1u);
