@@ -1,0 +1,6 @@
+// Placeholder until the battle units land.
+#pragma once
+
+#include "engine/scene/Node.h"
+
+class EnemyNode : public eng::Node {};

@@ -1,0 +1,4 @@
+// The game server's two requests; filled in with the server requests.
+#pragma once
+
+class ServerLink {};

@@ -1,0 +1,6 @@
+// Placeholder until the battle units land.
+#pragma once
+
+#include "engine/scene/Node.h"
+
+class ThrowObject : public eng::Node {};
