@@ -3,16 +3,7 @@
 #include "engine/app/Director.h"
 #include "engine/events/Touch.h"
 #include "ui/KvButtonItem.h"
-
-namespace {
-
-bool visibleWithAncestors(const eng::Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
-}  // namespace
+#include "ui/NodeTree.h"
 
 KvButton* KvButton::create() {
     return createWithArray({});
@@ -67,7 +58,7 @@ void KvButton::onEnter() {
 }
 
 bool KvButton::onTouchBegan(eng::Touch* touch) {
-    if (getState() != State::Waiting || !isEnabled() || !visibleWithAncestors(this)) return false;
+    if (getState() != State::Waiting || !isEnabled() || !toolkit::visibleInTree(this)) return false;
     KvButtonItem* item = getItemForTouch(touch);
     if (!item) return false;
     tracked_.reset(item);

@@ -13,17 +13,12 @@
 #include "engine/render/TextureCache.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/ScrollView.h"
+#include "ui/NodeTree.h"
 
 namespace {
 
 std::uint8_t toOpacity(float fraction) {
     return static_cast<std::uint8_t>(std::clamp(fraction * 255.0f, 0.0f, 255.0f));
-}
-
-bool visibleWithAncestors(const eng::Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
 }
 
 }  // namespace
@@ -336,7 +331,7 @@ bool KvButtonItem::isScrollForTouch(eng::Touch* touch) const {
 }
 
 bool KvButtonItem::onTouchBegan(eng::Touch* touch) {
-    if (!enabled_ || !visibleWithAncestors(this) || !isItemForTouch(touch)) return false;
+    if (!enabled_ || !toolkit::visibleInTree(this) || !isItemForTouch(touch)) return false;
     if (scrollView_ && !isScrollForTouch(touch)) return false;
     touchStart_ = touch->getLocation();
     tracking_ = true;

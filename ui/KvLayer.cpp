@@ -1,5 +1,7 @@
 #include "ui/KvLayer.h"
 
+#include "ui/NodeTree.h"
+
 KvLayer* KvLayer::create() {
     return eng::createAutoreleased<KvLayer>();
 }
@@ -19,5 +21,5 @@ void KvLayer::setTouchEnabled(bool enabled) {
 }
 
 bool KvLayer::onTouchBegan(eng::Touch* touch) {
-    return TouchBlocker::visibleInTree(this) && TouchBlocker::isInBounds(this, touch);
+    return toolkit::visibleInTree(this) && TouchBlocker::isInBounds(this, touch);
 }

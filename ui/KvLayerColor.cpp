@@ -1,5 +1,7 @@
 #include "ui/KvLayerColor.h"
 
+#include "ui/NodeTree.h"
+
 KvLayerColor* KvLayerColor::create(const eng::Color4B& colour) {
     return eng::createAutoreleased<KvLayerColor>(colour);
 }
@@ -19,5 +21,5 @@ void KvLayerColor::setTouchEnabled(bool enabled) {
 }
 
 bool KvLayerColor::onTouchBegan(eng::Touch* touch) {
-    return TouchBlocker::visibleInTree(this) && TouchBlocker::isInBounds(this, touch);
+    return toolkit::visibleInTree(this) && TouchBlocker::isInBounds(this, touch);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/app/Director.h"
 #include "ui/KvButtonItem.h"
+#include "ui/NodeTree.h"
 #include "ui/PopupList.h"
 #include "ui/ToolkitFonts.h"
 
@@ -40,9 +41,7 @@ void PopupBase::setTouchEnabled(bool enabled) {
 }
 
 bool PopupBase::onTouchBegan(eng::Touch*) {
-    for (const eng::Node* node = getParent(); node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return isVisible();
+    return toolkit::visibleInTree(getParent()) && isVisible();
 }
 
 void PopupBase::initUI() {

@@ -32,12 +32,6 @@ void TouchBlocker::disable() {
     listener_.reset();
 }
 
-bool TouchBlocker::visibleInTree(const eng::Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
 bool TouchBlocker::isInBounds(const eng::Node* node, eng::Touch* touch) {
     const eng::Node* parent = node->getParent();
     const eng::Vec2 at = parent ? parent->convertToNodeSpace(touch->getLocation()) : touch->getLocation();

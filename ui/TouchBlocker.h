@@ -28,8 +28,6 @@ public:
     void disable();
     bool isEnabled() const { return listener_.get() != nullptr; }
 
-    // Whether the node and all its ancestors are visible.
-    static bool visibleInTree(const eng::Node* node);
     // Whether the touch lies in the node's bounding box.
     static bool isInBounds(const eng::Node* node, eng::Touch* touch);
 

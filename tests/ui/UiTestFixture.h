@@ -3,8 +3,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
+#include "catalogue/GameMgr.h"
+#include "catalogue/Language.h"
 #include "engine/base/Log.h"
+#include "engine/services/UserDefault.h"
+#include "platform/DesktopHost.h"
+#include "profile/UserInfo.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/FileUtils.h"
@@ -35,6 +44,33 @@ protected:
         touch(TouchPhase::Ended, at);
         frames(1);
     }
+};
+
+// With the shipped tables and strings loaded and a fresh player's profile in a settings file of its own.
+class ProfileUiTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("brickmoor-ui-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        eng::UserDefault::setDatabasePath((dir_ / "settings.sqlite").string());
+        platform::DesktopHost::install();
+        ASSERT_TRUE(GameMgr::LoadData()) << GameMgr::GetParseErrorDesc();
+        Language::LoadData();
+        user()->loadData();
+        user()->setSelectSlot(0);
+    }
+    void TearDown() override {
+        UiTest::TearDown();
+        eng::UserDefault::setDatabasePath("");
+        std::filesystem::remove_all(dir_);
+    }
+    static UserInfo* user() { return UserInfo::Instance(); }
+
+    std::filesystem::path dir_;
 };
 
 }  // namespace uitest
