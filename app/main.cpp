@@ -1,7 +1,7 @@
 // Entry point of the desktop program: reads the command line, makes the view (a window, or headless
-// when there is no display or none was wanted) and runs the application in it: paced by the clock in a
-// window, frame by frame or under a script headless. Every run ends through the application's exit
-// path, as closing the window does.
+// when there is no display or none was wanted) and runs the game (or, with --demo, the engine demo) in
+// it: paced by the clock in a window, frame by frame or under a script headless. Every run ends
+// through the application's exit path, as closing the window does.
 #include <SDL.h>
 
 #include <cerrno>
@@ -12,9 +12,12 @@
 #include <sstream>
 #include <string>
 
+#include "app/AppDelegate.h"
 #include "app/EngineDemo.h"
+#include "app/GameStateReport.h"
 #include "app/LaunchOptions.h"
 #include "app/ScriptRunner.h"
+#include "battle/ServerLink.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
@@ -25,14 +28,17 @@
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/view/WindowView.h"
+#include "ui/PopupMgr.h"
 
 namespace {
 
 constexpr int kHeadlessWidth = 540;
 constexpr int kHeadlessHeight = 960;
 
-std::unique_ptr<eng::Application> makeApplication(const LaunchOptions&) {
-    return std::make_unique<EngineDemoApp>();
+std::unique_ptr<eng::Application> makeApplication(const LaunchOptions& options) {
+    if (options.demo) return std::make_unique<EngineDemoApp>();
+    ServerLink::setBaseUrl(options.serverUrl);
+    return std::make_unique<AppDelegate>();
 }
 
 // The whole file; false (logged) when it cannot be read. An empty file is an empty script.
@@ -82,7 +88,9 @@ int runHeadless(eng::Application& app, const LaunchOptions& options) {
     int rc = 0;
     if (!options.script.empty()) {
         std::string error;
-        if (!ScriptRunner(view).run(script, error)) {
+        ScriptRunner runner(view);
+        if (!options.demo) runner.setStateProvider(&GameStateReport::toJson);
+        if (!runner.run(script, error)) {
             eng::logError("%s: %s", options.script.c_str(), error.c_str());
             rc = 1;
         }
@@ -123,6 +131,8 @@ int runProgram(const LaunchOptions& options) {
 void shutDownEngine() {
     eng::AudioEngine::end();
     eng::HttpClient::destroyInstance();
+    // The popup manager holds the scene it was started on.
+    PopupMgr::destroyInstance();
     eng::Director::destroyInstance();
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();

@@ -7,12 +7,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "battle/BattlePools.h"
+#include "engine/base/Color3B.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 #include "engine/events/KeyCode.h"
 #include "engine/scene/Scene.h"
+#include "ui/PopupList.h"
 
 class AmmoNode;
 class CellItem;
@@ -37,7 +41,7 @@ class Sprite;
 class Touch;
 }  // namespace eng
 
-class GameScene : public eng::Scene {
+class GameScene : public eng::Scene, public PopupList {
 public:
     using ServerTimeCallback = std::function<void(bool ok)>;
 
@@ -111,11 +115,6 @@ public:
     void checkAmmoUpGrade();
     void checkPartUpGrade();
     void onClick_Popup(eng::Node* sender);
-    void onClick_AmmoNode(CellItem* cell);
-    void onClick_SelectInfo(eng::Node* sender);
-    void onClick_SelectView(CellItem* cell);
-    void showSelectPopup(int slot);
-    void hideSelectPopup();
 
     // The slot whose number is `slot`, or the first slot when none matches.
     AmmoNode* getAmmoNode(int slot) const;
@@ -143,7 +142,16 @@ public:
     eng::Node* getWall() const { return wall_; }
     NotiView* getNotiView() const { return notiView_; }
     SelectView* getSelectView() const { return selectView_; }
-    eng::Node* getDiePopup() const { return diePopup_; }
+    KvLayerColor* getDiePopup() const { return diePopup_; }
+    // The four stage arrows in their repeat order: HUD left, HUD right, die-popup left, die-popup right.
+    KvButtonItem* getStageArrow(int index) const;
+    TextButton* getStageButton() const { return stageButton_; }
+    eng::Label* getGoodsLabel(int goods) const { return goodsLabels_[goods]; }
+    eng::Label* getWallHpLabel() const { return wallHpLabel_; }
+    KvSprite* getWallHpBar() const { return wallHpBar_; }
+    eng::Node* getInfoBox() const { return infoBox_; }
+    // The alarm mark of a top button ("AMMO", "MISSION", "SHOP", "OPTION"), or null.
+    eng::Sprite* getTopButtonAlarm(const std::string& name) const;
     eng::Node* getStageCheckPopup() const { return stageCheckPopup_; }
     eng::Label* getDieCountLabel() const { return dieCountLabel_; }
     eng::Label* getStageClearTimeLabel() const { return stageCheckTimeLabel_; }
@@ -152,16 +160,34 @@ public:
     bool getAmmoUpgradeAlarm() const { return ammoUpgradeAlarm_; }
     bool getPartUpgradeAlarm() const { return partUpgradeAlarm_; }
     const eng::Size& getVisibleSize() const { return visibleSize_; }
+    // Time the loop has run, in seconds.
+    double getPlayedSeconds() const { return playedSeconds_; }
+
+    eng::RefVector<PopupBase>& getPopups() override { return popups; }
 
     // The battle lists: weapon slots 1 to 5, enemies in spawn order, projectiles in flight.
     eng::RefVector<AmmoNode> ammoNodes;
     eng::RefVector<EnemyNode> enemies;
     eng::RefVector<ThrowObject> throwObjects;
+    // The screen popups; the most recently shown comes first.
+    eng::RefVector<PopupBase> popups;
 
 private:
     GameScene();
+    // A table that failed to load: its error in the default popup instead of a battle.
+    void showLoadError();
+    void updateStageClear(float dt);
+    void tickSecond();
+    // Takes a removed enemy off the field and out of every slot's aim.
+    void forgetEnemy(EnemyNode* enemy);
+    void showWallNumber(const std::string& text, const eng::Vec2& position, const eng::Color3B& colour);
+    KvButtonItem* makeArrow(const char* frame, int tag, float pressFrom, float pressTo,
+                            const eng::Color3B& normal, const eng::Color3B& disabled);
+    // A toast naming a screen that is not built yet.
+    void showMissingScreen(const std::string& name);
 
     eng::Size visibleSize_;
+    double playedSeconds_ = 0;
     float spawnTimer_ = 0;
     float autoSaveTimer_ = 0;
     float backupTimer_ = 0;
@@ -172,16 +198,36 @@ private:
     bool ammoUpgradeAlarm_ = false;
     bool partUpgradeAlarm_ = false;
 
+    // HUD widgets; the node tree owns them.
+    eng::Label* goodsLabels_[4] = {};
+    TextButton* stageButton_ = nullptr;
+    KvButtonItem* hudLeftArrow_ = nullptr;
+    KvButtonItem* hudRightArrow_ = nullptr;
+    std::vector<KvButtonItem*> topButtons_;
+    eng::Sprite* manageAlarm_ = nullptr;
+    eng::Sprite* missionAlarm_ = nullptr;
+    eng::Sprite* shopAlarm_ = nullptr;
+    eng::Sprite* optionAlarm_ = nullptr;
     eng::Node* field_ = nullptr;
     eng::Node* wall_ = nullptr;
-    NotiView* notiView_ = nullptr;
+    eng::Sprite* wallHpBarBack_ = nullptr;
+    KvSprite* wallHpBar_ = nullptr;
+    eng::Label* wallHpLabel_ = nullptr;
     SelectView* selectView_ = nullptr;
-    eng::Node* diePopup_ = nullptr;
+    NotiView* notiView_ = nullptr;
+    eng::Node* infoBox_ = nullptr;
+    KvLayerColor* diePopup_ = nullptr;
     eng::Label* dieCountLabel_ = nullptr;
+    eng::Label* dieStageLabel_ = nullptr;
+    KvButtonItem* dieLeftArrow_ = nullptr;
+    KvButtonItem* dieRightArrow_ = nullptr;
     eng::Node* stageCheckPopup_ = nullptr;
     eng::Label* stageCheckTitleLabel_ = nullptr;
     eng::Label* stageCheckTimeLabel_ = nullptr;
     float stageClearTime_ = 0;
+    BattlePools pools_;
 
+    // Callers waiting for the next time answer; each hears one answer, once.
+    std::vector<ServerTimeCallback> serverTimeCallbacks_;
     std::unique_ptr<ServerLink> serverLink_;
 };
