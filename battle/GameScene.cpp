@@ -40,6 +40,8 @@
 #include "ui/KvUtil.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
+#include "ui/SelectView.h"
+#include "ui/CellItem.h"
 #include "ui/TextButton.h"
 
 namespace {
@@ -718,11 +720,21 @@ void GameScene::initUI() {
     wallHpLabel_->setColor(kLight);
     wallHpLabel_->enableOutline(kOutline, 2);
 
+    selectView_ = SelectView::create();
+    selectView_->setAnchorPoint({0.5f, 1});
+    selectView_->setPosition({375, 0});
+    field_->addChild(selectView_, 300);
+
     infoBox_ = makeBox("icon_box.png", {132, 72}, eng::Color3B::WHITE);
     infoBox_->setCascadeOpacityEnabled(true);
     infoBox_->setOpacity(200);
     infoBox_->setVisible(false);
     wall_->addChild(infoBox_, 300);
+    TextButton* info = TextButton::create({120, 60}, [this](KvButtonItem* item) { onClick_SelectInfo(item); });
+    info->setText(Language::Lang("text_info"), 0);
+    info->setTouchEnabled(true, true);
+    info->setPosition({66, 36});
+    infoBox_->addChild(info);
 
     // Defeat overlay.
     diePopup_ = KvLayerColor::create({0, 0, 0, 200});
@@ -832,6 +844,84 @@ void GameScene::onClick_Popup(eng::Node* sender) {
     popup->showPopup();
 }
 
+void GameScene::onClick_AmmoNode(CellItem* cell) {
+    SoundMgr::PlayEft(kClickSound);
+    auto* ammo = dynamic_cast<AmmoNode*>(cell->getUserObject());
+    if (!ammo) return;
+    const int slot = ammo->getSlot();
+    if (UserInfo::Instance()->getSelectSlot() == slot) {
+        hideSelectPopup();
+    } else {
+        UserInfo::Instance()->setSelectSlot(slot);
+        showSelectPopup(slot);
+    }
+    drawAmmoNodeSlot();
+}
+
+void GameScene::showSelectPopup(int slot) {
+    const float height = selectView_->getContentSize().height;
+    field_->stopAllActions();
+    field_->runAction(eng::MoveTo::create(0.15f, {field_->getPositionX(), height}));
+    field_->setTag(1);
+    selectView_->showView([this](eng::Node* cell) { onClick_SelectView(dynamic_cast<CellItem*>(cell)); });
+    const eng::Rect box = getAmmoNode(slot)->getBoundingBox();
+    infoBox_->setVisible(true);
+    infoBox_->setAnchorPoint({0.5f, 0});
+    infoBox_->setPosition({box.getMidX(), box.getMaxY()});
+}
+
+void GameScene::hideSelectPopup() {
+    UserInfo::Instance()->setSelectSlot(0);
+    field_->stopAllActions();
+    field_->runAction(eng::MoveTo::create(0.15f, {field_->getPositionX(), 0}));
+    field_->setTag(0);
+    infoBox_->setVisible(false);
+}
+
+void GameScene::onClick_SelectInfo(eng::Node*) {
+    SoundMgr::PlayEft(kClickSound);
+    AmmoNode* slot = getAmmoNode(UserInfo::Instance()->getSelectSlot());
+    if (!slot->getInfo()) return;
+    if (!getPopup("PopupItemInfo")) showMissingScreen("PopupItemInfo");
+}
+
+void GameScene::onClick_SelectView(CellItem* cell) {
+    SoundMgr::PlayEft(kClickSound);
+    if (!cell) return;
+    UserInfo* user = UserInfo::Instance();
+    const int slot = user->getSelectSlot();
+    if (InfoAmmo* weapon = cell->getInfoAmmo()) {
+        const InfoAmmo* current = user->getAmmo(user->getAmmoSlotUniqueIndex(slot));
+        if (current && current->getUniqueIndex() == weapon->getUniqueIndex()) {
+            user->setAmmoSlotUniqueIndex(slot, 0);
+        } else if (!cell->getEquipBox()->isVisible()) {
+            user->setAmmoSlotUniqueIndex(slot, weapon->getUniqueIndex());
+        }
+    } else if (InfoPart* part = cell->getInfoPart()) {
+        int emptySub = 0;
+        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
+            const int unique = user->getPartSlotUniqueIndex(slot, sub);
+            if (unique == part->getUniqueIndex()) {
+                user->setPartSlotUniqueIndex(slot, sub, 0);
+                drawAmmoNodeSlot();
+                selectView_->redrawView(true);
+                return;
+            }
+        }
+        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
+            const InfoPart* fitted = user->getPart(user->getPartSlotUniqueIndex(slot, sub));
+            if (fitted && fitted->getIndex() == part->getIndex()) {
+                PopupMgr::Instance()->showToastPopup(Language::Lang("err_same_part"));
+                return;
+            }
+            if (!fitted && emptySub == 0) emptySub = sub;
+        }
+        if (emptySub != 0) user->setPartSlotUniqueIndex(slot, emptySub, part->getUniqueIndex());
+    }
+    drawAmmoNodeSlot();
+    selectView_->redrawView(true);
+}
+
 AmmoNode* GameScene::getAmmoNode(int slot) const {
     for (AmmoNode* ammo : ammoNodes)
         if (ammo->getSlot() == slot) return ammo;
@@ -882,4 +972,8 @@ bool GameScene::onTouchBegan(eng::Touch*, eng::Event*) {
 
 void GameScene::onTouchMoved(eng::Touch*, eng::Event*) {}
 
-void GameScene::onTouchEnded(eng::Touch*, eng::Event*) {}
+void GameScene::onTouchEnded(eng::Touch*, eng::Event*) {
+    if (field_->getTag() != 1) return;
+    hideSelectPopup();
+    drawAmmoNodeSlot();
+}

@@ -115,6 +115,11 @@ public:
     void checkAmmoUpGrade();
     void checkPartUpGrade();
     void onClick_Popup(eng::Node* sender);
+    void onClick_AmmoNode(CellItem* cell);
+    void onClick_SelectInfo(eng::Node* sender);
+    void onClick_SelectView(CellItem* cell);
+    void showSelectPopup(int slot);
+    void hideSelectPopup();
 
     // The slot whose number is `slot`, or the first slot when none matches.
     AmmoNode* getAmmoNode(int slot) const;
