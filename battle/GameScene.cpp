@@ -543,6 +543,8 @@ void GameScene::settingAdsTime(unsigned int serverTime) {
 
 void GameScene::sendDataSave() {
     UserInfo::Instance()->saveData(SAVE_PROGRESS);
+    // The upload carries the stored text, so it must be written now, not at the end of the frame.
+    UserInfo::Instance()->flushSaves();
     const std::string saved = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
     serverLink_->sendBackup(ServerLink::backupBody(KvNative::GetDeviceID(), saved),
                             [this](const eng::HttpResponse& response) { recvDataSave(response); });
