@@ -18,7 +18,8 @@ eng::Label* ScreenKit::MakeLabel(const std::string& text, float size, const eng:
 }
 
 eng::Scale9Sprite* ScreenKit::MakeRoundBox(const eng::Size& size, const eng::Color3B& color) {
-    eng::Scale9Sprite* box = eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", eng::Rect(7, 7, 2, 2));
+    eng::Scale9Sprite* box =
+        eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", eng::Rect(7, 7, 2, 2));
     box->setContentSize(size);
     box->setColor(color);
     return box;

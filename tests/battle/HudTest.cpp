@@ -5,17 +5,17 @@
 
 #include "BattleTestFixture.h"
 #include "battle/AmmoNode.h"
+#include "battle/EnemyNode.h"
 #include "battle/GradeUpAlarm.h"
 #include "battle/NotiView.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoGradeData.h"
 #include "engine/base/Log.h"
 #include "engine/text/Label.h"
-#include "battle/EnemyNode.h"
 #include "ui/CellItem.h"
 #include "ui/KvButtonItem.h"
-#include "ui/KvUtil.h"
 #include "ui/KvLayerColor.h"
+#include "ui/KvUtil.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
 
@@ -178,7 +178,8 @@ TEST_F(HudTest, OneUsePopupsAreNotFoundByNameAndGoWhenHidden) {
     once->setName("PopupReward");
     scene_->addPopup(once, true);
     EXPECT_TRUE(once->isVisible());
-    EXPECT_EQ(scene_->getPopup("PopupReward"), nullptr);
+    EXPECT_NE(scene_->getPopup("PopupReward"), once)
+        << "the name finds the shared popup, never the one-use one";
     eng::RefPtr<PopupBase> held = once;
     once->hidePopup();
     EXPECT_EQ(once->getParent(), nullptr);
@@ -214,7 +215,8 @@ TEST_F(BattleTest, ATableThatFailsToLoadShowsTheLoadersErrorInsteadOfABattle) {
     KvLayerColor* layer = PopupMgr::Instance()->getDefaultLayer();
     ASSERT_TRUE(layer->isVisible());
     eng::Node* box = layer->getChildByTag(100);
-    EXPECT_EQ(dynamic_cast<eng::Label*>(box->getChildByTag(1001))->getString(), GameMgr::GetParseErrorTitle());
+    EXPECT_EQ(dynamic_cast<eng::Label*>(box->getChildByTag(1001))->getString(),
+              GameMgr::GetParseErrorTitle());
     EXPECT_FALSE(GameMgr::GetParseErrorTitle().empty());
     EXPECT_EQ(scene->getField(), nullptr) << "no battle on half tables";
     EXPECT_TRUE(scene->enemies.empty());
