@@ -63,7 +63,8 @@ void PopupMode::initUI() {
     inner->setPosition(panelSize.width / 2, panelSize.height - 82);
     const eng::Size innerSize = inner->getContentSize();
 
-    eng::Scale9Sprite* frame = eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", eng::Rect(7, 7, 2, 2));
+    eng::Scale9Sprite* frame =
+        eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", eng::Rect(7, 7, 2, 2));
     frame->setContentSize(eng::Size(208, 208));
     inner->addChild(frame);
     selectionFrame_ = frame;
@@ -72,10 +73,11 @@ void PopupMode::initUI() {
     menu->setPosition(0, 0);
     inner->addChild(menu);
     for (int mode = 0; mode < kModeCount; ++mode) {
-        TextButton* button = TextButton::createWithBox(eng::Size(kButtonSize, kButtonSize),
-                                                       [this](KvButtonItem* sender) { onClick_Mode(sender); });
+        TextButton* button = TextButton::createWithBox(
+            eng::Size(kButtonSize, kButtonSize), [this](KvButtonItem* sender) { onClick_Mode(sender); });
         button->setTag(mode);
-        button->setPosition(innerSize.width / 2 + kButtonGap * static_cast<float>(mode - 1), innerSize.height - 108);
+        button->setPosition(innerSize.width / 2 + kButtonGap * static_cast<float>(mode - 1),
+                            innerSize.height - 108);
         button->setText(GameMgr::GetStageModeName(static_cast<StageMode>(mode)), 30);
         if (eng::Label* name = button->getLabel()) name->setPositionY(kButtonSize * 0.78f);
         eng::Label* text = paleLabel(Language::Lang(kModeTexts[mode]), 20, false);
@@ -161,5 +163,6 @@ void PopupMode::drawPreview(int i, int kind) {
     const double power =
         enemy->getInfo()->getPower(enemy->getEnemyGrade(), enemy->getEnemyLevel(), enemy->getEnemyMode());
     valueLabels_[i][0]->setString(TextFormat::Format(Language::Lang("mode_box_info1"), shortValue(power)));
-    valueLabels_[i][1]->setString(TextFormat::Format(Language::Lang("mode_box_info2"), shortValue(enemy->getMaxHp())));
+    valueLabels_[i][1]->setString(
+        TextFormat::Format(Language::Lang("mode_box_info2"), shortValue(enemy->getMaxHp())));
 }

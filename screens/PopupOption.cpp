@@ -41,8 +41,8 @@ void PopupOption::initUI() {
 }
 
 KvButtonItem* PopupOption::makeButton(const char* name, float y) {
-    KvButtonItem* button =
-        KvButtonItem::createWithScale9SpriteFrame("icon_box.png", [this](KvButtonItem* sender) { onClick_Mode(sender); });
+    KvButtonItem* button = KvButtonItem::createWithScale9SpriteFrame(
+        "icon_box.png", [this](KvButtonItem* sender) { onClick_Mode(sender); });
     button->setTextureSize(kButtonSize);
     button->setPosition(getInnerArea()->getContentSize().width / 2, y);
     button->setName(name);

@@ -109,9 +109,9 @@ void PopupShop::onClick_Cell(CellList* row) {
     if (!ShopPurchase::IsFree(offer)) {
         purchaseEnded();
     } else if (ShopPurchase::IsConfirmOffer(offer)) {
-        PopupMgr::Instance()->showDefaultPopup(PopupMgr::YesNo, Language::Lang("shop_buy_name"),
-                                               Language::Lang("shop_buy_desc"), [this] { purchaseEnded(); },
-                                               nullptr);
+        PopupMgr::Instance()->showDefaultPopup(
+            PopupMgr::YesNo, Language::Lang("shop_buy_name"), Language::Lang("shop_buy_desc"),
+            [this] { purchaseEnded(); }, nullptr);
     } else {
         showRefusal(adFlow_->start([this] { purchaseEnded(); }));
     }

@@ -20,8 +20,8 @@ struct Line {
     float below;  // distance below the inner area's top
 };
 constexpr Line kLines[] = {
-    {"[Images]", true, 36, 30},        {"images_author", false, 24, 70}, {"images_source", false, 24, 100},
-    {"[Sounds]", true, 36, 160},       {"sounds_author", false, 24, 200}, {"sounds_source", false, 24, 230},
+    {"[Images]", true, 36, 30},  {"images_author", false, 24, 70},  {"images_source", false, 24, 100},
+    {"[Sounds]", true, 36, 160}, {"sounds_author", false, 24, 200}, {"sounds_source", false, 24, 230},
 };
 
 }  // namespace
@@ -43,7 +43,8 @@ std::string PopupSupport::CreditText(const std::string& credits, const std::stri
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (inBlock && equals != std::string::npos && line.compare(0, equals, key) == 0 && equals == key.size())
+        if (inBlock && equals != std::string::npos && line.compare(0, equals, key) == 0 &&
+            equals == key.size())
             return line.substr(equals + 1);
     }
     return {};
@@ -55,7 +56,8 @@ void PopupSupport::initUI() {
     setName("PopupSupport");
     setTitle("Support");
     const std::string credits = eng::FileUtils::getInstance()->getStringFromFile(kCreditsFile);
-    if (credits.empty()) eng::logError("PopupSupport: \"%s\" is missing or empty; the credits show no sources", kCreditsFile);
+    if (credits.empty())
+        eng::logError("PopupSupport: \"%s\" is missing or empty; the credits show no sources", kCreditsFile);
     const std::string language = Language::GetLanguage() == kKoreanLanguage ? "ko" : "en";
     eng::Node* inner = getInnerArea();
     const eng::Size innerSize = inner->getContentSize();

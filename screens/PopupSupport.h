@@ -20,5 +20,6 @@ public:
 
     // The value of a "key=value" line in the language's block ("[ko]" or "[en]") of the credits text;
     // empty when the block or the key is missing.
-    static std::string CreditText(const std::string& credits, const std::string& language, const std::string& key);
+    static std::string CreditText(const std::string& credits, const std::string& language,
+                                  const std::string& key);
 };

@@ -67,9 +67,11 @@ void RewardedAdFlow::onClosed(int session, bool earned) {
     if (session != session_ || phase_ != Phase::Watching) return;
     host_->stopActionByTag(kWatchTag);
     host_->stopActionByTag(kCloseTag);
-    eng::Action* later = eng::Sequence::create(eng::DelayTime::create(kCloseDelay), eng::CallFunc::create([this, session, earned] {
-        if (session == session_ && phase_ == Phase::Watching) afterClose(earned);
-    }));
+    eng::Action* later = eng::Sequence::create(eng::DelayTime::create(kCloseDelay),
+                                               eng::CallFunc::create([this, session, earned] {
+                                                   if (session == session_ && phase_ == Phase::Watching)
+                                                       afterClose(earned);
+                                               }));
     later->setTag(kCloseTag);
     host_->runAction(later);
 }

@@ -45,7 +45,8 @@ int grantItem(ItemType type) {
 std::vector<InfoShop*> ShopPurchase::ListedOffers() {
     std::vector<InfoShop*> offers;
     for (InfoShop* offer : GameMgr::GetShopInfo())
-        if (offer->getIndex() >= kFirstListedIndex && offer->getIndex() <= kLastListedIndex) offers.push_back(offer);
+        if (offer->getIndex() >= kFirstListedIndex && offer->getIndex() <= kLastListedIndex)
+            offers.push_back(offer);
     return offers;
 }
 
