@@ -25,6 +25,7 @@ constexpr float kPreviewGap = 20;
 constexpr float kBoxOffset = 155;
 const eng::Size kBoxSize(300, 360);
 constexpr float kPreviewScale = 3;
+constexpr float kFigureBase = 120;
 const eng::Color4B kOutline(0, 0, 0, 255);
 const char* const kModeTexts[PopupMode::kModeCount] = {"mode_button1", "mode_button2", "mode_button3"};
 const char* const kBoxTitles[2] = {"mode_box_title1", "mode_box_title2"};
@@ -115,7 +116,8 @@ void PopupMode::buildPreview(eng::Node* area, int i, float x) {
     EnemyNode* enemy = EnemyNode::create();
     // A figure only: it neither walks nor attacks.
     enemy->unscheduleUpdate();
-    enemy->setPosition(kBoxSize.width / 2, kBoxSize.height / 2);
+    // It stands on its feet (anchor at the bottom), just above its two values.
+    enemy->setPosition(kBoxSize.width / 2, kFigureBase);
     box->addChild(enemy);
     previews_[i] = enemy;
 
