@@ -348,10 +348,11 @@ bool GameMgr::ParseJsonText(const std::string& name, std::string text) {
     if (text.empty() || text[0] != '[') text = KvEncrypt::AesDecrypt(text.c_str());
 
     // In-place parsing with UTF-8 validation reads up to three bytes past a multi-byte sequence cut
-    // short by the end of the text; the padding keeps those reads inside the buffer.
+    // short by the end of the text; the padding keeps those reads inside the buffer. The iterative
+    // parser keeps its nesting on the heap, so deeply nested brackets cannot overflow the stack.
     text.append(3, '\0');
     rapidjson::Document document;
-    document.ParseInsitu<rapidjson::kParseValidateEncodingFlag>(text.data());
+    document.ParseInsitu<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(text.data());
     c.errorTitle = TextFormat::Format("[%s] Data Error", name);
     // The loader takes only an array of row objects; anything else is rejected like broken JSON.
     if (document.HasParseError() || !document.IsArray()) {

@@ -40,10 +40,11 @@ void Language::ParseText(std::string text) {
     StringTable& t = table();
     t.entries.clear();
     // In-place parsing with UTF-8 validation reads up to three bytes past a multi-byte sequence cut
-    // short by the end of the text; the padding keeps those reads inside the buffer.
+    // short by the end of the text; the padding keeps those reads inside the buffer. The iterative
+    // parser keeps its nesting on the heap, so deeply nested brackets cannot overflow the stack.
     text.append(3, '\0');
     rapidjson::Document document;
-    document.ParseInsitu<rapidjson::kParseValidateEncodingFlag>(text.data());
+    document.ParseInsitu<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(text.data());
     if (document.HasParseError() || !document.IsArray() || document.Empty()) return;
 
     t.entries.reserve(document.Size());

@@ -34,5 +34,7 @@ function(brickmoor_test_folder folder)
     BRICKMOOR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     BRICKMOOR_RESOURCES_DIR="${BRICKMOOR_RESOURCES_DIR}")
   brickmoor_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  # A parameterised case is named by its suite's name generator (or its number), never by the printed
+  # parameter, which for a struct is raw object bytes that differ between builds.
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()

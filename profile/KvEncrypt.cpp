@@ -83,7 +83,39 @@ float KvEncrypt::XorDecryptFloat(std::string scrambled) {
 
 double KvEncrypt::XorDecryptDouble(std::string scrambled) {
     const std::string text = XorEncrypt(std::move(scrambled));
-    return std::strtod(text.c_str(), nullptr);
+    // Only a decimal number is read: optional sign, digits with an optional fraction, and an exponent
+    // when digits follow its "e". Anything else ends it, so hexadecimal, "inf" and "nan" (which strtod
+    // would also take) read as 0 or as the decimal part before them.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    const std::size_t start = i;
+    const auto digitAt = [&text](std::size_t at) {
+        return at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
+    const auto skipDigits = [&](std::size_t at) {
+        while (digitAt(at))
+            ++at;
+        return at;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t mantissa = i;
+    i = skipDigits(i);
+    bool anyDigit = i > mantissa;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction = i + 1;
+        i = skipDigits(fraction);
+        anyDigit = anyDigit || i > fraction;
+    }
+    if (!anyDigit) return 0.0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t exponent = i + 1;
+        if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+        if (digitAt(exponent)) i = skipDigits(exponent);
+    }
+    // strtod does the rounding (a decimal beyond the range of a double gives its infinity, as before);
+    // what it sees here is a decimal number and nothing else.
+    return std::strtod(text.substr(start, i - start).c_str(), nullptr);
 }
 
 double KvEncrypt::SimpleEncrypt(double value) {

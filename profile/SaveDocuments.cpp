@@ -55,7 +55,7 @@ void forEachElement(const rapidjson::Value& document, const char* key, Visit&& v
 }
 
 bool parseObject(const std::string& text, rapidjson::Document& document) {
-    document.Parse(text.c_str(), text.size());
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     return !document.HasParseError() && document.IsObject();
 }
 

@@ -1,4 +1,5 @@
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -62,7 +63,11 @@ const ActionManager::TargetActions* ActionManager::find(const Node* target) cons
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
-    if (!action || !target) return;
+    if (!action || !target) {
+        logError("ActionManager::addAction: the %s is null; pass an action and the node it runs on",
+                 action ? "target" : "action");
+        return;
+    }
     TargetActions* entry = find(target);
     if (!entry) {
         byTarget_[target] = targets_.size();

@@ -3,9 +3,29 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Log.h"
+
 namespace eng {
 
 namespace {
+
+// Null steps are left out, each with a log line naming the call and the step's place.
+void keepActions(const char* call, const std::vector<Action*>& given, std::vector<RefPtr<Action>>& kept) {
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i])
+            kept.emplace_back(given[i]);
+        else
+            logError("%s: action %zu of %zu is null and is left out; check that its create() succeeded", call,
+                     i + 1, given.size());
+    }
+}
+
+// Whether a wrapper has an action to wrap; logs why not.
+bool hasInner(const char* call, const Action* inner) {
+    if (!inner)
+        logError("%s: the action is null; pass the action to wrap (check that its create() succeeded)", call);
+    return inner != nullptr;
+}
 
 std::vector<Action*> clones(const std::vector<RefPtr<Action>>& actions) {
     std::vector<Action*> result;
@@ -19,9 +39,7 @@ std::vector<Action*> clones(const std::vector<RefPtr<Action>>& actions) {
 
 Sequence* Sequence::createWithVector(const std::vector<Action*>& actions) {
     auto* sequence = new Sequence();
-    for (Action* action : actions) {
-        if (action) sequence->actions_.emplace_back(action);
-    }
+    keepActions("Sequence::create", actions, sequence->actions_);
     return autoreleased(sequence);
 }
 
@@ -75,9 +93,7 @@ ActionInterval* Sequence::getRunningInterval() {
 
 Spawn* Spawn::createWithVector(const std::vector<Action*>& actions) {
     auto* spawn = new Spawn();
-    for (Action* action : actions) {
-        if (action) spawn->actions_.emplace_back(action);
-    }
+    keepActions("Spawn::create", actions, spawn->actions_);
     return autoreleased(spawn);
 }
 
@@ -125,6 +141,7 @@ float Spawn::getDuration() const {
 }
 
 Repeat* Repeat::create(Action* action, unsigned times) {
+    if (!hasInner("Repeat::create", action)) return nullptr;
     return autoreleased(new Repeat(action, std::max(1u, times)));
 }
 
@@ -160,6 +177,7 @@ ActionStep Repeat::step(float dt) {
 }
 
 RepeatForever* RepeatForever::create(Action* action) {
+    if (!hasInner("RepeatForever::create", action)) return nullptr;
     return autoreleased(new RepeatForever(action));
 }
 
@@ -182,6 +200,7 @@ void ActionEase::update(float t) {
 }
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
+    if (!hasInner("EaseIn::create", action)) return nullptr;
     return autoreleased(new EaseIn(action, rate));
 }
 
@@ -194,6 +213,7 @@ float EaseIn::ease(float t) const {
 }
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
+    if (!hasInner("EaseOut::create", action)) return nullptr;
     return autoreleased(new EaseOut(action, rate));
 }
 

@@ -8,7 +8,8 @@
 
 namespace eng {
 
-// Runs its actions one after another; time a step leaves over goes on to the next action.
+// Runs its actions one after another; time a step leaves over goes on to the next action. Null actions
+// are left out (logged).
 class Sequence : public Action {
 public:
     template <typename... Actions>
@@ -29,7 +30,7 @@ private:
     bool currentStarted_ = false;
 };
 
-// Runs its actions together; it ends when the longest one does.
+// Runs its actions together; it ends when the longest one does. Null actions are left out (logged).
 class Spawn : public Action {
 public:
     template <typename... Actions>
@@ -49,7 +50,8 @@ private:
     float elapsed_ = 0;
 };
 
-// Runs an action `times` times in a row (restarting it each time), or forever.
+// Runs an action `times` times in a row (restarting it each time), or forever. Made without an action,
+// it is null (logged), as are the forever and ease wrappers below.
 class Repeat : public Action {
 public:
     static Repeat* create(Action* action, unsigned times);

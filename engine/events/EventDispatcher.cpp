@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/Director.h"
+#include "engine/base/Log.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
@@ -40,15 +41,42 @@ void EventDispatcher::addListener(EventListener* listener) {
     }
 }
 
+bool EventDispatcher::canRegister(const char* call, const EventListener* listener) {
+    if (!listener) {
+        logError("EventDispatcher::%s: the listener is null; create it first", call);
+        return false;
+    }
+    if (listener->registered_) {
+        logError(
+            "EventDispatcher::%s: the listener is already registered; remove it first or make a new "
+            "listener",
+            call);
+        return false;
+    }
+    return true;
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (!listener || !node || listener->registered_) return;
+    if (!canRegister("addEventListenerWithSceneGraphPriority", listener)) return;
+    if (!node) {
+        logError(
+            "EventDispatcher::addEventListenerWithSceneGraphPriority: the node is null; pass the node "
+            "the listener belongs to");
+        return;
+    }
     listener->node_ = node;
     listener->fixedPriority_ = 0;
     addListener(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
-    if (!listener || priority == 0 || listener->registered_) return;
+    if (!canRegister("addEventListenerWithFixedPriority", listener)) return;
+    if (priority == 0) {
+        logError(
+            "EventDispatcher::addEventListenerWithFixedPriority: priority 0 is reserved for scene-graph "
+            "listeners; pass a non-zero priority or use addEventListenerWithSceneGraphPriority");
+        return;
+    }
     listener->node_ = nullptr;
     listener->fixedPriority_ = priority;
     addListener(listener);

@@ -23,9 +23,10 @@ public:
     EventDispatcher& operator=(const EventDispatcher&) = delete;
 
     // The listener is ordered by the node's place in drawing order; it is skipped while the node is
-    // paused or outside the running scene, and removed when the node is cleaned up.
+    // paused or outside the running scene, and removed when the node is cleaned up. A null listener or
+    // node, and a listener already registered, are refused with a log line (as by the call below).
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
-    // Priority 0 is reserved for scene-graph listeners; lower runs first.
+    // Priority 0 is reserved for scene-graph listeners (refused, logged); lower runs first.
     void addEventListenerWithFixedPriority(EventListener* listener, int priority);
     void removeEventListener(EventListener* listener);
     void removeEventListenersForTarget(const Node* node);
@@ -44,6 +45,8 @@ public:
 private:
     std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
     bool isDeliverable(const EventListener* listener) const;
+    // Whether the listener may be registered by the named call; logs why not.
+    static bool canRegister(const char* call, const EventListener* listener);
     void addListener(EventListener* listener);
     void cleanUpRemoved();
     // Numbers the subtree in the order visit() draws it.

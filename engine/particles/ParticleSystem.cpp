@@ -28,6 +28,19 @@ constexpr int kDotSize = 32;
 constexpr float kBlendOne = 1;
 // Far above any effect's need; keeps a damaged file from asking for unbounded memory.
 constexpr int kMaxParticles = 100000;
+// The largest particle side, in units: far above any effect's need, and small enough that a damaged
+// file cannot make the renderer fill absurdly large quads.
+constexpr float kMaxParticleSize = 4096;
+
+// A particle side within [0, kMaxParticleSize]; an undefined size is none.
+float boundSize(float size) {
+    return std::min(kMaxParticleSize, std::max(0.0f, size));
+}
+
+bool sizesOutOfBounds(const ParticleSystem::Config& c) {
+    return c.startSize + std::fabs(c.startSizeVar) > kMaxParticleSize ||
+           c.endSize + std::fabs(c.endSizeVar) > kMaxParticleSize;
+}
 
 // A uniform value in [-1, 1).
 float minusOneToOne() {
@@ -182,6 +195,11 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
         eng::logError("ParticleSystem: \"%s\" is not a readable particle file", plistFile.c_str());
         return nullptr;
     }
+    if (sizesOutOfBounds(config))
+        eng::logError(
+            "ParticleSystem: particles of \"%s\" would grow beyond %g units; they are drawn at most "
+            "that size",
+            plistFile.c_str(), static_cast<double>(kMaxParticleSize));
     Texture* texture = nullptr;
     if (!config.textureFileName.empty()) {
         // Named relative to the particle file, and resolved like it through the resource root.
@@ -269,9 +287,9 @@ void ParticleSystem::addParticle(const AffineTransform& toWorld) {
     p.deltaColor = {(end.r - p.color.r) * inverseLife, (end.g - p.color.g) * inverseLife,
                     (end.b - p.color.b) * inverseLife, (end.a - p.color.a) * inverseLife};
 
-    p.size = std::max(0.0f, c.startSize + c.startSizeVar * minusOneToOne());
+    p.size = boundSize(c.startSize + c.startSizeVar * minusOneToOne());
     if (c.endSize != kSizeEqualToStart) {
-        const float endSize = std::max(0.0f, c.endSize + c.endSizeVar * minusOneToOne());
+        const float endSize = boundSize(c.endSize + c.endSizeVar * minusOneToOne());
         p.deltaSize = (endSize - p.size) * inverseLife;
     }
     p.rotation = c.startSpin + c.startSpinVar * minusOneToOne();
@@ -340,7 +358,7 @@ void ParticleSystem::update(float dt) {
         p.color.g += p.deltaColor.g * dt;
         p.color.b += p.deltaColor.b * dt;
         p.color.a += p.deltaColor.a * dt;
-        p.size = std::max(0.0f, p.size + p.deltaSize * dt);
+        p.size = boundSize(p.size + p.deltaSize * dt);
         p.rotation += p.deltaRotation * dt;
         ++i;
     }

@@ -13,7 +13,8 @@
 //   tangentialAcceleration, tangentialAccelVariance
 //   sourcePositionVariancex, sourcePositionVariancey   spread of the birth position around the emitter
 //   particleLifespan, particleLifespanVariance         seconds
-//   startParticleSize, startParticleSizeVariance       quad side, units
+//   startParticleSize, startParticleSizeVariance       quad side, units, at most 4096 (larger sides are
+//                                                      drawn at 4096; a file asking for them is logged)
 //   finishParticleSize, finishParticleSizeVariance     -1 = the start size
 //   rotationStart, rotationStartVariance, rotationEnd, rotationEndVariance   degrees, clockwise
 //   startColorRed/Green/Blue/Alpha, startColorVarianceRed/Green/Blue/Alpha    0..1

@@ -1,4 +1,5 @@
 #include "engine/render/Sprite.h"
+#include "engine/base/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,7 +88,12 @@ bool Sprite::initWithTexture(Texture* texture) {
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
-    if (!frame) return;
+    if (!frame) {
+        logError(
+            "Sprite::setSpriteFrame: the frame is null, so the sprite keeps its picture; look the frame "
+            "up in the sprite-frame cache first");
+        return;
+    }
     RefPtr<SpriteFrame> keep(frame);
     setPicture(frame->getTexture(), frame->getRect(), frame->isRotated(), frame->getOffset(),
                frame->getOriginalSize());
@@ -95,7 +101,9 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {
-    setSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(name));
+    // A missing name is logged by the lookup, once.
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
+        setSpriteFrame(frame);
 }
 
 void Sprite::setTexture(Texture* texture) {

@@ -31,7 +31,7 @@ public:
     bool initWithTexture(Texture* texture);
 
     // Shows the frame; the content size becomes its original size. A null frame, or a name the cache
-    // does not hold (logged), leaves the sprite as it was.
+    // does not hold, leaves the sprite as it was (logged).
     virtual void setSpriteFrame(SpriteFrame* frame);
     virtual void setSpriteFrame(const std::string& name);
     // The frame last set, or null when the picture was set as a texture and rectangle.

@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,8 @@ std::unique_ptr<SpriteFrameCache>& instance() {
     return cache;
 }
 
-// Reads up to `count` numbers in order from a text such as "{{1,2},{3,4}}"; returns how many it found.
+// Reads up to `count` finite numbers in order from a text such as "{{1,2},{3,4}}"; returns how many it
+// found.
 int readNumbers(const char* text, float* out, int count) {
     int found = 0;
     const char* p = text;
@@ -32,6 +34,8 @@ int readNumbers(const char* text, float* out, int count) {
                 ++p;
                 continue;
             }
+            // An infinite or undefined number (strtof takes "inf", "nan" and overflows) ends the list.
+            if (!std::isfinite(value)) return found;
             out[found++] = value;
             p = end;
         } else {
@@ -51,6 +55,28 @@ pugi::xml_node dictValue(pugi::xml_node dict, const char* name) {
 pugi::xml_node dictValue(pugi::xml_node dict, const char* name, const char* alternative) {
     pugi::xml_node value = dictValue(dict, name);
     return value ? value : dictValue(dict, alternative);
+}
+
+// How far a trimmed frame may sit from its picture's centre, and how much larger than the frame its
+// original picture may be on each side: far beyond any real atlas, small enough that no picture drawn
+// from the frame can grow to an absurd size.
+constexpr int kMaxPlacement = 4096;
+
+// Whether the pixels a frame covers (turned, a rotated frame covers height × width) are inside the texture.
+bool insideTexture(const float rect[4], bool rotated, const Texture& texture) {
+    const float w = rotated ? rect[3] : rect[2];
+    const float h = rotated ? rect[2] : rect[3];
+    return rect[0] >= 0 && rect[1] >= 0 && rect[0] + w <= static_cast<float>(texture.getPixelsWide()) &&
+           rect[1] + h <= static_cast<float>(texture.getPixelsHigh());
+}
+
+bool placementInRange(const float rect[4], const float offset[2], const float source[2]) {
+    const float limit = static_cast<float>(kMaxPlacement);
+    for (int i = 0; i < 2; ++i) {
+        if (std::fabs(offset[i]) > limit) return false;
+        if (source[i] < 0 || source[i] > rect[2 + i] + 2 * limit) return false;
+    }
+    return true;
 }
 
 std::string folderOf(const std::string& path) {
@@ -122,6 +148,19 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, con
         float source[2] = {0, 0};
         readNumbers(dictValue(entry, "sourceSize", "spriteSourceSize").child_value(), source, 2);
         const bool rotated = std::strcmp(dictValue(entry, "rotated", "textureRotated").name(), "true") == 0;
+        if (!insideTexture(rect, rotated, *texture)) {
+            eng::logError(
+                "SpriteFrameCache: frame %s in %s does not lie inside its %dx%d texture; it is left out",
+                key.child_value(), nameForLog.c_str(), texture->getPixelsWide(), texture->getPixelsHigh());
+            continue;
+        }
+        if (!placementInRange(rect, offset, source)) {
+            eng::logError(
+                "SpriteFrameCache: frame %s in %s is placed more than %d pixels from its picture "
+                "(offset or original size); it is left out",
+                key.child_value(), nameForLog.c_str(), kMaxPlacement);
+            continue;
+        }
         addSpriteFrame(SpriteFrame::create(texture, Rect(rect[0], rect[1], rect[2], rect[3]), rotated,
                                            Vec2(offset[0], offset[1]), Size(source[0], source[1])),
                        key.child_value());

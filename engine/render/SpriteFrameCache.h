@@ -6,7 +6,9 @@
 // and "sourceSize" ("{w,h}", the untrimmed size). The alternative key names "textureRect",
 // "spriteOffset", "textureRotated" and "spriteSourceSize" are read too. Of "metadata" only
 // "textureFileName" is read: the texture file, relative to the plist's folder (when absent, the plist's
-// own name with ".png"). Every other key is ignored.
+// own name with ".png"). Every other key is ignored. A frame is left out (logged) unless its rectangle
+// lies inside the texture, its offset is within ±4096 pixels and its original size is at most 4096
+// pixels larger than the rectangle on each side.
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/app/Director.h"
+#include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -59,15 +60,35 @@ Node* Node::create() {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (!child || child == this || child->parent_) return;
+    if (!canAdopt(child)) return;
     child->tag_ = tag == kInvalidTag ? child->tag_ : tag;
     insertChild(child, localZOrder);
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (!child || child == this || child->parent_) return;
+    if (!canAdopt(child)) return;
     child->name_ = name;
     insertChild(child, localZOrder);
+}
+
+bool Node::canAdopt(const Node* child) const {
+    if (!child) {
+        logError("Node::addChild: the child is null; check that its create() succeeded");
+        return false;
+    }
+    for (const Node* ancestor = this; ancestor; ancestor = ancestor->parent_) {
+        if (ancestor == child) {
+            logError(
+                "Node::addChild: the child is this node or one of its ancestors, which would make a "
+                "cycle; add it to a node outside its own subtree");
+            return false;
+        }
+    }
+    if (child->parent_) {
+        logError("Node::addChild: the child already has a parent; remove it from its parent first");
+        return false;
+    }
+    return true;
 }
 
 void Node::insertChild(Node* child, int localZOrder) {
@@ -342,6 +363,10 @@ void Node::unscheduleAllCallbacks() {
 }
 
 Action* Node::runAction(Action* action) {
+    if (!action) {
+        logError("Node::runAction: the action is null; check that its create() succeeded");
+        return nullptr;
+    }
     actions().addAction(action, this, !running_ || paused_);
     return action;
 }

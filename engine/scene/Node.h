@@ -28,7 +28,8 @@ public:
     virtual bool init() { return true; }
 
     // Children. A parent holds one reference to each child. Draw order is local z-order, ties in the
-    // order children were added (or last re-ordered).
+    // order children were added (or last re-ordered). A null child, one that already has a parent, and
+    // the node itself or an ancestor are refused with a log line.
     virtual void addChild(Node* child, int localZOrder = 0, int tag = kInvalidTag);
     void addChild(Node* child, int localZOrder, const std::string& name);
     // cleanup stops the child's actions, timers, updates and listeners before it leaves.
@@ -123,7 +124,8 @@ public:
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
 
-    // Actions run on this node through the director's action manager.
+    // Actions run on this node through the director's action manager; a null action is refused (logged)
+    // and gives null.
     Action* runAction(Action* action);
     void stopAllActions();
     void stopAction(Action* action);
@@ -148,6 +150,8 @@ protected:
     virtual void onContentSizeChanged() {}
 
 private:
+    // Whether child may be added here; logs why not.
+    bool canAdopt(const Node* child) const;
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, std::size_t index, bool cleanup);
     void sortChildrenIfNeeded() const;

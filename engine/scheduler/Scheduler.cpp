@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/Log.h"
+
 namespace eng {
 
 namespace {
@@ -84,11 +86,19 @@ std::unique_ptr<Scheduler::Callback> Scheduler::UpdateEntry::takeCallback() {
 }
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, Callback callback) {
+    if (!callback) {
+        logError("Scheduler::scheduleUpdate: the callback is empty; pass the function to call every frame");
+        return;
+    }
     addUpdate(target, UpdateEntry(std::move(callback), priority, paused));
 }
 
 void Scheduler::scheduleUpdate(const void* target, int priority, bool paused, UpdateFunction function,
                                void* context) {
+    if (!function) {
+        logError("Scheduler::scheduleUpdate: the function is null; pass the function to call every frame");
+        return;
+    }
     addUpdate(target, UpdateEntry(function, context, priority, paused));
 }
 
@@ -152,6 +162,11 @@ bool Scheduler::isUpdateScheduled(const void* target) const {
 
 void Scheduler::schedule(Callback callback, const void* target, float interval, unsigned repeat, float delay,
                          bool paused, const std::string& key) {
+    if (!callback) {
+        logError("Scheduler::schedule: the callback for \"%s\" is empty; pass the function the timer calls",
+                 key.c_str());
+        return;
+    }
     unschedule(key, target);
     auto timer =
         std::make_shared<Timer>(Timer{target, key, std::move(callback), std::max(0.0f, interval), repeat,

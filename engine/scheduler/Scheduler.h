@@ -24,7 +24,8 @@ public:
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
 
-    // One update per target: scheduling again replaces the callback and priority.
+    // One update per target: scheduling again replaces the callback and priority. An empty callback (or
+    // null function) is refused with a log line, here and by schedule().
     void scheduleUpdate(const void* target, int priority, bool paused, Callback callback);
     void scheduleUpdate(const void* target, int priority, bool paused, UpdateFunction function,
                         void* context);

@@ -2,6 +2,7 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,10 +51,40 @@ std::map<std::string, std::string> readPairs(const std::string& line, std::size_
     return pairs;
 }
 
+// Numbers beyond an int are read as the nearest int, so no later check is fooled by a wrapped value.
 int intOf(const std::map<std::string, std::string>& pairs, const char* key, int fallback = 0) {
     auto it = pairs.find(key);
     if (it == pairs.end()) return fallback;
-    return static_cast<int>(std::strtol(it->second.c_str(), nullptr, 10));
+    const long value = std::strtol(it->second.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+// How far a glyph may sit from the pen, and a pen move (advance, kerning, line), may go: far beyond any
+// real font, small enough that nothing drawn from the file grows to an absurd size.
+constexpr int kMaxMetric = 4096;
+
+bool withinMetric(int value) {
+    return value >= -kMaxMetric && value <= kMaxMetric;
+}
+
+bool insidePage(const BitmapFont::CharInfo& info, const Texture& page) {
+    if (info.width == 0 || info.height == 0) return true;  // draws nothing
+    const long long right = static_cast<long long>(info.x) + info.width;
+    const long long bottom = static_cast<long long>(info.y) + info.height;
+    return info.x >= 0 && info.y >= 0 && right <= page.getPixelsWide() && bottom <= page.getPixelsHigh();
+}
+
+// Removes the chars that lie outside their page or sit or move the pen too far, and the kernings that
+// move it too far; returns how many were removed.
+int leaveOutUnsafeEntries(BitmapFont::Description& description, const std::vector<RefPtr<Texture>>& pages) {
+    const auto unsafe = [&](const BitmapFont::CharInfo& info) {
+        return !insidePage(info, *pages[static_cast<std::size_t>(info.page)]) ||
+               !withinMetric(info.xOffset) || !withinMetric(info.yOffset) || !withinMetric(info.xAdvance);
+    };
+    const std::size_t entries = description.chars.size() + description.kernings.size();
+    std::erase_if(description.chars, [&](const auto& entry) { return unsafe(entry.second); });
+    std::erase_if(description.kernings, [](const auto& entry) { return !withinMetric(entry.second); });
+    return static_cast<int>(entries - description.chars.size() - description.kernings.size());
 }
 
 std::string directoryOf(const std::string& path) {
@@ -159,6 +190,17 @@ BitmapFont* BitmapFont::getOrCreate(const std::string& fntFile) {
         }
         font->pages_.emplace_back(texture);
     }
+    Description& description = font->description_;
+    if (!withinMetric(description.lineHeight) || !withinMetric(description.base)) {
+        eng::logError("BitmapFont: the line height or base of \"%s\" is beyond %d pixels", fntFile.c_str(),
+                      kMaxMetric);
+        return nullptr;
+    }
+    if (const int leftOut = leaveOutUnsafeEntries(description, font->pages_))
+        eng::logError(
+            "BitmapFont: %d chars or kernings of \"%s\" lie outside their page or reach beyond %d "
+            "pixels; they are left out",
+            leftOut, fntFile.c_str(), kMaxMetric);
     for (const auto& [id, info] : font->description_.chars) {
         Glyph glyph;
         glyph.advance = static_cast<float>(info.xAdvance);

@@ -35,7 +35,9 @@ public:
     static bool parse(const std::string& text, Description& out);
 
     // The shared font of a .fnt file (through FileUtils); null, logged with the file name, when the file
-    // or one of its pages cannot be loaded.
+    // or one of its pages cannot be loaded or its line height or base is beyond ±4096 pixels. Chars that
+    // lie outside their page or whose offsets or advance are beyond ±4096 pixels, and kernings beyond
+    // that, are left out (logged).
     static BitmapFont* getOrCreate(const std::string& fntFile);
     static void purgeCache();
 

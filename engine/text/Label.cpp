@@ -251,8 +251,10 @@ void Label::appendQuad(const GlyphQuad& quad, Vec2 letterOrigin, const AffineTra
     if (!page || page->getPixelsWide() <= 0 || page->getPixelsHigh() <= 0) return;
     const float tw = static_cast<float>(page->getPixelsWide());
     const float th = static_cast<float>(page->getPixelsHigh());
-    const float u0 = static_cast<float>(quad.x) / tw, u1 = static_cast<float>(quad.x + quad.w) / tw;
-    const float v0 = static_cast<float>(quad.y) / th, v1 = static_cast<float>(quad.y + quad.h) / th;
+    // In floats: an int sum of a position and a size could overflow.
+    const float x = static_cast<float>(quad.x), y = static_cast<float>(quad.y);
+    const float u0 = x / tw, u1 = (x + static_cast<float>(quad.w)) / tw;
+    const float v0 = y / th, v1 = (y + static_cast<float>(quad.h)) / th;
     // letterOrigin: where the quad's bottom-left lies in the letter's space (or the label's, without one).
     const float w = static_cast<float>(quad.w) * scale_, h = static_cast<float>(quad.h) * scale_;
     Vec2 corners[4] = {letterOrigin, letterOrigin + Vec2(w, 0), letterOrigin + Vec2(0, h),

@@ -71,6 +71,15 @@ TEST_F(LanguageTest, TextEndingInsideACharacterLeavesTheTableEmpty) {
     }
 }
 
+TEST_F(LanguageTest, DeeplyNestedTextParsesWithoutExhaustingTheStack) {
+    load("strings", eng::LanguageType::ENGLISH);
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    Language::ParseText(R"([{"key": "deep", "en": "found", "extra": )" + deep + "}]");
+    EXPECT_EQ(Language::Lang("deep"), "found");
+    Language::ParseText(std::string(200000, '['));
+    EXPECT_FALSE(Language::HasKey("deep"));
+}
+
 TEST_F(LanguageTest, ParsedTextReplacesTheTableAndKeepsTheLanguage) {
     load("strings", eng::LanguageType::KOREAN);
     Language::ParseText(R"([{"key": "fresh", "ko": "새것", "en": "new"}])");

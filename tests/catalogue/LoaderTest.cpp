@@ -107,6 +107,10 @@ struct Failure {
     ListSizes after;
 };
 
+void PrintTo(const Failure& f, std::ostream* os) {
+    *os << f.table << " from " << f.fixtureFile;
+}
+
 class LoaderFailureTest : public LoaderTest, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(LoaderFailureTest, StopsAtTheFirstFaultAndNamesIt) {
@@ -182,6 +186,17 @@ TEST_F(LoaderTest, TextEndingInsideACharacterIsAParseError) {
         EXPECT_FALSE(GameMgr::LoadData());
         EXPECT_EQ(GameMgr::GetParseErrorDesc(), "[ammo] is Parse Error");
         EXPECT_FALSE(GameMgr::ParseJsonText("wall", std::string(R"([{"idx": 1, "name": "wall)") + tail));
+    }
+}
+
+TEST_F(LoaderTest, DeeplyNestedTablesParseWithoutExhaustingTheStack) {
+    const std::string open(200000, '['), close(200000, ']');
+    // Well-formed, the nesting parses: a table that reads no columns takes it as a row member.
+    EXPECT_TRUE(GameMgr::ParseJsonText("extra", R"([{"deep": )" + open + close + "}]"));
+    // As rows it is no array of objects, and unclosed it is no JSON: both are parse errors.
+    for (const std::string& text : {open + close, open}) {
+        EXPECT_FALSE(GameMgr::ParseJsonText("ammo", text));
+        EXPECT_EQ(GameMgr::GetParseErrorDesc(), "[ammo] is Parse Error");
     }
 }
 

@@ -95,15 +95,28 @@ TEST_F(RulesTest, StageModeTable) {
 }
 
 TEST_F(RulesTest, StageEnemyTable) {
+    // The whole table as the rules give it: both kinds of every band, checked at both ends of the band.
+    struct Band {
+        int from, to, first, second;
+    };
+    const Band bands[] = {{1, 50, 1, 1},     {51, 100, 1, 11},  {101, 150, 2, 11},  {151, 200, 2, 12},
+                          {201, 250, 3, 12}, {251, 300, 3, 13}, {301, 350, 4, 13},  {351, 400, 4, 14},
+                          {401, 450, 5, 14}, {451, 500, 5, 15}, {501, 550, 6, 15},  {551, 600, 6, 16},
+                          {601, 650, 7, 16}, {651, 700, 7, 17}, {701, 750, 8, 17},  {751, 800, 8, 18},
+                          {801, 850, 9, 18}, {851, 900, 9, 19}, {901, 950, 10, 19}, {951, 1000, 10, 20}};
+    for (const Band& band : bands) {
+        for (int level : {band.from, band.to}) {
+            EXPECT_EQ(GameMgr::GetStageEnemy(level, 1), band.first) << "level " << level;
+            EXPECT_EQ(GameMgr::GetStageEnemy(level, 2), band.second) << "level " << level;
+        }
+    }
     struct Case {
         int level, pick, kind;
     };
-    for (const Case& c :
-         {Case{1, 1, 1}, Case{50, 2, 1}, Case{51, 1, 1}, Case{51, 2, 11}, Case{101, 1, 2}, Case{150, 2, 11},
-          Case{151, 2, 12}, Case{500, 1, 5}, Case{501, 2, 15}, Case{950, 1, 10}, Case{950, 2, 19},
-          Case{951, 1, 10}, Case{951, 2, 20}, Case{5000, 2, 20}, Case{-3, 2, 1},
-          // A pick of 1 or less is the first kind, anything else the second.
-          Case{600, 0, 6}, Case{600, -4, 6}, Case{600, 3, 16}}) {
+    for (const Case& c : {// Levels beyond the table belong to its end bands.
+                          Case{5000, 2, 20}, Case{-3, 2, 1}, Case{0, 1, 1},
+                          // A pick of 1 or less is the first kind, anything else the second.
+                          Case{600, 0, 6}, Case{600, -4, 6}, Case{600, 3, 16}}) {
         EXPECT_EQ(GameMgr::GetStageEnemy(c.level, c.pick), c.kind) << c.level << " pick " << c.pick;
     }
 }

@@ -8,6 +8,7 @@
 #include "engine/CoreTestFixture.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/PropertyActions.h"
+#include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/render/Renderer.h"
@@ -218,7 +219,8 @@ TEST_F(NodeTest, TagNameAndUserObject) {
     payload->release();
 }
 
-TEST_F(NodeTest, AddChildRefusesANodeThatAlreadyHasAParent) {
+TEST_F(NodeTest, AddChildRefusesANodeThatAlreadyHasAParentOrWouldMakeALoop) {
+    eng::LogCapture log;
     Node* first = addNode();
     Node* second = addNode();
     Node* child = addNode(first);
@@ -227,6 +229,12 @@ TEST_F(NodeTest, AddChildRefusesANodeThatAlreadyHasAParent) {
     EXPECT_EQ(child->getParent(), first);
     EXPECT_EQ(second->getChildrenCount(), 0u);
     EXPECT_EQ(first->getChildrenCount(), 1u);
+    // A root has no parent, yet may not go under its own descendant: the tree would become a loop.
+    child->addChild(scene_);
+    EXPECT_EQ(scene_->getParent(), nullptr);
+    EXPECT_EQ(child->getChildrenCount(), 0u);
+    step(1.0f / 60);
+    EXPECT_EQ(log.lineCount(), 3);
 }
 
 TEST_F(NodeTest, RemovalWithCleanupStopsActionsUpdatesTimersAndListeners) {

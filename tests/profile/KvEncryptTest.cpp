@@ -62,6 +62,32 @@ TEST(KvEncryptTest, ParsingIsForgiving) {
     EXPECT_EQ(KvEncrypt::XorDecryptInt(scramble("-99999999999999999999")), -2147483647 - 1);
 }
 
+TEST(KvEncryptTest, RealsAreReadAsDecimalNumbersOnly) {
+    struct Case {
+        std::string text;
+        double value;
+    };
+    for (const Case& c :
+         {// Sign, digits, fraction and exponent, each optional as far as a number remains.
+          Case{" +1.5e2x", 150}, Case{"2.5E-1", 0.25}, Case{".5", 0.5}, Case{"5.", 5}, Case{"-0.75", -0.75},
+          // An exponent without digits is not part of the number.
+          Case{"1e", 1}, Case{"1e+", 1}, Case{"3E-z", 3},
+          // No decimal number at all reads 0.
+          Case{"", 0}, Case{".", 0}, Case{"-", 0}, Case{"+.e3", 0}, Case{"x1", 0},
+          // What strtod takes beyond decimals ends the number.
+          Case{"0x1p4", 0}, Case{"0x10", 0}, Case{"inf", 0}, Case{"-Infinity", 0}, Case{"nan", 0},
+          Case{"NAN(1)", 0}, Case{"12nan", 12}, Case{"7inf", 7},
+          // A zero byte ends the number too.
+          Case{std::string("1.5\0"
+                           "9",
+                           5),
+               1.5}}) {
+        const std::string scrambled = KvEncrypt::XorEncrypt(c.text);
+        EXPECT_EQ(KvEncrypt::XorDecryptDouble(scrambled), c.value) << c.text;
+        EXPECT_EQ(KvEncrypt::XorDecryptFloat(scrambled), static_cast<float>(c.value)) << c.text;
+    }
+}
+
 TEST(KvEncryptTest, ValueWhoseByteEqualsTheKeyHoldsAZeroByte) {
     // A digit text that matches the key at position 0 scrambles to a zero byte there.
     const char first = config::kScrambleKey[0];

@@ -250,6 +250,18 @@ TEST_F(UserInfoSaveTest, AmountsThatJsonCannotHoldNeverStopTheDocumentsFromSavin
     EXPECT_EQ(wallHp(), wallMax());
 }
 
+TEST_F(UserInfoSaveTest, DeeplyNestedDocumentsParseWithoutExhaustingTheStack) {
+    freshProfile();
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    ASSERT_TRUE(SaveDocuments::ReadGoods(R"({"goods1_count":7,"extra":)" + deep + "}", *user()));
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 7);
+    ASSERT_TRUE(SaveDocuments::ReadProgress(R"({"extra":)" + deep + R"(,"level":12})", *user()));
+    EXPECT_EQ(user()->getStageLevel(), 12);
+    // Unclosed, the same nesting is an unreadable document.
+    EXPECT_FALSE(SaveDocuments::ReadGoods(R"({"extra":)" + std::string(200000, '['), *user()));
+    EXPECT_FALSE(SaveDocuments::ReadProgress(std::string(200000, '{'), *user()));
+}
+
 TEST_F(UserInfoSaveTest, GradeMissionsFollowTheOwnedItemsAtLoad) {
     freshProfile();
     user()->loadAmmo(4, 2, 1, 5);

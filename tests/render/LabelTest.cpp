@@ -12,6 +12,7 @@
 #include <string>
 
 #include "RenderTestScene.h"
+#include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
 #include "engine/text/BitmapFont.h"
 #include "engine/text/FontAtlas.h"
@@ -86,6 +87,48 @@ TEST_F(LabelTest, MissingOrUnreadableFontsGiveNoLabel) {
     eng::BitmapFont::Description description;
     EXPECT_FALSE(eng::BitmapFont::parse("common lineHeight=10 pages=1\nchar id=65 page=3\n", description))
         << "a char on a page the file does not have";
+}
+
+TEST_F(LabelTest, BitmapFontsWithAbsurdNumbersAreCheckedAtLoad) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brickmoor-fnt-absurd-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::string(BRICKMOOR_FIXTURES_DIR) + "/render/tiny_font.png",
+                               dir / "tiny_font.png");
+    const std::string head = "common lineHeight=10 base=8 pages=1\npage id=0 file=\"tiny_font.png\"\n";
+    std::ofstream(dir / "absurd.fnt")
+        << head
+        // Extreme integers (and one beyond an int) that overflowed the quad arithmetic while drawing.
+        << "char id=65 x=-2147483648 y=0 width=2147483647 height=2147483647 yoffset=2147483647 "
+           "xadvance=2147483647 page=0\n"
+        << "char id=66 x=8 y=0 width=6 height=6 xoffset=0 yoffset=2 xadvance=7 page=0\n"
+        << "char id=67 x=8 y=0 width=6 height=6 xoffset=5000 yoffset=2 xadvance=7 page=0\n"
+        << "char id=68 x=10 y=4 width=100000 height=4 xadvance=7 page=0\n"
+        << "char id=69 x=0 y=0 width=4 height=6 xadvance=99999999999 page=0\n"
+        << "kerning first=66 second=66 amount=-100000\n";
+    std::ofstream(dir / "tall.fnt")
+        << "common lineHeight=2147483647 base=8 pages=1\npage id=0 file=\"tiny_font.png\"\n"
+        << "char id=65 x=0 y=0 width=4 height=6 xadvance=6 page=0\n";
+
+    eng::LogCapture log;
+    Label* label = Label::createWithBMFont((dir / "absurd.fnt").string(), "ABCDEB");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(log.text(), "BitmapFont: 5 chars or kernings of \"" + (dir / "absurd.fnt").string() +
+                              "\" lie outside their page or reach beyond 4096 pixels; they are left out\n");
+    const eng::BitmapFont::Description& d =
+        eng::BitmapFont::getOrCreate((dir / "absurd.fnt").string())->getDescription();
+    EXPECT_EQ(d.chars.size(), 1u);
+    EXPECT_TRUE(d.kernings.empty());
+    // Only the two B's draw: one glyph of 6 pixels beside the other, 7 apart.
+    EXPECT_EQ(label->getContentSize(), eng::Size(14, 10));
+    label->setPosition(50, 50);
+    scene_->addChild(label);
+    frame();
+
+    EXPECT_EQ(Label::createWithBMFont((dir / "tall.fnt").string(), "A"), nullptr);
+    EXPECT_TRUE(
+        log.contains("the line height or base of \"" + (dir / "tall.fnt").string() + "\" is beyond 4096"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(LabelTest, CountsEveryCodePointAndGivesLettersOnlyToDrawnCharacters) {

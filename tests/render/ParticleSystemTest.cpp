@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "RenderTestScene.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/FileUtils.h"
 
@@ -140,6 +144,41 @@ TEST_F(ParticleSystemTest, LoadsFilesWithTheirTextureBesideThemOrFallsBackToADot
     ASSERT_NE(relative, nullptr);
     EXPECT_EQ(relative->getTexture()->getPixelsWide(), 6);
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(ParticleSystemTest, ParticleSidesAreBoundedAt4096) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("brickmoor-particles-huge-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "huge.plist") << "<plist><dict><key>maxParticles</key><integer>20</integer>"
+                                         "<key>particleLifespan</key><real>1</real>"
+                                         "<key>startParticleSize</key><real>100000</real>"
+                                         "<key>startParticleSizeVariance</key><real>20000</real>"
+                                         "<key>finishParticleSize</key><real>60000</real>"
+                                         "<key>startColorAlpha</key><real>1</real></dict></plist>";
+    eng::LogCapture log;
+    ParticleSystem* system = ParticleSystem::create((dir / "huge.plist").string());
+    std::filesystem::remove_all(dir);
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(log.contains("particles of \"" + (dir / "huge.plist").string() +
+                             "\" would grow beyond 4096 units; they are drawn at most that size"));
+    // The quads are looked at as the renderer receives them; rasterising them is not the point.
+    eng::Renderer renderer(nullptr);
+    renderer.setViewport(1, {0, 0}, 100);
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    renderer.setCapture(&vertices, &indices);
+    for (int i = 0; i < 30; ++i) {
+        system->update(1.0f / 60);
+        renderer.beginFrame();
+        system->draw(renderer, eng::AffineTransform::identity());
+        renderer.endFrame();
+    }
+    ASSERT_FALSE(vertices.empty());
+    for (const SDL_Vertex& v : vertices) {
+        EXPECT_LE(std::fabs(v.position.x), 2048.5f);
+        EXPECT_LE(std::fabs(v.position.y - 100), 2048.5f);
+    }
 }
 
 TEST_F(ParticleSystemTest, EmitsMaxParticlesPerLifespanInOneBatch) {

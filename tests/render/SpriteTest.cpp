@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "RenderTestScene.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 
@@ -218,6 +219,51 @@ TEST_F(SpriteTest, MissingPicturesGiveEmptySpritesAndFailedLoads) {
         "<string>missing.png</string></dict></dict></plist>",
         "/nonexistent/", "lost_texture.plist"));
     EXPECT_EQ(eng::TextureCache::getInstance()->addImage("no/such/file.png"), nullptr);
+}
+
+TEST_F(SpriteTest, AtlasFramesOutsideTheirTextureOrPlacedAbsurdlyAreLeftOut) {
+    eng::TextureCache::getInstance()->addTexture("atlas64.png",
+                                                 rendertest::solidTexture(64, 64, {255, 255, 255, 255}));
+    struct Frame {
+        const char* name;
+        const char* entry;
+        bool kept;
+    };
+    const Frame frames[] = {
+        {"whole.png", "<key>frame</key><string>{{0,0},{64,64}}</string>", true},
+        // Turned, it covers 20 × 40 texels, which fit; upright it would not.
+        {"turned.png", "<key>frame</key><string>{{40,0},{40,20}}</string><key>rotated</key><true/>", true},
+        {"past_edge.png", "<key>frame</key><string>{{56,0},{16,16}}</string>", false},
+        {"huge.png", "<key>frame</key><string>{{0,0},{100000,100000}}</string>", false},
+        {"before_edge.png", "<key>frame</key><string>{{-1,0},{8,8}}</string>", false},
+        {"infinite.png", "<key>frame</key><string>{{0,0},{inf,8}}</string>", false},
+        {"far_offset.png",
+         "<key>frame</key><string>{{0,0},{8,8}}</string><key>offset</key><string>{5000,0}</string>", false},
+        {"huge_source.png",
+         "<key>frame</key><string>{{0,0},{8,8}}</string><key>sourceSize</key><string>{100000,8}</string>",
+         false},
+    };
+    std::string plist = "<plist><dict><key>frames</key><dict>";
+    for (const Frame& f : frames)
+        plist += std::string("<key>") + f.name + "</key><dict>" + f.entry + "</dict>";
+    plist +=
+        "</dict><key>metadata</key><dict><key>textureFileName</key><string>atlas64.png</string></dict></"
+        "dict></plist>";
+
+    eng::LogCapture log;
+    auto* cache = eng::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithData(plist, "", "absurd.plist"));
+    int leftOut = 0;
+    for (const Frame& f : frames) {
+        EXPECT_EQ(cache->findSpriteFrame(f.name) != nullptr, f.kept) << f.name;
+        leftOut += f.kept ? 0 : 1;
+        if (!f.kept) {
+            EXPECT_TRUE(log.contains(std::string("frame ") + f.name + " in absurd.plist")) << f.name;
+        }
+    }
+    EXPECT_EQ(log.lineCount(), leftOut);
+    EXPECT_TRUE(
+        log.contains("frame huge.png in absurd.plist does not lie inside its 64x64 texture; it is left out"));
 }
 
 TEST_F(SpriteTest, SpritesOfOneAtlasBatchIntoOneDrawCall) {
