@@ -8,9 +8,9 @@
 #include "ui/KvLabel.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
+#include "ui/NodeTree.h"
 #include "ui/PriceButton.h"
 #include "ui/ToolkitFonts.h"
-#include "ui/NodeTree.h"
 
 namespace {
 
@@ -139,14 +139,16 @@ void CellList::drawShop(InfoShop* shop) {
     lines_[0]->setPositionY(kHeight * 0.66f);
     lines_[1]->setPositionY(kHeight * 0.33f);
     lines_[0]->setString(Language::Lang(shop->getName()));
-    lines_[1]->setString(TextFormat::Format(Language::Lang(shop->getDesc()), shortNumber(shop->getRewardCount())));
+    lines_[1]->setString(
+        TextFormat::Format(Language::Lang(shop->getDesc()), shortNumber(shop->getRewardCount())));
     priceButton_->setTitleText(Language::Lang("shop_buy_name"), 0);
     priceButton_->setPriceData(shop->getPriceType(), shop->getPriceIndex(), shop->getPriceCount(), true);
     // Offers paid in goods are always pressable: the shop refuses what the player cannot pay.
     bool enabled = true;
     if (shop->getPriceType() == 0) {
         if (shop->getPriceIndex() == 1) {
-            priceButton_->setTitleText(TextFormat::Format(Language::Lang("shop_price"), shop->getPriceCount()), 0);
+            priceButton_->setTitleText(
+                TextFormat::Format(Language::Lang("shop_price"), shop->getPriceCount()), 0);
         } else {
             const int slot = std::clamp(shop->getIndex(), 1, UserInfo::kTimerCount);
             const int remain = UserInfo::Instance()->adRemain[slot];
@@ -170,7 +172,8 @@ void CellList::drawMission(InfoMission* mission) {
     progressFrame_->setPosition(barAt);
     progressFrame_->setVisible(true);
     const double target = mission->getMaxCount();
-    progressBar_->setPercentage(target > 0 ? static_cast<float>(user->getMissionCount(type) / target * 100) : 0);
+    progressBar_->setPercentage(target > 0 ? static_cast<float>(user->getMissionCount(type) / target * 100)
+                                           : 0);
     lines_[0]->setPositionY(kHeight * 0.66f);
     lines_[0]->setString(
         TextFormat::Format("[00ADB5][LV.%d][-] %s", mission->getLevel(), mission->getStringTitle()));
@@ -180,7 +183,8 @@ void CellList::drawMission(InfoMission* mission) {
     lines_[1]->setString(
         TextFormat::Format("%s / %s", mission->getStringCurValue(), mission->getStringMaxValue()));
     priceButton_->setTitleText(Language::Lang("get"), 0);
-    priceButton_->setPriceData(mission->getRewardType(), mission->getRewardIndex(), mission->getRewardCount(), true);
+    priceButton_->setPriceData(mission->getRewardType(), mission->getRewardIndex(), mission->getRewardCount(),
+                               true);
     priceButton_->setEnabled(user->isMissionClear(type), false);
 }
 

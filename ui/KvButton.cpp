@@ -53,10 +53,6 @@ KvButtonItem* KvButton::getItemForTouch(eng::Touch* touch) const {
     return nullptr;
 }
 
-void KvButton::onEnter() {
-    eng::Menu::onEnter();
-}
-
 bool KvButton::onTouchBegan(eng::Touch* touch) {
     if (getState() != State::Waiting || !isEnabled() || !toolkit::visibleInTree(this)) return false;
     KvButtonItem* item = getItemForTouch(touch);

@@ -36,7 +36,6 @@ public:
     KvButtonItem* getItemForTouch(eng::Touch* touch) const;
     KvButtonItem* getTrackedItem() const { return tracked_.get(); }
 
-    void onEnter() override;
     void onExit() override;
 
 protected:

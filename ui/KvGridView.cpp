@@ -139,16 +139,22 @@ int KvGridView::_indexFromOffset(eng::Vec2 offset, int mode) {
     return raised < count_ ? raised : kInvalidIndex;
 }
 
-void KvGridView::sortCellsIfDirty() {
-    if (!cellsDirty_) return;
-    std::sort(cellsUsed_.begin(), cellsUsed_.end(),
-              [](const auto& a, const auto& b) { return a->getIdx() < b->getIdx(); });
-    cellsDirty_ = false;
+bool KvGridView::hasIndex(int idx) const {
+    return std::binary_search(indices_.begin(), indices_.end(), idx);
+}
+
+void KvGridView::addIndex(int idx) {
+    auto at = std::lower_bound(indices_.begin(), indices_.end(), idx);
+    if (at == indices_.end() || *at != idx) indices_.insert(at, idx);
+}
+
+void KvGridView::removeIndex(int idx) {
+    auto at = std::lower_bound(indices_.begin(), indices_.end(), idx);
+    if (at != indices_.end() && *at == idx) indices_.erase(at);
 }
 
 void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
     if (count_ == 0) return;
-    sortCellsIfDirty();
     const eng::Vec2 offset = getContentOffset();
     const float sx = getContainer()->getScaleX(), sy = getContainer()->getScaleY();
     const eng::Size view = getViewSize();
@@ -167,10 +173,19 @@ void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
 
     while (!cellsUsed_.empty() && cellsUsed_.front()->getIdx() < first)
         _moveCellOutOfSight(cellsUsed_.front().get());
-    while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 && cellsUsed_.back()->getIdx() > last)
+    while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 &&
+           cellsUsed_.back()->getIdx() > last)
         _moveCellOutOfSight(cellsUsed_.back().get());
-    for (int i = first; i <= last; ++i)
-        if (!indices_.count(i)) updateCellAtIndex(i);
+    // One walk over the sorted indices finds those in view without a cell.
+    missing_.clear();
+    auto shown = std::lower_bound(indices_.begin(), indices_.end(), first);
+    for (int i = first; i <= last; ++i) {
+        while (shown != indices_.end() && *shown < i)
+            ++shown;
+        if (shown == indices_.end() || *shown != i) missing_.push_back(i);
+    }
+    for (int i : missing_)
+        updateCellAtIndex(i);
     if (gridDelegate) gridDelegate->scrollViewDidScroll(this);
 }
 
@@ -178,9 +193,13 @@ void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
     eng::RefPtr<eng::TableViewCell> keep(cell);
     if (gridDelegate) gridDelegate->tableCellWillRecycle(this, cell);
     freeCells_.push_back(keep);
-    cellsUsed_.erase(std::find(cellsUsed_.begin(), cellsUsed_.end(), keep));
-    cellsDirty_ = true;
-    indices_.erase(cell->getIdx());
+    if (cellsUsed_.front() == keep)
+        cellsUsed_.pop_front();
+    else if (cellsUsed_.back() == keep)
+        cellsUsed_.pop_back();
+    else
+        cellsUsed_.erase(std::find(cellsUsed_.begin(), cellsUsed_.end(), keep));
+    removeIndex(cell->getIdx());
     cell->reset();
     // Without clean-up: buttons inside the cell keep their listeners for its next use.
     if (cell->getParent() == getContainer()) getContainer()->removeChild(cell, false);
@@ -210,13 +229,13 @@ void KvGridView::_addCellIfNecessary(eng::TableViewCell* cell) {
         if (cell->getParent()) cell->removeFromParentAndCleanup(false);
         getContainer()->addChild(cell);
     }
-    cellsUsed_.emplace_back(cell);
-    indices_.insert(cell->getIdx());
-    cellsDirty_ = true;
+    const auto byIndex = [](const eng::RefPtr<eng::TableViewCell>& c, int idx) { return c->getIdx() < idx; };
+    cellsUsed_.emplace(std::lower_bound(cellsUsed_.begin(), cellsUsed_.end(), cell->getIdx(), byIndex), cell);
+    addIndex(cell->getIdx());
 }
 
 eng::TableViewCell* KvGridView::cellAtIndex(int idx) const {
-    if (!indices_.count(idx)) return nullptr;
+    if (!hasIndex(idx)) return nullptr;
     for (const auto& cell : cellsUsed_)
         if (cell->getIdx() == idx) return cell.get();
     return nullptr;
@@ -233,7 +252,7 @@ eng::TableViewCell* KvGridView::dequeueCell() {
 }
 
 void KvGridView::updateCell() {
-    const std::vector<int> shown(indices_.begin(), indices_.end());
+    const std::vector<int> shown = indices_;
     for (int idx : shown)
         updateCellAtIndex(idx);
 }
@@ -256,13 +275,12 @@ void KvGridView::reloadData() {
 void KvGridView::rebuildIndices() {
     indices_.clear();
     for (const auto& cell : cellsUsed_)
-        indices_.insert(cell->getIdx());
+        addIndex(cell->getIdx());
 }
 
 void KvGridView::insertCellAtIndex(int idx) {
     const int count = dataSource_ ? dataSource_->numberOfCellsInTableView(this) : 0;
     if (idx < 0 || count == 0 || idx > count - 1) return;
-    sortCellsIfDirty();
     for (const auto& cell : cellsUsed_)
         if (cell->getIdx() >= idx) cell->setIdx(cell->getIdx() + 1);
     rebuildIndices();

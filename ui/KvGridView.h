@@ -9,7 +9,6 @@
 #pragma once
 
 #include <deque>
-#include <set>
 #include <vector>
 
 #include "engine/base/RefPtr.h"
@@ -105,21 +104,26 @@ private:
     void _moveCellOutOfSight(eng::TableViewCell* cell);
     void _setIndexForCell(int idx, eng::TableViewCell* cell);
     void _addCellIfNecessary(eng::TableViewCell* cell);
-    void sortCellsIfDirty();
     void rebuildIndices();
+    bool hasIndex(int idx) const;
+    void addIndex(int idx);
+    void removeIndex(int idx);
     void forgetTouchedCell();
     eng::Size cellSize(int idx);
 
     int columns_ = 1;
     int count_ = 0;
     eng::RefPtr<eng::TableViewCell> touchedCell_;
-    std::set<int> indices_;
+    // The indices in use, kept sorted: an ordered set without a node allocation per index.
+    std::vector<int> indices_;
+    // Indices in view that have no cell yet, gathered before they are fetched.
+    std::vector<int> missing_;
     std::vector<float> rowPositions_;
     std::vector<float> columnPositions_;
-    std::vector<eng::RefPtr<eng::TableViewCell>> cellsUsed_;
+    // Kept sorted by index: a fetched cell goes to its place (the front or back when scrolling).
+    std::deque<eng::RefPtr<eng::TableViewCell>> cellsUsed_;
     std::deque<eng::RefPtr<eng::TableViewCell>> freeCells_;
     KvGridViewDataSource* dataSource_ = nullptr;
     int previousDirection_ = -1;
-    bool cellsDirty_ = false;
     VerticalFillOrder fillOrder_ = BottomUp;
 };

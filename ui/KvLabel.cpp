@@ -6,7 +6,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
-#include "engine/text/LabelLetter.h"
 #include "engine/text/TextLayout.h"
 
 namespace {
@@ -97,13 +96,12 @@ void KvLabel::setString(const std::string& text) {
     charColors_.clear();
     parseColor_ = getColor();
     eng::Label::setString(stripSymbols(text));
-    if (static_cast<int>(charColors_.size()) != getStringLength()) return;
-    for (int i = 0; i < getStringLength(); ++i) {
-        if (eng::LabelLetter* letter = getLetter(i)) {
-            letter->setColor(charColors_[static_cast<std::size_t>(i)]);
-            letter->setOpacity(255);
-        }
-    }
+    // The colours go to the label's per-character colours rather than to letter nodes: the same look
+    // (a letter given its own colour later still wins) without making a node per character.
+    if (static_cast<int>(charColors_.size()) == getStringLength())
+        setCharacterColors(charColors_);
+    else
+        setCharacterColors({});
 }
 
 std::string KvLabel::stripSymbols(const std::string& text) {
@@ -166,7 +164,7 @@ eng::Color3B KvLabel::parseColor3B_10(const std::string& text, int pos) const {
             readChannel(text, at + 7, 3, 10)};
 }
 
-void KvLabel::start(Kind kind, float duration, EaseType ease) {
+void KvLabel::startAnimation(Kind kind, float duration, EaseType ease) {
     kind_ = kind;
     ease_ = ease;
     duration_ = duration;
@@ -180,7 +178,7 @@ void KvLabel::setString(double target, float duration, EaseType ease, int decima
     start_ = shown;
     span_ = target - shown;
     decimals_ = decimals;
-    start(Kind::Number, duration, ease);
+    startAnimation(Kind::Number, duration, ease);
 }
 
 void KvLabel::setString(const std::string& text, float duration, EaseType ease) {
@@ -188,7 +186,7 @@ void KvLabel::setString(const std::string& text, float duration, EaseType ease) 
     start_ = 0;
     span_ = static_cast<double>(text.size());
     setString(std::string());
-    start(Kind::Bytes, duration, ease);
+    startAnimation(Kind::Bytes, duration, ease);
 }
 
 void KvLabel::setString2(const std::string& text, float interval, EaseType ease) {
@@ -197,7 +195,7 @@ void KvLabel::setString2(const std::string& text, float interval, EaseType ease)
     span_ = static_cast<double>(fullText16_.size());
     setString(std::string());
     // A non-positive (or NaN) interval adds one character per frame.
-    start(Kind::Characters, interval > 0 ? interval : 0, ease);
+    startAnimation(Kind::Characters, interval > 0 ? interval : 0, ease);
 }
 
 float KvLabel::progress() const {

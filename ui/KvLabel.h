@@ -70,7 +70,7 @@ private:
     KvLabel() = default;
     float progress() const;
     std::string numberText(double value) const;
-    void start(Kind kind, float duration, EaseType ease);
+    void startAnimation(Kind kind, float duration, EaseType ease);
 
     bool bbCode_ = false;
     eng::Color3B parseColor_;

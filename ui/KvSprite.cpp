@@ -19,21 +19,16 @@ eng::Vertex lerp(const eng::Vertex& from, const eng::Vertex& to, float t) {
 
 }  // namespace
 
-KvSprite* KvSprite::prepare(KvSprite* sprite) {
-    sprite->autorelease();
-    return sprite;
-}
-
 KvSprite* KvSprite::create() {
     auto* sprite = new KvSprite();
     sprite->init();
-    return prepare(sprite);
+    return eng::autoreleased(sprite);
 }
 
 KvSprite* KvSprite::create(const std::string& fileName) {
     auto* sprite = new KvSprite();
     sprite->initWithFile(fileName);
-    return prepare(sprite);
+    return eng::autoreleased(sprite);
 }
 
 KvSprite* KvSprite::createWithSpriteFrameName(const std::string& name) {
@@ -44,7 +39,7 @@ KvSprite* KvSprite::createWithSpriteFrameName(const std::string& name) {
     }
     auto* sprite = new KvSprite();
     sprite->initWithSpriteFrame(frame);
-    return prepare(sprite);
+    return eng::autoreleased(sprite);
 }
 
 KvSprite::~KvSprite() = default;
@@ -99,7 +94,8 @@ void KvSprite::setPercentage(float percentage) {
 }
 
 void KvSprite::setPercentage(float target, float duration) {
-    if (duration == 0) {
+    // A negative or NaN duration sets the percentage at once, as 0 does.
+    if (!(duration > 0)) {
         setPercentage(target);
         return;
     }

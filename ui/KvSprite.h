@@ -41,7 +41,7 @@ public:
     const eng::Vec2& getProgressRate() const { return rate_; }
     // Clamped to 0..100 (a NaN shows nothing); ignored by type 0.
     void setPercentage(float percentage);
-    // Animates to the target over the duration; 0 sets it at once.
+    // Animates to the target over the duration; 0 (or less) sets it at once.
     void setPercentage(float target, float duration);
     float getPercentage() const { return percentage_; }
     bool isAnimating() const { return animating_; }
@@ -59,7 +59,6 @@ protected:
 
 private:
     KvSprite() = default;
-    static KvSprite* prepare(KvSprite* sprite);
     void buildMesh();
     void changeBar();
     void changeRadial();

@@ -66,7 +66,8 @@ void SelectView::showView(Callback callback) {
 }
 
 void SelectView::drawTab() {
-    if (eng::Label* text = switchButton_->getLabel()) text->setString(Language::Lang(showParts_ ? "ammo" : "part"));
+    if (eng::Label* text = switchButton_->getLabel())
+        text->setString(Language::Lang(showParts_ ? "ammo" : "part"));
 }
 
 void SelectView::drawUI() {

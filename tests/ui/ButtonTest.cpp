@@ -112,11 +112,17 @@ TEST_P(ScrollBoundButtonTest, DragCancelsPastTheDistance) {
     item->setScrollView(list);
 
     const Vec2 at = list->getContainer()->convertToWorldSpace({200, 200});
-    drag(at, path(at, at + c.delta, 4));
+    drag(at, path(at, at + c.delta, 4), false);
+    // Past the distance the list has taken the touch as a drag.
+    EXPECT_EQ(list->isTouchMoved(), !c.clicks);
+    EXPECT_EQ(item->isTracking(), c.clicks);
+    touch(TouchPhase::Ended, at + c.delta);
     frames(30);
     EXPECT_EQ(counts.click, c.clicks ? 1 : 0);
     EXPECT_FALSE(item->isSelected());
-    if (c.delta.y < -20) EXPECT_NE(list->getContentOffset().y, startOffset.y);
+    if (c.delta.y < -20) {
+        EXPECT_NE(list->getContentOffset().y, startOffset.y);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

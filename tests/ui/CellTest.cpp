@@ -8,6 +8,7 @@
 #include "ui/CellList.h"
 #include "ui/GradeStar.h"
 #include "ui/KvButtonItem.h"
+#include "ui/KvGridView.h"
 #include "ui/KvLabel.h"
 #include "ui/KvSprite.h"
 #include "ui/PriceButton.h"
@@ -129,7 +130,8 @@ TEST_F(CellTest, AVideoOfferShowsItsCoolDownAndARowReusedForGoodsIsEnabledAgain)
 TEST_F(CellTest, AMissionRowShowsItsProgressAndColouredLevel) {
     CellList* row = CellList::create(nullptr);
     scene_->addChild(row);
-    InfoMission* mission = GameMgr::GetMissionInfo(MISSION_KILL_NORMAL, user()->getMissionLevel(MISSION_KILL_NORMAL));
+    InfoMission* mission =
+        GameMgr::GetMissionInfo(MISSION_KILL_NORMAL, user()->getMissionLevel(MISSION_KILL_NORMAL));
     ASSERT_NE(mission, nullptr);
     user()->setMissionCount(MISSION_KILL_NORMAL, mission->getMaxCount() / 4);
     row->drawCell(mission);
@@ -201,6 +203,57 @@ TEST_F(CellTest, TheStripListsFreeItemsAndThoseOfTheSelectedSlotAndSwitchesLists
     EXPECT_EQ(strip->getSwitchButton()->getLabel()->getString(), Language::Lang("ammo"));
     EXPECT_EQ(strip->getTableView()->getCellsInUseCount(),
               std::min<std::size_t>(strip->getPartList().size(), 7));
+}
+
+// The screens' grids: tiles whose buttons are bound to the grid's scroll view.
+class TileGrid : public KvGridViewDataSource, public KvGridViewDelegate {
+public:
+    explicit TileGrid(std::vector<int>* tapped) : tapped_(tapped) {}
+    eng::Size cellSizeForTable(KvGridView*) override { return {136, 136}; }
+    int numberOfCellsInTableView(KvGridView*) override { return 200; }
+    eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int idx) override {
+        eng::TableViewCell* cell = grid->dequeueCell();
+        if (!cell) {
+            cell = eng::TableViewCell::create();
+            CellItem* tile = CellItem::create(
+                CellItem::TypeFrame, [this](CellItem* t) { tapped_->push_back(t->getGoodsCount()); });
+            tile->setPosition(68, 68);
+            tile->getButton()->setScrollView(grid);
+            cell->addChild(tile, 0, 1);
+        }
+        auto* tile = static_cast<CellItem*>(cell->getChildByTag(1));
+        tile->setInfo(RESOURCES_GOODS, GOODS_GOLD, idx);
+        tile->drawCell();
+        return cell;
+    }
+    void tableCellTouched(KvGridView*, eng::TableViewCell*) override {}
+
+private:
+    std::vector<int>* tapped_;
+};
+
+TEST_F(CellTest, TilesInAGridClickOnATapAndScrollOnADrag) {
+    std::vector<int> tapped;
+    TileGrid source(&tapped);
+    KvGridView* grid = KvGridView::create(&source, {680, 544}, 5);
+    grid->setPosition(35, 300);
+    grid->setVerticalFillOrder(KvGridView::TopDown);
+    grid->gridDelegate = &source;
+    scene_->addChild(grid);
+    grid->reloadData();
+    const float top = grid->getContentOffset().y;
+
+    // The second tile of the first row.
+    const uitest::Vec2 second =
+        grid->getContainer()->convertToWorldSpace(grid->_offsetFromIndex(1) + uitest::Vec2(68, 68));
+    tap(second);
+    ASSERT_EQ(tapped, std::vector<int>{1});
+
+    drag(second, path(second, second + uitest::Vec2(0, 200), 10));
+    frames(60);
+    EXPECT_EQ(tapped.size(), 1u);
+    EXPECT_GT(grid->getContentOffset().y, top);
+    EXPECT_EQ(grid->cellAtIndex(0), nullptr);  // scrolled out and recycled
 }
 
 }  // namespace

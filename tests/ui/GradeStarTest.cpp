@@ -31,7 +31,9 @@ TEST_F(GradeStarTest, CountColourAndLayoutPerGrade) {
             EXPECT_FLOAT_EQ(star->getPositionY(), row->getContentSize().height / 2);
         }
         EXPECT_EQ(shown, c.stars) << "grade " << c.grade;
-        if (c.stars > 0) EXPECT_FLOAT_EQ(row->getContentSize().width, 22.0f * static_cast<float>(c.stars));
+        if (c.stars > 0) {
+            EXPECT_FLOAT_EQ(row->getContentSize().width, 22.0f * static_cast<float>(c.stars));
+        }
     }
 }
 

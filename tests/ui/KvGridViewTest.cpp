@@ -25,7 +25,9 @@ public:
         return eng::TableViewCell::create();
     }
     int numberOfCellsInTableView(KvGridView*) override { return count; }
-    void tableCellTouched(KvGridView*, eng::TableViewCell* cell) override { touched.push_back(cell->getIdx()); }
+    void tableCellTouched(KvGridView*, eng::TableViewCell* cell) override {
+        touched.push_back(cell->getIdx());
+    }
     void tableCellHighlight(KvGridView*, eng::TableViewCell*) override { ++highlights; }
     void tableCellUnhighlight(KvGridView*, eng::TableViewCell*) override { ++unhighlights; }
 
@@ -66,6 +68,13 @@ TEST_F(KvGridViewTest, CellsArePlacedByRowAndColumnFromTheTop) {
     ASSERT_NE(g->cellAtIndex(11), nullptr);
     EXPECT_EQ(g->cellAtIndex(11)->getPosition(), Vec2(136, 0));
     EXPECT_EQ(g->cellAtIndex(12), nullptr);
+
+    g->setVerticalFillOrder(KvGridView::BottomUp);
+    EXPECT_EQ(g->_offsetFromIndex(0), Vec2(0, 0));
+    EXPECT_EQ(g->_offsetFromIndex(5), Vec2(0, 136));
+    EXPECT_EQ(g->_offsetFromIndex(11), Vec2(136, 272));
+    EXPECT_EQ(g->getCellsInUseCount(), 12u);
+    EXPECT_EQ(g->cellAtIndex(11)->getPosition(), Vec2(136, 272));
 }
 
 TEST_F(KvGridViewTest, OnlyVisibleCellsExistOverTenThousandItemsAndAreReusedWhileScrolling) {
@@ -84,6 +93,19 @@ TEST_F(KvGridViewTest, OnlyVisibleCellsExistOverTenThousandItemsAndAreReusedWhil
     EXPECT_NE(g->cellAtIndex(500), nullptr);
     EXPECT_LE(g->getCellsInUseCount(), 25u);
     frames(1);
+}
+
+TEST_F(KvGridViewTest, BottomUpGridsShowTheLastRowsAtTheTop) {
+    Source source(10000, {136, 136});
+    KvGridView* g = grid(source);
+    g->setVerticalFillOrder(KvGridView::BottomUp);
+    EXPECT_NE(g->cellAtIndex(9999), nullptr);
+    EXPECT_EQ(g->cellAtIndex(0), nullptr);
+    EXPECT_LE(g->getCellsInUseCount(), 25u);
+    g->setContentOffset({0, 0});  // the bottom of the content
+    EXPECT_NE(g->cellAtIndex(0), nullptr);
+    EXPECT_EQ(g->cellAtIndex(9999), nullptr);
+    EXPECT_LE(g->getCellsInUseCount(), 25u);
 }
 
 TEST_F(KvGridViewTest, ReloadShowsTheTopRowsWhateverTheOffset) {

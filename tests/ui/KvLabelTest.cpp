@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/text/LabelLetter.h"
 #include "ui/ToolkitFonts.h"
 #include "ui/UiTestFixture.h"
 
@@ -64,11 +63,12 @@ TEST_P(MarkupTest, StripsTagsAndColoursEachCharacter) {
     ASSERT_EQ(l->getCharColors().size(), c.colours.size());
     for (std::size_t i = 0; i < c.colours.size(); ++i)
         EXPECT_EQ(l->getCharColors()[i], colourOf(c.colours[i])) << "character " << i;
-    // Drawn letters carry the colours when the counts agree.
-    if (static_cast<int>(c.colours.size()) == l->getStringLength())
-        for (int i = 0; i < l->getStringLength(); ++i)
-            if (eng::LabelLetter* letter = l->getLetter(i))
-                EXPECT_EQ(letter->getColor(), colourOf(c.colours[static_cast<std::size_t>(i)])) << i;
+    // The label draws the colours when the counts agree, and its own colour otherwise.
+    if (static_cast<int>(c.colours.size()) == l->getStringLength()) {
+        EXPECT_EQ(l->getCharacterColors(), l->getCharColors());
+    } else {
+        EXPECT_TRUE(l->getCharacterColors().empty());
+    }
     frames(1);
 }
 
@@ -107,12 +107,15 @@ TEST_F(KvLabelTest, WithoutBBCodeTagsAreShownAsTyped) {
     EXPECT_TRUE(l->getCharColors().empty());
 }
 
-TEST_F(KvLabelTest, MismatchedCountsLeaveTheLettersInTheOwnColour) {
+TEST_F(KvLabelTest, ANewMarkupWithTheSameTextReplacesTheColours) {
     KvLabel* l = label();
     l->setBBCode(true);
-    l->setString("\xC3\xA9[FF0000]x");
-    for (int i = 0; i < l->getStringLength(); ++i)
-        if (eng::LabelLetter* letter = l->getLetter(i)) EXPECT_FALSE(letter->hasOwnColor());
+    l->setString("[FF0000]ab");
+    l->setString("[00FF00]ab");
+    ASSERT_EQ(l->getCharacterColors().size(), 2u);
+    EXPECT_EQ(l->getCharacterColors()[0], eng::Color3B(0, 255, 0));
+    l->setString("\xC3\xA9[FF0000]ab");
+    EXPECT_TRUE(l->getCharacterColors().empty());
 }
 
 TEST_F(KvLabelTest, AbsurdlyLongMarkupIsShownWithoutCrashing) {
@@ -208,10 +211,12 @@ TEST_F(KvLabelTest, TypingMarkupColoursWhatIsShownAndStopJumpsToTheEnd) {
 
 TEST_F(KvLabelTest, AFinishedCallbackMayRemoveTheLabel) {
     KvLabel* l = label();
+    const eng::RefPtr<KvLabel> watch(l);
     l->setFinishedCallback([l] { l->removeFromParent(); });
     l->setString2("ab", 0, KvLabel::EaseLinear);
     frames(4);
-    EXPECT_EQ(l->getParent(), nullptr);
+    EXPECT_EQ(watch->getParent(), nullptr);
+    EXPECT_EQ(watch->getString(), "ab");
 }
 
 }  // namespace

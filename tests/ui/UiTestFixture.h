@@ -11,12 +11,12 @@
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
 #include "engine/base/Log.h"
-#include "engine/services/UserDefault.h"
-#include "platform/DesktopHost.h"
-#include "profile/UserInfo.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
+#include "platform/DesktopHost.h"
+#include "profile/UserInfo.h"
 #include "widgets/WidgetTestFixture.h"
 
 namespace uitest {
