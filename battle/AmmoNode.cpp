@@ -20,6 +20,7 @@
 #include "engine/render/Sprite.h"
 #include "profile/UserInfo.h"
 #include "services/SoundMgr.h"
+#include "ui/CellItem.h"
 #include "ui/KvUtil.h"
 
 namespace {
@@ -75,13 +76,18 @@ bool AmmoNode::init() {
     wall_ = scene->getWall();
     enemies_ = &scene->enemies;
 
+    // The scene wires the tap (its slot handler) when it lays out the wall.
+    cell_ = CellItem::create(CellItem::TypeFrame, nullptr);
+    if (!cell_) return false;
+    cell_->setPosition(64, 64);
+    addChild(cell_);
+
     bar_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
     if (!bar_) return false;
     bar_->setContentSize(eng::Size(16, 32));
     bar_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
     bar_->setColor(wall_->getColor());
     bar_->setVisible(false);
-    field_->addChild(bar_, 299);
 
     rangeRing_ = eng::Node::create();
     rangeRing_->setVisible(false);
@@ -92,7 +98,6 @@ bool AmmoNode::init() {
         dot->setScale(0.5f);
         rangeRing_->addChild(dot);
     }
-    field_->addChild(rangeRing_, 50);
 
     eng::Sprite* sector = eng::Sprite::createWithSpriteFrameName("circle_256.png");
     if (!sector) return false;
@@ -101,7 +106,6 @@ bool AmmoNode::init() {
     splashSector_->setVisible(false);
     splashSector_->setOpacity(125);
     splashSector_->setColor(kShade);
-    field_->addChild(splashSector_, 50);
 
     for (int i = 0; i < kPartSlots; ++i) {
         eng::Scale9Sprite* box = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
@@ -119,6 +123,11 @@ bool AmmoNode::init() {
         partBoxes_[i] = box;
         partIcons_[i] = icon;
     }
+
+    // Into the field only once everything is built, so a failed slot leaves nothing behind there.
+    field_->addChild(bar_, 299);
+    field_->addChild(rangeRing_, 50);
+    field_->addChild(splashSector_, 50);
     return true;
 }
 
@@ -183,12 +192,34 @@ float AmmoNode::getFindPartProb(E_Part kind) const {
     return part ? part->getProb(part->getGrade()) : 0;
 }
 
+void AmmoNode::readHitParts() {
+    hitParts_ = HitParts();
+    if (!info_) return;
+    hitParts_.criticalPer = getCriticalPer(true);
+    hitParts_.criticalDmg = getCriticalDmg(true);
+    for (int i = 0; i < 5; ++i) {
+        const InfoPart* part = getEquipPart(static_cast<E_Part>(HitParts::kFirstKind + i));
+        if (part)
+            hitParts_.effects[i] = {true, part->getProb(part->getGrade()), part->getEffect(part->getGrade())};
+    }
+}
+
 bool AmmoNode::isSplashNode() const {
     return info_ && (info_->getIndex() == AMMO_SHOTGUN || info_->getIndex() == AMMO_FLAMETHROWER);
 }
 
 bool AmmoNode::isSelected() const {
-    return slot_ != 0 && UserInfo::Instance()->getSelectSlot() == slot_;
+    return cell_->getSelectMark()->isVisible();
+}
+
+void AmmoNode::onEnter() {
+    Node::onEnter();
+    cell_->setUserObject(this);
+}
+
+void AmmoNode::onExit() {
+    cell_->setUserObject(nullptr);
+    Node::onExit();
 }
 
 // ---- equipping ----
@@ -201,6 +232,8 @@ void AmmoNode::setAmmo(InfoAmmo* ammo) {
     stopAllActions();
     const bool changed = ammo != info_;
     info_ = ammo;
+    cell_->setInfo(ammo);
+    cell_->drawCell();
 
     if (info_) {
         if (changed || !burst_) burst_.reset(buildBurst());
@@ -215,6 +248,7 @@ void AmmoNode::setAmmo(InfoAmmo* ammo) {
         rangeRing_->setVisible(false);
     }
     drawPartBoxes();
+    readHitParts();
 }
 
 void AmmoNode::placeOnField() {
@@ -343,6 +377,7 @@ bool AmmoNode::isFindTarget() {
 void AmmoNode::attack() {
     if (!info_) return;
     ++attackCount_;
+    readHitParts();
     const int weapon = info_->getIndex();
     if (const char* sound = shotSound(weapon)) SoundMgr::PlayEft(sound);
 

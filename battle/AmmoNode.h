@@ -9,6 +9,7 @@
 #include "engine/base/RefVector.h"
 #include "engine/scene/Node.h"
 
+class CellItem;
 class EnemyNode;
 class InfoAmmo;
 class InfoPart;
@@ -25,10 +26,30 @@ class AmmoNode : public eng::Node {
 public:
     static constexpr int kPartSlots = 3;
 
+    // What a hit of this slot's weapon carries, with its parts counted. Read once per shot (the parts
+    // are looked up through the profile, and a sector shot hits many enemies) and cleared when the slot
+    // is emptied, so a projectile still in flight then carries no parts.
+    struct HitParts {
+        struct Effect {
+            bool fitted = false;
+            float prob = 0;
+            float value = 0;
+        };
+        float criticalPer = 0;
+        float criticalDmg = 0;
+        // Part kinds 6 to 10 (weaken, stun, stop, slow, push back).
+        Effect effects[5];
+        static constexpr int kFirstKind = PART_WEAKEN;
+    };
+
     static AmmoNode* create();
     ~AmmoNode() override;
     bool init() override;
     void update(float dt) override;
+    // The cell names this slot as its user object while the slot is on the running scene (a tap finds
+    // the slot through it); off the scene it lets go, so the two never hold each other for good.
+    void onEnter() override;
+    void onExit() override;
 
     virtual float getCurrentDelay() const { return currentDelay_; }
     virtual void setCurrentDelay(float delay) { currentDelay_ = delay; }
@@ -67,6 +88,8 @@ public:
     float getFindPartValue(E_Part kind) const;
     float getFindPartProb(E_Part kind) const;
 
+    const HitParts& getHitParts() const { return hitParts_; }
+
     // The shotgun and the flamethrower hit a sector at once.
     bool isSplashNode() const;
     // A target is set and alive.
@@ -77,8 +100,9 @@ public:
     bool isFindTarget();
     void attack();
 
-    // The slot is the one being edited in the selection drawer.
+    // The slot is selected: its cell's selection frame is shown.
     bool isSelected() const;
+    CellItem* getCell() const { return cell_; }
     eng::Scale9Sprite* getBar() const { return bar_; }
     eng::Node* getRangeRing() const { return rangeRing_; }
     eng::ProgressTimer* getSplashSector() const { return splashSector_; }
@@ -98,9 +122,11 @@ private:
     eng::Vec2 missilePoint() const;
     eng::Vec2 grenadePoint() const;
     void recoil();
+    void readHitParts();
     // The burst of the equipped weapon: its shots with their gaps, built once per weapon.
     eng::Action* buildBurst() const;
 
+    CellItem* cell_ = nullptr;
     eng::Scale9Sprite* bar_ = nullptr;
     eng::Node* rangeRing_ = nullptr;
     eng::ProgressTimer* splashSector_ = nullptr;
@@ -118,4 +144,5 @@ private:
     int slot_ = 0;
     eng::ParticleSystem* shotParticle_ = nullptr;
     eng::RefPtr<eng::Action> burst_;
+    HitParts hitParts_;
 };

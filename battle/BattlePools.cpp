@@ -36,10 +36,11 @@ void BattlePools::build(eng::Node* field) {
         dropIcons_.push_back(icon);
     }
     floatUp_.reset(eng::Sequence::create(
-        eng::Spawn::create(eng::MoveBy::create(1.0f, {0, 50}),
-                           eng::Sequence::create(eng::ScaleTo::create(0.15f, 1.0f), eng::DelayTime::create(0.15f),
-                                                 eng::ScaleTo::create(0.7f, 0.5f)),
-                           eng::Sequence::create(eng::DelayTime::create(0.15f), eng::FadeOut::create(0.85f))),
+        eng::Spawn::create(
+            eng::MoveBy::create(1.0f, {0, 50}),
+            eng::Sequence::create(eng::ScaleTo::create(0.15f, 1.0f), eng::DelayTime::create(0.15f),
+                                  eng::ScaleTo::create(0.7f, 0.5f)),
+            eng::Sequence::create(eng::DelayTime::create(0.15f), eng::FadeOut::create(0.85f))),
         eng::Hide::create()));
 }
 

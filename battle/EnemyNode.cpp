@@ -33,6 +33,8 @@ constexpr float kWallTop = 208;
 constexpr float kFrameDelay = 0.1f;
 constexpr float kEffectTime = 1.0f;
 constexpr float kIconStep = 13;
+// The flash of the latest hit replaces the one still running, so many hits in a frame add no actions.
+constexpr int kFlashTag = 1;
 const eng::Color3B kBlack(0, 0, 0);
 
 std::string frameName(int kind, const char* pose, int frame) {
@@ -81,17 +83,12 @@ std::string shortNumber(const char* sign, double value) {
     return sign + digits;
 }
 
-// Readies a pooled number label: its text, place, size and colour.
+// Readies a pooled number label (the pools hold bitmap-font labels): its text, place, size and colour.
 void styleNumber(eng::Label* label, const std::string& text, const eng::Vec2& at, float size,
                  const eng::Color3B& colour) {
-    if (label->getFontSize() != size) {
-        if (label->isBitmapFont())
-            label->setBMFontSize(size);
-        else
-            label->setTTFConfig(label->getFontFile(), size);
-    }
     label->setString(text);
     label->setPosition(at);
+    label->setBMFontSize(size);
     label->setColor(colour);
 }
 
@@ -183,6 +180,11 @@ void EnemyNode::setEnemyData(E_Enemy kind, int grade, int level, StageMode mode)
     maxHp_ = hp_ = info_->getMaxHp(enemyGrade_, enemyLevel_, enemyMode_);
     rangeJitter_ = eng::Random::rangeInt(-10, 0);
     speedJitter_ = eng::Random::rangeInt(-10, 10);
+    // The record's values are read once: every frame of every enemy needs them.
+    reach_ = info_->getRange();
+    if (reach_ > 0) reach_ += static_cast<float>(rangeJitter_);
+    attackDelay_ = info_->getDelay();
+    walkSpeed_ = info_->getSpeed() + static_cast<float>(speedJitter_);
 
     switch (mode) {
         case STAGE_MODE_FEW:
@@ -219,7 +221,7 @@ void EnemyNode::update(float dt) {
         move(dt);
         return;
     }
-    if (currentDelay_ < info_->getDelay()) {
+    if (currentDelay_ < attackDelay_) {
         currentDelay_ += dt;
         changeAnimation(Idle);
     } else {
@@ -238,13 +240,11 @@ InfoEffect* EnemyNode::getEffect(int kind) const {
 }
 
 bool EnemyNode::isAttackRange() const {
-    float range = info_->getRange();
-    if (range > 0) range += static_cast<float>(rangeJitter_);
-    return getPositionY() - kWallTop <= range;
+    return getPositionY() - kWallTop <= reach_;
 }
 
 bool EnemyNode::isAttackDelay() const {
-    return currentDelay_ >= info_->getDelay();
+    return currentDelay_ >= attackDelay_;
 }
 
 eng::Node* EnemyNode::getField() const {
@@ -278,8 +278,7 @@ void EnemyNode::changeAnimation(State state, bool force) {
 
 void EnemyNode::move(float dt) {
     if (isEffect(PART_STOP)) return;
-    float step = (info_->getSpeed() + static_cast<float>(speedJitter_)) *
-                 GameMgr::GetStageModeSpeedRate(enemyMode_) * dt;
+    float step = walkSpeed_ * GameMgr::GetStageModeSpeedRate(enemyMode_) * dt;
     if (isEffect(PART_SLOW)) step *= getEffect(PART_SLOW)->getValue();
     setPositionY(std::max(kWallTop, getPositionY() - step));
 }
@@ -310,30 +309,32 @@ void EnemyNode::attack() {
 void EnemyNode::hit(AmmoNode* ammo, double damage, float angle) {
     if (!isValid() || !info_) return;
 
-    if (ammo) {
-        const double critical = ammo->getCriticalPer(true);
-        const double roll = std::uniform_real_distribution<double>(0.01, 1.0)(eng::Random::engine());
-        if (critical >= roll) damage *= ammo->getCriticalDmg(true);
-    }
+    // A hit without a weapon behind it carries no parts.
+    static const AmmoNode::HitParts kNoParts;
+    const AmmoNode::HitParts& parts = ammo ? ammo->getHitParts() : kNoParts;
+    const double critical = parts.criticalPer;
+    const double roll = std::uniform_real_distribution<double>(0.01, 1.0)(eng::Random::engine());
+    if (critical >= roll) damage *= parts.criticalDmg;
     hp_ -= damage;
     drawHp();
 
-    if (ammo) {
-        for (int kind : {PART_WEAKEN, PART_STUN, PART_STOP, PART_SLOW, PART_PUSH}) {
-            InfoPart* part = ammo->getEquipPart(static_cast<E_Part>(kind));
-            if (!part) continue;
-            const double roll = eng::Random::raw01() * 0.999 + 0.001;
-            if (part->getProb(part->getGrade()) < roll) continue;
-            const float value = part->getEffect(part->getGrade());
-            if (kind == PART_PUSH)
-                pushEnemy(angle, value);
-            else
-                applyEffect(kind, value, 0, angle);
-        }
+    for (int i = 0; i < 5; ++i) {
+        const AmmoNode::HitParts::Effect& effect = parts.effects[i];
+        if (!effect.fitted) continue;
+        const int kind = AmmoNode::HitParts::kFirstKind + i;
+        const double chance = eng::Random::raw01() * 0.999 + 0.001;
+        if (effect.prob < chance) continue;
+        if (kind == PART_PUSH)
+            pushEnemy(angle, effect.value);
+        else
+            applyEffect(kind, effect.value, 0, angle);
     }
 
+    body_->stopActionByTag(kFlashTag);
     body_->setColor(kBlack);
-    body_->runAction(BattleActions::hitFlash());
+    eng::Action* flash = BattleActions::hitFlash();
+    flash->setTag(kFlashTag);
+    body_->runAction(flash);
     actionDamage(ammo, damage);
 
     if (hp_ <= 0) die();

@@ -115,6 +115,10 @@ private:
     eng::ParticleSystem* dieParticle_ = nullptr;
     int rangeJitter_ = 0;
     int speedJitter_ = 0;
+    // The record's range with the jitter, its attack delay and its speed with the jitter.
+    float reach_ = 0;
+    float attackDelay_ = 0;
+    float walkSpeed_ = 0;
     E_Enemy enemyType_ = E_Enemy(0);
     int enemyLevel_ = 0;
     int enemyGrade_ = 0;

@@ -119,6 +119,8 @@ GameScene::~GameScene() {
 
 bool GameScene::init() {
     if (!eng::Scene::init()) return false;
+    // Made first: a return from the background asks for the time even when the tables failed.
+    serverLink_ = std::make_unique<ServerLink>();
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/ui.plist");
     const bool tablesLoaded = GameMgr::LoadData();
     Language::LoadData();
@@ -155,7 +157,6 @@ bool GameScene::init() {
     drawStage();
     drawGoods();
     UserInfo::Instance()->setSelectSlot(0);
-    serverLink_ = std::make_unique<ServerLink>();
     sendServerTime({});
     return true;
 }
@@ -224,14 +225,9 @@ void GameScene::tickSecond() {
 }
 
 void GameScene::updateStageChange(float dt) {
-    KvButtonItem* const arrows[] = {hudLeftArrow_, hudRightArrow_, dieLeftArrow_, dieRightArrow_};
     KvButtonItem* pressed = nullptr;
-    for (KvButtonItem* arrow : arrows) {
-        if (arrow->isSelected()) {
-            pressed = arrow;
-            break;
-        }
-    }
+    for (int i = 0; i < kStageArrowCount && !pressed; ++i)
+        if (getStageArrow(i)->isSelected()) pressed = getStageArrow(i);
     if (!pressed) {
         stageRepeatTimer_ = stageRepeatInterval_ = kArrowRepeatStart;
         return;
@@ -284,12 +280,15 @@ void GameScene::forgetEnemy(EnemyNode* enemy) {
 }
 
 void GameScene::deleteEnemy() {
-    // Walk a copy: each removal changes the list.
-    const eng::RefVector<EnemyNode> snapshot = enemies;
-    for (EnemyNode* enemy : snapshot) {
-        if (enemy->getState() != EnemyNode::Removed) continue;
-        enemies.eraseObject(enemy);
-        forgetEnemy(enemy);
+    // In place: a removed enemy leaves its index to the next one, which is looked at next.
+    for (std::size_t i = 0; i < enemies.size();) {
+        eng::RefPtr<EnemyNode> enemy = enemies.at(i);
+        if (enemy->getState() != EnemyNode::Removed) {
+            ++i;
+            continue;
+        }
+        enemies.erase(i);
+        forgetEnemy(enemy.get());
     }
 }
 
@@ -713,6 +712,7 @@ void GameScene::initUI() {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         AmmoNode* ammo = AmmoNode::create();
         ammo->setSlot(slot);
+        ammo->getCell()->setCallback([this](CellItem* cell) { onClick_AmmoNode(cell); });
         ammo->setPosition({W / 2 - 300 + 150 * static_cast<float>(slot - 1), 104});
         wall_->addChild(ammo);
         ammoNodes.pushBack(ammo);
@@ -845,6 +845,7 @@ void GameScene::drawWallHp() {
 void GameScene::drawAmmoNodeSlot() {
     const UserInfo* user = UserInfo::Instance();
     for (AmmoNode* slot : ammoNodes) {
+        slot->getCell()->getSelectMark()->setVisible(slot->getSlot() == user->getSelectSlot());
         slot->setAmmo(user->getAmmo(user->getAmmoSlotUniqueIndex(slot->getSlot())));
     }
 }
@@ -1006,8 +1007,9 @@ KvButtonItem* GameScene::getTopButton(const std::string& name) const {
 }
 
 KvButtonItem* GameScene::getStageArrow(int index) const {
-    KvButtonItem* const arrows[] = {hudLeftArrow_, hudRightArrow_, dieLeftArrow_, dieRightArrow_};
-    return index >= 0 && index < 4 ? arrows[index] : nullptr;
+    KvButtonItem* const arrows[kStageArrowCount] = {hudLeftArrow_, hudRightArrow_, dieLeftArrow_,
+                                                    dieRightArrow_};
+    return index >= 0 && index < kStageArrowCount ? arrows[index] : nullptr;
 }
 
 eng::Sprite* GameScene::getTopButtonAlarm(const std::string& name) const {

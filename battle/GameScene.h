@@ -149,6 +149,7 @@ public:
     SelectView* getSelectView() const { return selectView_; }
     KvLayerColor* getDiePopup() const { return diePopup_; }
     // The four stage arrows in their repeat order: HUD left, HUD right, die-popup left, die-popup right.
+    static constexpr int kStageArrowCount = 4;
     KvButtonItem* getStageArrow(int index) const;
     TextButton* getStageButton() const { return stageButton_; }
     eng::Label* getGoodsLabel(int goods) const { return goodsLabels_[goods]; }

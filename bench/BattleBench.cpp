@@ -17,15 +17,19 @@
 #include "battle/GameScene.h"
 #include "battle/ServerLink.h"
 #include "engine/app/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "platform/DesktopHost.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
+#include "ui/PopupMgr.h"
 
 namespace {
 
@@ -56,7 +60,11 @@ constexpr int kFrameHeight = 960;
 // One game scene at a time, on a database of its own; the view is detached while logic alone runs.
 class Battle {
 public:
-    Battle(StageMode mode, const int (&weapons)[5], bool parts, int enemies) {
+    // `strong` puts the stage where the weapons cannot kill, so the field fills up.
+    Battle(StageMode mode, const int (&weapons)[5], bool parts, int enemies, bool strong) {
+        // No sound device and no error lines: the figures are the battle's alone.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        eng::setLogSink([](const std::string&) {});
         dir_ = std::filesystem::temp_directory_path() / ("brickmoor-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
@@ -87,11 +95,12 @@ public:
             }
         }
         scene_->drawAmmoNodeSlot();
-        // Strong enough to live through the run.
-        user->setStageGrade(6);
-        user->setStageGradeMax(6);
-        user->setStageLevel(900);
-        scene_->drawStage();
+        if (strong) {
+            user->setStageGrade(6);
+            user->setStageGradeMax(6);
+            user->setStageLevel(900);
+            scene_->drawStage();
+        }
         for (int i = 0; i < enemies; ++i)
             scene_->createEnemy();
         director->setView(nullptr);
@@ -100,6 +109,10 @@ public:
             step();
     }
     ~Battle() {
+        scene_.reset();
+        eng::AudioEngine::end();
+        eng::HttpClient::destroyInstance();
+        PopupMgr::destroyInstance();
         eng::Director::destroyInstance();
         eng::UserDefault::destroyInstance();
         eng::UserDefault::setDatabasePath("");
@@ -135,7 +148,7 @@ void reportLogic(benchmark::State& state, Battle& battle, long long frameAllocat
 
 // Five armed slots at stage mode 0 (few strong enemies).
 void BM_BattleLogicTypical(benchmark::State& state) {
-    Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0);
+    Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0, false);
     long long frames = 0;
     const long long before = allocations.load();
     for (auto _ : state) {
@@ -148,7 +161,7 @@ BENCHMARK(BM_BattleLogicTypical)->Unit(benchmark::kMicrosecond);
 
 // 500 enemies at stage mode 2 under five splash weapons with parts.
 void BM_BattleLogicWorstCase(benchmark::State& state) {
-    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500);
+    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
     long long frames = 0;
     const long long before = allocations.load();
     for (auto _ : state) {
@@ -161,7 +174,7 @@ BENCHMARK(BM_BattleLogicWorstCase)->Unit(benchmark::kMicrosecond);
 
 // The drawn headless frame at 500 enemies (logic and drawing).
 void BM_BattleFrameDrawn(benchmark::State& state) {
-    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500);
+    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
     battle.attachView();
     for (auto _ : state)
         battle.view()->render(battle.scene());
@@ -174,7 +187,7 @@ BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMillisecond);
 // The same frame's triangles, captured once, drawn by one raw call with the sprite sheet after the
 // same clear.
 void BM_BattleRawGeometryCall(benchmark::State& state) {
-    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500);
+    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
     battle.attachView();
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;

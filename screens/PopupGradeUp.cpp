@@ -255,8 +255,9 @@ void PopupGradeUp::onClick_GradeUp(KvButtonItem*) {
         scene->checkAmmoUpGrade();
     else
         scene->checkPartUpGrade();
-    // The drawer may list what was just consumed.
+    // The drawer may list what was just consumed, and a fitted target shows its grade on its slot.
     if (SelectView* drawer = scene->getSelectView()) drawer->drawUI();
+    scene->drawAmmoNodeSlot();
     animationStart();
 }
 

@@ -1,10 +1,11 @@
 #include "screens/PopupInven.h"
 
+#include <algorithm>
+
 #include "battle/GameScene.h"
 #include "catalogue/Language.h"
 #include "catalogue/TextFormat.h"
 #include "engine/render/Scale9Sprite.h"
-#include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
 #include "profile/UserInfo.h"
 #include "screens/GachaPurchase.h"
@@ -141,10 +142,6 @@ void PopupInven::showPopup(ItemCallback onItem, WallCallback onWall) {
     drawStorage();
 }
 
-void PopupInven::hidePopup() {
-    PopupBase::hidePopup();
-}
-
 void PopupInven::onClick_Tab(KvButtonItem* sender) {
     ScreenKit::PlayClick();
     const int tag = sender->getTag();
@@ -171,13 +168,18 @@ void PopupInven::drawUI() {
     }
     KvGridView* grid = grids_[static_cast<std::size_t>(tab_)];
     grid->setVisible(true);
-    const eng::Vec2 offset = grid->getContentOffset();
+    // The scroll position is kept as the distance from the top, so rows added or removed at the end
+    // (a draw, a grade-up) leave the rows in view where they were.
+    const float fromTop = grid->getContentOffset().y - grid->minContainerOffset().y;
     grid->reloadData();
     if (grid->getTag() == -1) {
         grid->setTag(0);
         grid->setContentOffset(grid->minContainerOffset());
     } else {
-        grid->setContentOffset(offset);
+        // A list shorter than the view stays at the top.
+        const eng::Vec2 top = grid->minContainerOffset();
+        const float lowest = std::max(top.y, grid->maxContainerOffset().y);
+        grid->setContentOffset(eng::Vec2(top.x, std::min(top.y + fromTop, lowest)));
     }
     boxes_[static_cast<std::size_t>(tab_)]->setVisible(true);
 

@@ -35,7 +35,6 @@ public:
     ~PopupInven() override = default;
 
     void initUI() override;
-    void hidePopup() override;
     void showPopup(ItemCallback onItem, WallCallback onWall);
     // Rebuilds the current tab, keeping its scroll position.
     void drawUI();

@@ -21,6 +21,7 @@
 #include "ui/KvLabel.h"
 #include "ui/KvUtil.h"
 #include "ui/PriceButton.h"
+#include "ui/SelectView.h"
 #include "ui/TextButton.h"
 #include "ui/ToolkitFonts.h"
 
@@ -227,7 +228,8 @@ void PopupItemInfo::drawWeapon() {
     const int grade = infoAmmo_->getGrade();
     const int maxLevel = GameMgr::GetGradeData(grade)->getMaxLevel();
     const bool topGrade = grade >= GameMgr::GetGradeMax();
-    levelUpButton_->setPriceText(shortNumber(getUpgradePrice()), 0);
+    // The gold icon with the shortened price (the button starts with no goods of its own).
+    levelUpButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, getUpgradePrice(), true);
     gradeUpButton_->setEnabled(!topGrade, false);
     gradeUpButton_->setText(Language::Lang(topGrade ? "grade_up_max" : "grade_up"), 0);
     drawLevelUpButton();
@@ -302,7 +304,11 @@ void PopupItemInfo::onClick_LevelUp(KvButtonItem*) {
         ScreenKit::ShowToast(result.outcome.refusal());
         return;
     }
-    GameScene::Instance()->drawGoods();
+    GameScene* scene = GameScene::Instance();
+    scene->drawGoods();
+    // A fitted weapon's slot on the wall, and the drawer's tile, show its level too.
+    scene->drawAmmoNodeSlot();
+    if (SelectView* drawer = scene->getSelectView()) drawer->redrawView(true);
     if (selectCell_) selectCell_->drawCell();
     drawUI();
     showLevelUpGain(result.gain);
@@ -318,10 +324,12 @@ void PopupItemInfo::showLevelUpGain(double gain) {
     label->setTextColor(eng::Color4B(kGainColor, 255));
     label->setOpacity(0);
     label->setScale(0);
-    const eng::Label* damage = abilityRows_[0].value;
-    const eng::Vec2 world = damage->convertToWorldSpace(eng::Vec2(0, damage->getContentSize().height / 2));
+    // Beside the damage line, past its part bonus when one shows.
+    const AbilityRow& damage = abilityRows_[0];
+    const eng::Label* beside = damage.bonus->isVisible() ? damage.bonus : damage.value;
+    const eng::Vec2 world = beside->convertToWorldSpace(eng::Vec2(0, beside->getContentSize().height / 2));
     eng::Vec2 place = convertToNodeSpace(world);
-    place.x += damage->getContentSize().width + label->getContentSize().width;
+    place.x += beside->getContentSize().width + label->getContentSize().width;
     label->setPosition(place);
     addChild(label, 1000);
     label->runAction(eng::Sequence::create(

@@ -1,7 +1,6 @@
 #include "screens/PopupReward.h"
 
 #include "catalogue/Language.h"
-#include "screens/ScreenKit.h"
 #include "ui/CellItem.h"
 #include "ui/KvUtil.h"
 #include "ui/TextButton.h"
@@ -48,10 +47,6 @@ void PopupReward::showPopup() {
     PopupBase::showPopup();
     KvUtil::ShowPopupAction(getPanel(), 1);
     grid_->reloadData();
-}
-
-void PopupReward::hidePopup() {
-    PopupBase::hidePopup();
 }
 
 void PopupReward::clearList() {

@@ -20,7 +20,6 @@ public:
 
     void initUI() override;
     void showPopup() override;
-    void hidePopup() override;
 
     void clearList();
     // Adds to the entries of the same kind and index, or appends one.

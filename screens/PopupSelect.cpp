@@ -45,6 +45,11 @@ void PopupSelect::initUI() {
 }
 
 void PopupSelect::hidePopup() {
+    // However it closes (its button or the back key), the opener redraws the picks it shows.
+    if (std::function<void()> onClose = std::move(onClose_)) {
+        onClose_ = nullptr;
+        onClose();
+    }
     PopupBase::hidePopup();
 }
 
@@ -110,7 +115,6 @@ void PopupSelect::onClick_Cell(CellItem* cell) {
 
 void PopupSelect::onClick_OK(KvButtonItem*) {
     ScreenKit::PlayClick();
-    if (onClose_) onClose_();
     hidePopup();
 }
 

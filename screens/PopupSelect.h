@@ -23,6 +23,7 @@ public:
     ~PopupSelect() override = default;
 
     void initUI() override;
+    // Runs the close callback once (the opener redraws its picks), however the popup closes.
     void hidePopup() override;
     virtual InfoAmmo* getSelectAmmo() const { return selectAmmo_; }
     virtual void setSelectAmmo(InfoAmmo* target) { selectAmmo_ = target; }

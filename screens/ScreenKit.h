@@ -15,7 +15,7 @@ class Scale9Sprite;
 
 class ScreenKit {
 public:
-    // The game's pale text colour and its darkest tint.
+    // The game's pale text colour, its darkest tint and the warm grey of boxes on a panel.
     static const eng::Color3B kPale;
     static const eng::Color3B kDark;
     static const eng::Color3B kPanel;

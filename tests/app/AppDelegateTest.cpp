@@ -2,35 +2,20 @@
 // the server-time request on a real return from the background.
 #include "app/AppDelegate.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
-#include "battle/GameScene.h"
-#include "battle/ServerLink.h"
-#include "engine/app/Director.h"
-#include "engine/services/AudioEngine.h"
-#include "engine/services/FileUtils.h"
-#include "engine/services/HttpClient.h"
-#include "engine/services/UserDefault.h"
-#include "engine/view/HeadlessView.h"
+#include "GameAppFixture.h"
 #include "profile/UserInfo.h"
 #include "support/LoopbackHttpServer.h"
-#include "ui/PopupMgr.h"
 
 TEST(AppDelegateDesignSize, NarrowScreensGetATallerDesignAndOthersKeepIt) {
     const struct {
         float width, height;
         float wantWidth, wantHeight;
     } cases[] = {
-        {750, 1334, 750, 1334},
-        {1080, 1920, 750, 1334},
-        {1920, 1080, 750, 1334},
-        {1080, 2160, 750, 2668},
-        {0, 0, 750, 1334},
+        {750, 1334, 750, 1334},  {1080, 1920, 750, 1334}, {1920, 1080, 750, 1334},
+        {1080, 2160, 750, 2668}, {0, 0, 750, 1334},
     };
     for (const auto& c : cases) {
         const eng::Size design = AppDelegate::designSizeFor({c.width, c.height});
@@ -39,32 +24,12 @@ TEST(AppDelegateDesignSize, NarrowScreensGetATallerDesignAndOthersKeepIt) {
     }
 }
 
-class AppDelegateTest : public ::testing::Test {
+class AppDelegateTest : public GameAppTest {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brickmoor-app-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        eng::UserDefault::setDatabasePath((dir_ / "settings.sqlite").string());
-        eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
-        ServerLink::setBaseUrl(server_.baseUrl());
-        eng::Director::getInstance()->setView(eng::HeadlessView::create(540, 960));
-        app_ = std::make_unique<AppDelegate>();
-        ASSERT_TRUE(app_->applicationDidFinishLaunching());
-        ASSERT_NE(GameScene::Instance(), nullptr);
+        GameAppTest::SetUp();
+        launch(server_.baseUrl());
         waitForTimeRequests(1);
-    }
-    void TearDown() override {
-        app_.reset();
-        eng::AudioEngine::end();
-        eng::HttpClient::destroyInstance();
-        PopupMgr::destroyInstance();
-        eng::Director::destroyInstance();
-        eng::UserDefault::destroyInstance();
-        eng::UserDefault::setDatabasePath("");
-        std::filesystem::remove_all(dir_);
     }
 
     int timeRequests() const { return static_cast<int>(server_.requests().size()); }
@@ -73,14 +38,14 @@ protected:
         while (timeRequests() < count && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    static bool saved() { return eng::UserDefault::getInstance()->getStringForKey(UserInfo::kGoodsKey) != ""; }
+    static bool saved() {
+        return eng::UserDefault::getInstance()->getStringForKey(UserInfo::kGoodsKey) != "";
+    }
     static void forgetSave() { eng::UserDefault::getInstance()->deleteValueForKey(UserInfo::kGoodsKey); }
 
     LoopbackHttpServer server_{[](const LoopbackHttpServer::Request&) {
         return LoopbackHttpServer::Reply{200, "5000", false};
     }};
-    std::filesystem::path dir_;
-    std::unique_ptr<AppDelegate> app_;
 };
 
 TEST_F(AppDelegateTest, LaunchSetsTheDesignAndFrameRateAndRunsTheGameScene) {

@@ -80,7 +80,9 @@ protected:
         for (int i = 0; i < count; ++i)
             eng::Director::getInstance()->mainLoop(dt);
     }
-    static void advance(float seconds, float dt = kFrame) { frames(static_cast<int>(seconds / dt + 0.5f), dt); }
+    static void advance(float seconds, float dt = kFrame) {
+        frames(static_cast<int>(seconds / dt + 0.5f), dt);
+    }
 
     // Runs frames of no time (tasks run, timers stand still) until the condition holds or 5 s pass.
     static bool pumpUntil(const std::function<bool()>& condition) {

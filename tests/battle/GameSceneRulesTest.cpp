@@ -37,7 +37,8 @@ std::vector<std::string> shownNumbers(GameScene* scene) {
     std::vector<std::string> texts;
     for (eng::Node* child : scene->getField()->getChildren()) {
         auto* label = dynamic_cast<eng::Label*>(child);
-        if (label && label->isVisible() && label->getLocalZOrder() == 500) texts.push_back(label->getString());
+        if (label && label->isVisible() && label->getLocalZOrder() == 500)
+            texts.push_back(label->getString());
     }
     return texts;
 }
@@ -130,7 +131,8 @@ TEST_F(GameSceneRulesTest, RangeQueryTakesTheSectorAroundTheHeadingAndKeepsListO
     for (const auto& c : cases) {
         std::vector<int> found;
         for (EnemyNode* enemy : scene_->getRangeInEnemy(origin, 100, c.angle, c.width)) {
-            const int heading = static_cast<int>(std::lround(KvUtil::GetRotation(origin, enemy->getPosition())));
+            const int heading =
+                static_cast<int>(std::lround(KvUtil::GetRotation(origin, enemy->getPosition())));
             found.push_back(heading % 360);
         }
         EXPECT_EQ(found, c.headings) << "angle " << c.angle << " width " << c.width;
@@ -240,8 +242,8 @@ TEST_F(GameSceneRulesTest, StageArrowsStepLevelsAndGradesAndAlwaysToast) {
         int level, grade, gradeMax;
         int wantLevel, wantGrade;
     } cases[] = {
-        {1, 5, 1, 1, 4, 1},       {1, 1, 3, 3, 1000, 2}, {1, 1, 1, 1, 1, 1},      {2, 999, 1, 2, 1000, 1},
-        {2, 1000, 1, 2, 1, 2},    {2, 1000, 2, 2, 1000, 2},
+        {1, 5, 1, 1, 4, 1},      {1, 1, 3, 3, 1000, 2}, {1, 1, 1, 1, 1, 1},
+        {2, 999, 1, 2, 1000, 1}, {2, 1000, 1, 2, 1, 2}, {2, 1000, 2, 2, 1000, 2},
     };
     for (const auto& c : cases) {
         user()->setStageLevel(c.level);

@@ -102,8 +102,11 @@ TEST_F(HudTest, GradeUpAlarmCountsFreeMaterialsAndSkipsTheTopGrade) {
     scene_->checkAmmoUpGrade();
     EXPECT_TRUE(scene_->getAmmoUpgradeAlarm());
     EXPECT_TRUE(user()->getAmmo(slotted)->getGradeAlarm()) << "the slotted one is not its own material";
-    for (InfoAmmo* weapon : user()->getAmmoVector())
-        if (!weapon->isSlot()) EXPECT_FALSE(weapon->getGradeAlarm()) << "a free one would need one more";
+    for (InfoAmmo* weapon : user()->getAmmoVector()) {
+        if (!weapon->isSlot()) {
+            EXPECT_FALSE(weapon->getGradeAlarm()) << "a free one would need one more";
+        }
+    }
 
     // Items at the top grade cannot be graded up (its row asks for no materials): they never alarm,
     // slotted or not.
@@ -230,6 +233,7 @@ TEST_F(BattleTest, ATableThatFailsToLoadShowsTheLoadersErrorInsteadOfABattle) {
     EXPECT_FALSE(GameMgr::GetParseErrorTitle().empty());
     EXPECT_EQ(scene->getField(), nullptr) << "no battle on half tables";
     EXPECT_TRUE(scene->enemies.empty());
+    scene->sendServerTime({});  // as a return from the background does
     eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
     GameMgr::LoadData();
 }

@@ -70,7 +70,7 @@ TEST_F(ServerRequestsTest, EachAnswerKindSetsTheClockOrLeavesTheFlagDownAndCalls
         bool ok;
     } cases[] = {
         {200, "5000", false, true}, {500, "5000", false, false}, {200, "", false, false},
-        {200, "abc", false, false}, {200, "-1", false, false},    {200, "", true, false},
+        {200, "abc", false, false}, {200, "-1", false, false},   {200, "", true, false},
     };
     for (const auto& c : cases) {
         LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
