@@ -20,8 +20,12 @@ play: build
 		$(BUILD_DIR)/app/brickmoor --headless --frames 120 --screenshot $(BUILD_DIR)/play.png; \
 	fi
 
+# A skipped test says why (GoogleTest prints the reason under "Skipped"); the reasons are repeated after
+# CTest's summary so that they are not lost in its log.
 check: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD_DIR) && rc=0 && ctest --output-on-failure -j $(JOBS) --timeout 300 || rc=$$?; \
+		grep -h -A1 ': Skipped$$' Testing/Temporary/LastTest.log 2>/dev/null | \
+		grep -v -e ': Skipped$$' -e '^--$$' | sort -u | sed 's/^/skipped: /'; exit $$rc
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

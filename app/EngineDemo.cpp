@@ -2,15 +2,11 @@
 
 #include <SDL.h>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/PropertyActions.h"
-#include "engine/app/Application.h"
 #include "engine/app/Director.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Animate.h"
@@ -25,8 +21,6 @@
 #include "engine/services/UserDefault.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelLetter.h"
-#include "engine/view/HeadlessView.h"
-#include "engine/view/WindowView.h"
 #include "engine/widgets/Menu.h"
 #include "engine/widgets/MenuItemSprite.h"
 #include "engine/widgets/TableView.h"

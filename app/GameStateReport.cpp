@@ -144,12 +144,12 @@ void writeStorage(Writer& out, const UserInfo* user) {
 
 void writeCountdowns(Writer& out, const GameScene* scene) {
     out.Key("dieCountdown");
-    if (scene->getDiePopup()->isVisible())
+    if (scene->getDiePopup() && scene->getDiePopup()->isVisible())
         out.Int(std::atoi(scene->getDieCountLabel()->getString().c_str()));
     else
         out.Null();
     out.Key("stageClearTime");
-    if (scene->getStageCheckPopup()->isVisible())
+    if (scene->getStageCheckPopup() && scene->getStageCheckPopup()->isVisible())
         out.Double(scene->getStageClearTime());
     else
         out.Null();
@@ -158,8 +158,10 @@ void writeCountdowns(Writer& out, const GameScene* scene) {
 }  // namespace
 
 std::string GameStateReport::toJson() {
+    // A scene whose tables failed to load has no battle: its lists are empty and its countdowns null,
+    // and the default popup shows the error.
     const GameScene* scene = GameScene::Instance();
-    if (!scene || !scene->getField()) return {};
+    if (!scene) return {};
     const UserInfo* user = UserInfo::Instance();
     rapidjson::StringBuffer buffer;
     Writer out(buffer);

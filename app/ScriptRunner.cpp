@@ -97,6 +97,12 @@ bool writeText(const std::string& path, const std::string& text, std::string& er
     return true;
 }
 
+// Whether nothing but blanks is left of the step: a stray word (a unit after a number, say) is a mistake.
+bool ends(std::istream& in) {
+    return (in >> std::ws).eof();
+}
+
+// The rest of the step without surrounding blanks: a name or a path, which may hold spaces.
 std::string restOfLine(std::istream& in) {
     std::string rest;
     std::getline(in >> std::ws, rest);
@@ -166,19 +172,20 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
 
     if (verb == "frames") {
         int count = 0;
-        if (!(in >> count) || count < 0 || count > kMaxSeconds * 60) return malformed("frames N");
+        if (!(in >> count) || count < 0 || count > kMaxSeconds * 60 || !ends(in))
+            return malformed("frames N");
         stepFrames(count);
     } else if (verb == "wait") {
         double seconds = 0;
-        if (!readSeconds(in, seconds)) return malformed("wait SECONDS");
+        if (!readSeconds(in, seconds) || !ends(in)) return malformed("wait SECONDS");
         stepFrames(framesFor(seconds));
     } else if (verb == "advance") {
         double seconds = 0;
-        if (!readSeconds(in, seconds)) return malformed("advance SECONDS");
+        if (!readSeconds(in, seconds) || !ends(in)) return malformed("advance SECONDS");
         stepFramesUndrawn(framesFor(seconds));
     } else if (verb == "tap") {
         float x = 0, y = 0;
-        if (!(in >> x >> y)) return malformed("tap X Y");
+        if (!(in >> x >> y) || !ends(in)) return malformed("tap X Y");
         tapAt({x, y});
     } else if (verb == "tap-node") {
         const std::string name = restOfLine(in);
@@ -193,7 +200,7 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         double seconds = 0.3;
         if (!(in >> x1 >> y1 >> x2 >> y2)) return malformed("drag X1 Y1 X2 Y2 [SECONDS]");
-        if (!(in >> std::ws).eof() && !readSeconds(in, seconds))
+        if (!ends(in) && (!readSeconds(in, seconds) || !ends(in)))
             return malformed("drag X1 Y1 X2 Y2 [SECONDS]");
         const int steps = framesFor(seconds);
         director->injectTouch(eng::TouchPhase::Began, {x1, y1});
@@ -212,30 +219,32 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
         if (name == "back") key = eng::KeyCode::KEY_BACK;
         if (name == "enter") key = eng::KeyCode::KEY_ENTER;
         if (name == "space") key = eng::KeyCode::KEY_SPACE;
-        if (key == eng::KeyCode::KEY_NONE) return malformed("key back|enter|space");
+        if (key == eng::KeyCode::KEY_NONE || !ends(in)) return malformed("key back|enter|space");
         director->injectKey(key, true);
         director->injectKey(key, false);
         stepFrames(1);
     } else if (verb == "background") {
+        if (!ends(in)) return malformed("background");
         eng::Application* app = application();
         if (!app) return false;
         app->applicationWillResignActive();
         app->applicationDidEnterBackground();
     } else if (verb == "foreground") {
+        if (!ends(in)) return malformed("foreground");
         eng::Application* app = application();
         if (!app) return false;
         app->applicationWillEnterForeground();
         app->applicationDidBecomeActive();
     } else if (verb == "screenshot") {
-        std::string path;
-        if (!(in >> path)) return malformed("screenshot PATH");
+        const std::string path = restOfLine(in);
+        if (path.empty()) return malformed("screenshot PATH");
         if (!view_->screenshot(path)) {
             error = "cannot write screenshot " + path;
             return false;
         }
     } else if (verb == "dump") {
-        std::string path;
-        if (!(in >> path)) return malformed("dump PATH|-");
+        const std::string path = restOfLine(in);
+        if (path.empty()) return malformed("dump PATH|-");
         const eng::Scene* scene = director->getRunningScene();
         if (!scene) {
             error = "no scene is running";
@@ -245,8 +254,8 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
         dumpTree(*scene, 0, text);
         return writeText(path, text.str(), error);
     } else if (verb == "state") {
-        std::string path;
-        if (!(in >> path)) return malformed("state PATH|-");
+        const std::string path = restOfLine(in);
+        if (path.empty()) return malformed("state PATH|-");
         const std::string state = stateProvider_ ? stateProvider_() : std::string();
         if (state.empty()) {
             error = "the running scene has no state to write";

@@ -16,7 +16,9 @@
 //                                  opacity, one node a line) to a file or standard output
 //   state PATH|-                   write the state provider's JSON object to a file or standard output
 //
-// Paths are as given (relative ones to the current folder). A step covers at most a day of frames.
+// NAME and PATH are the rest of the line, so they may hold spaces; paths are as given (relative ones to
+// the current folder). Words left over after a step's arguments make it malformed. A step covers at
+// most a day of frames.
 #pragma once
 
 #include <functional>

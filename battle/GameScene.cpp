@@ -11,10 +11,8 @@
 #include "battle/ServerLink.h"
 #include "battle/ThrowObject.h"
 #include "catalogue/GameMgr.h"
-#include "catalogue/InfoShop.h"
 #include "catalogue/InfoWall.h"
 #include "catalogue/Language.h"
-#include "catalogue/TextFormat.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/PropertyActions.h"
@@ -618,7 +616,18 @@ void GameScene::initUI() {
     backdrop->setPosition({W / 2, H / 2});
     addChild(backdrop);
 
-    // Goods counters: gold, coin, ruby.
+    initGoodsCounters();
+    initButtonBar();
+    initField();
+    initDiePopup();
+    initStageCheckPanel();
+    pools_.build(field_);
+}
+
+// The goods counters: gold, coin, ruby.
+void GameScene::initGoodsCounters() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     const struct {
         int goods;
         float x;
@@ -638,8 +647,12 @@ void GameScene::initUI() {
         box->addChild(icon);
         goodsLabels_[counter.goods] = makeLabel(counter.text, 26, box, {counter.width * 0.56f, 20});
     }
+}
 
-    // The button bar: stage button, arrows and the four top buttons.
+// The button bar: stage button, its arrows and the four top buttons with their alarm marks.
+void GameScene::initButtonBar() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     KvButton* bar = KvButton::create();
     bar->setPosition({0, 0});
     addChild(bar, 100);
@@ -687,8 +700,12 @@ void GameScene::initUI() {
         bar->addChild(button);
         topButtons_.push_back(button);
     }
+}
 
-    // The field, with the wall and its slots.
+// The field with its ground, the wall and its slots, the wall HP bar, the drawer and the info box.
+void GameScene::initField() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     field_ = eng::Node::create();
     field_->setContentSize({kFieldWidth, H});
     field_->setAnchorPoint({0.5f, 0});
@@ -749,8 +766,12 @@ void GameScene::initUI() {
     info->setTouchEnabled(true, true);
     info->setPosition({66, 36});
     infoBox_->addChild(info);
+}
 
-    // Defeat overlay.
+// The defeat overlay with its countdown, stage label and arrows.
+void GameScene::initDiePopup() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     diePopup_ = KvLayerColor::create({0, 0, 0, 200});
     diePopup_->setContentSize(visibleSize_);
     diePopup_->setVisible(false);
@@ -768,8 +789,12 @@ void GameScene::initUI() {
         arrow->setTouchEnabled(true, true);
         diePopup_->addChild(arrow);
     }
+}
 
-    // Stage-clear panel; its labels pulse while it shows.
+// The stage-clear panel; its labels pulse while it shows.
+void GameScene::initStageCheckPanel() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
     stageCheckPopup_ = eng::Node::create();
     stageCheckPopup_->setContentSize(visibleSize_);
     stageCheckPopup_->setAnchorPoint({0, 0});
@@ -784,8 +809,6 @@ void GameScene::initUI() {
             eng::Sequence::create(eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.5f, 1.0f))));
         label->pause();
     }
-
-    pools_.build(field_);
 }
 
 void GameScene::initPopup() {
@@ -948,28 +971,32 @@ void GameScene::onClick_SelectView(CellItem* cell) {
             user->setAmmoSlotUniqueIndex(slot, weapon->getUniqueIndex());
         }
     } else if (InfoPart* part = cell->getInfoPart()) {
-        int emptySub = 0;
-        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
-            const int unique = user->getPartSlotUniqueIndex(slot, sub);
-            if (unique == part->getUniqueIndex()) {
-                user->setPartSlotUniqueIndex(slot, sub, 0);
-                drawAmmoNodeSlot();
-                selectView_->redrawView(true);
-                return;
-            }
-        }
-        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
-            const InfoPart* fitted = user->getPart(user->getPartSlotUniqueIndex(slot, sub));
-            if (fitted && fitted->getIndex() == part->getIndex()) {
-                PopupMgr::Instance()->showToastPopup(Language::Lang("err_same_part"));
-                return;
-            }
-            if (!fitted && emptySub == 0) emptySub = sub;
-        }
-        if (emptySub != 0) user->setPartSlotUniqueIndex(slot, emptySub, part->getUniqueIndex());
+        if (!pickPart(slot, part)) return;
     }
     drawAmmoNodeSlot();
     selectView_->redrawView(true);
+}
+
+bool GameScene::pickPart(int slot, const InfoPart* part) {
+    UserInfo* user = UserInfo::Instance();
+    for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
+        if (user->getPartSlotUniqueIndex(slot, sub) == part->getUniqueIndex()) {
+            user->setPartSlotUniqueIndex(slot, sub, 0);
+            return true;
+        }
+    }
+    int emptySub = 0;
+    for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
+        const InfoPart* fitted = user->getPart(user->getPartSlotUniqueIndex(slot, sub));
+        if (fitted && fitted->getIndex() == part->getIndex()) {
+            PopupMgr::Instance()->showToastPopup(Language::Lang("err_same_part"));
+            return false;
+        }
+        if (!fitted && emptySub == 0) emptySub = sub;
+    }
+    // With all three part slots full nothing changes.
+    if (emptySub != 0) user->setPartSlotUniqueIndex(slot, emptySub, part->getUniqueIndex());
+    return true;
 }
 
 AmmoNode* GameScene::getAmmoNode(int slot) const {

@@ -21,9 +21,8 @@
 class AmmoNode;
 class CellItem;
 class EnemyNode;
-class KvButton;
+class InfoPart;
 class KvButtonItem;
-class KvLabel;
 class KvLayerColor;
 class KvSprite;
 class NotiView;
@@ -189,6 +188,14 @@ private:
     void showWallNumber(const std::string& text, const eng::Vec2& position, const eng::Color3B& colour);
     KvButtonItem* makeArrow(const char* frame, int tag, float pressFrom, float pressTo,
                             const eng::Color3B& normal, const eng::Color3B& disabled);
+    void initGoodsCounters();
+    void initButtonBar();
+    void initField();
+    void initDiePopup();
+    void initStageCheckPanel();
+    // Takes the part off the slot when fitted there, else fits it in the first free part slot; false,
+    // with a toast, when the slot already holds a part of its kind.
+    bool pickPart(int slot, const InfoPart* part);
     // A toast naming a screen that is not built yet.
     void showMissingScreen(const std::string& name);
 

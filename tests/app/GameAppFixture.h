@@ -29,6 +29,7 @@ protected:
                ("brickmoor-app-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
         eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
     }
     void TearDown() override {

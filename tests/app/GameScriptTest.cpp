@@ -8,6 +8,7 @@
 #include "GameAppFixture.h"
 #include "app/GameStateReport.h"
 #include "app/ScriptRunner.h"
+#include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -74,4 +75,22 @@ TEST_F(GameScriptTest, TheSameScriptAndSeedGiveTheSameState) {
     launch(LoopbackHttpServer::refusedUrl(), "second");
     run(script, "second.json");
     EXPECT_EQ(readFile(dir_ / "first.json"), readFile(dir_ / "second.json"));
+}
+
+TEST_F(GameScriptTest, ATableThatFailsToLoadIsDescribedByTheErrorInTheDefaultPopup) {
+    const std::filesystem::path root = dir_ / "resources";
+    std::filesystem::copy(std::filesystem::path(BRICKMOOR_RESOURCES_DIR), root,
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(root / "data" / "ammo.txt", std::ios::trunc) << "{}";
+    eng::FileUtils::getInstance()->setResourceRoot(root.string());
+    launch(LoopbackHttpServer::refusedUrl());
+    rapidjson::Document state = run("frames 5\nstate STATE\n");
+    ASSERT_TRUE(state["defaultPopup"].IsObject());
+    EXPECT_EQ(state["defaultPopup"]["title"].GetString(), GameMgr::GetParseErrorTitle());
+    EXPECT_EQ(state["defaultPopup"]["text"].GetString(), GameMgr::GetParseErrorDesc());
+    EXPECT_EQ(state["enemies"].GetInt(), 0);
+    EXPECT_EQ(state["slots"].Size(), 0u);
+    EXPECT_NEAR(state["seconds"].GetDouble(), 0, 1e-9) << "the battle never runs";
+    eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
+    GameMgr::LoadData();
 }

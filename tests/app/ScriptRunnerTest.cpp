@@ -12,6 +12,7 @@
 #include "app/EngineDemo.h"
 #include "engine/app/Director.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
@@ -22,6 +23,7 @@
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/widgets/MenuItem.h"
+#include "support/LogAssertions.h"
 
 namespace {
 
@@ -101,6 +103,10 @@ TEST_F(ScriptRunnerTest, StopsAtTheFirstBadStepNamingItsLine) {
         {"advance -1\n", "line 1: expected \"advance SECONDS\""},
         {"advance soon\n", "line 1: expected \"advance SECONDS\""},
         {"advance 86401\n", "line 1: expected \"advance SECONDS\""},
+        {"advance 5m\n", "line 1: expected \"advance SECONDS\""},
+        {"frames 1.5\n", "line 1: expected \"frames N\""},
+        {"tap 1 2 3\n", "line 1: expected \"tap X Y\""},
+        {"background now\n", "line 1: expected \"background\""},
         {"wait nan\n", "line 1: expected \"wait SECONDS\""},
         {"drag 0 0 1 1 later\n", "line 1: expected \"drag X1 Y1 X2 Y2 [SECONDS]\""},
         {"tap-node\n", "line 1: expected \"tap-node NAME\""},
@@ -204,6 +210,10 @@ TEST_F(TapNodeTest, FindsTheTopmostVisibleTouchableNodeOnScreen) {
     hiddenParent->setVisible(false);
     add(hiddenParent, "orphan", {0, 0}, true);
     add(scene_, "away", {150, 150}, true);
+    eng::Node* disabled = add(scene_, "disabled", {10, 10}, false);
+    auto* off = eng::EventListenerTouchOneByOne::create();
+    off->setEnabled(false);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(off, disabled);
     eng::Node* topTwin = add(scene_, "twin", {0, 80}, true, 1);
     add(scene_, "twin", {40, 80}, true, 0);
     eng::MenuItem* item = eng::MenuItem::create();
@@ -212,8 +222,9 @@ TEST_F(TapNodeTest, FindsTheTopmostVisibleTouchableNodeOnScreen) {
     add(scene_, "holder", {30, 30}, false)->addChild(item);
 
     const std::vector<std::pair<std::string, eng::Node*>> cases = {
-        {"button", button}, {"inner", inner},  {"silent", nullptr}, {"hidden", nullptr}, {"orphan", nullptr},
-        {"away", nullptr},  {"twin", topTwin}, {"item", item},      {"panel", panel},    {"none", nullptr},
+        {"button", button},  {"inner", inner},      {"silent", nullptr}, {"hidden", nullptr},
+        {"orphan", nullptr}, {"away", nullptr},     {"twin", topTwin},   {"item", item},
+        {"panel", panel},    {"disabled", nullptr}, {"none", nullptr},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(ScriptRunner::findTappableNode(name), expected) << name;
@@ -255,6 +266,7 @@ protected:
         return eng::UserDefault::getInstance()->getIntegerForKey(EngineDemoApp::kPressesKey, -1);
     }
 
+    eng::LogCapture log_;
     std::filesystem::path dir_;
     EngineDemoApp app_;
     eng::HeadlessView* view_ = nullptr;
@@ -278,6 +290,7 @@ TEST_F(EngineDemoScriptTest, NamedButtonsTapAndTheLifeCycleReachesTheApplication
     ASSERT_TRUE(run("tap-node Tint\n")) << error_;
     app_.requestExit();
     EXPECT_EQ(storedPresses(), 3);
+    EXPECT_TRUE(testsupport::nothingLogged(log_));
 }
 
 }  // namespace

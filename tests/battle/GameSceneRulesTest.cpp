@@ -204,7 +204,9 @@ TEST_F(GameSceneRulesTest, DefeatFreezesTheFieldForTwentySecondsThenClearsItAndR
     EXPECT_TRUE(scene_->getField()->isPaused());
 
     const size_t enemies = scene_->enemies.size();
+    const unsigned int clock = user()->getServerTime();
     advance(1.05f);
+    EXPECT_EQ(user()->getServerTime(), clock + 1) << "the one-second tick runs on while defeated";
     EXPECT_EQ(scene_->getDieCountLabel()->getString(), "19");
     advance(18.0f);
     EXPECT_EQ(scene_->getDieCountLabel()->getString(), "1");

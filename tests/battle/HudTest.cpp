@@ -10,7 +10,7 @@
 #include "battle/NotiView.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoGradeData.h"
-#include "engine/base/Log.h"
+#include "engine/events/Touch.h"
 #include "engine/text/Label.h"
 #include "ui/CellItem.h"
 #include "ui/KvButtonItem.h"
@@ -18,6 +18,7 @@
 #include "ui/KvUtil.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
+#include "ui/SelectView.h"
 
 class HudTest : public BattleTest {
 protected:
@@ -236,4 +237,31 @@ TEST_F(BattleTest, ATableThatFailsToLoadShowsTheLoadersErrorInsteadOfABattle) {
     scene->sendServerTime({});  // as a return from the background does
     eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
     GameMgr::LoadData();
+}
+
+TEST_F(HudTest, ASlotTapOpensTheDrawerUnderTheRisenFieldAndATouchElsewhereClosesIt) {
+    AmmoNode* slot = scene_->getAmmoNode(3);
+    scene_->onClick_AmmoNode(slot->getCell());
+    advance(0.2f);
+    EXPECT_EQ(user()->getSelectSlot(), 3);
+    EXPECT_EQ(scene_->getField()->getTag(), 1);
+    EXPECT_FLOAT_EQ(scene_->getField()->getPositionY(), scene_->getSelectView()->getContentSize().height);
+    EXPECT_TRUE(scene_->getInfoBox()->isVisible());
+    EXPECT_TRUE(slot->getCell()->getSelectMark()->isVisible());
+
+    eng::Director* director = eng::Director::getInstance();
+    director->injectTouch(eng::TouchPhase::Began, {375, 700});
+    director->injectTouch(eng::TouchPhase::Ended, {375, 700});
+    advance(0.2f);
+    EXPECT_EQ(user()->getSelectSlot(), 0);
+    EXPECT_EQ(scene_->getField()->getTag(), 0);
+    EXPECT_FLOAT_EQ(scene_->getField()->getPositionY(), 0);
+    EXPECT_FALSE(scene_->getInfoBox()->isVisible());
+    EXPECT_FALSE(slot->getCell()->getSelectMark()->isVisible());
+
+    // Tapping the selected slot again closes the drawer too.
+    scene_->onClick_AmmoNode(slot->getCell());
+    scene_->onClick_AmmoNode(slot->getCell());
+    EXPECT_EQ(user()->getSelectSlot(), 0);
+    EXPECT_EQ(scene_->getField()->getTag(), 0);
 }

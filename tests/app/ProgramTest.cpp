@@ -1,0 +1,139 @@
+// The real program as a newcomer meets it: run from a scratch folder with relative paths, bad input and
+// no reachable display, checking exit codes and every line it prints on standard error.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ChildProcess.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A display number no X server listens on.
+std::string unusedDisplay() {
+    for (int number = 1000;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + n) &&
+            !std::filesystem::exists("/tmp/.X" + n + "-lock"))
+            return ":" + n;
+    }
+}
+
+// Each line of the text up to the usage text, which the program may print after an error.
+std::vector<std::string> errorLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line) && line.rfind("Usage:", 0) != 0;)
+        lines.push_back(line);
+    return lines;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("brickmoor-program-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        write("steps.txt", "frames 2\nscreenshot shot.png\n");
+        write("empty.txt", "");
+        write("bad.txt", "frames 1\njump\n");
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+
+    // Runs the program in the scratch folder with its stored settings there too.
+    ProgramRun run(std::vector<std::string> args,
+                   std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
+        ChildProcess::Setup setup;
+        setup.args = std::move(args);
+        setup.args.insert(setup.args.begin(), {BRICKMOOR_PROGRAM, "--data-dir", "data"});
+        setup.workingDir = dir_.string();
+        setup.environment = std::move(environment);
+        return runProgram(setup, 60s);
+    }
+    // The environment of a machine whose display variable names a display nobody serves.
+    std::vector<std::pair<std::string, std::optional<std::string>>> unreachableDisplay() {
+        return {{"DISPLAY", unusedDisplay()},
+                {"WAYLAND_DISPLAY", std::nullopt},
+                {"SDL_VIDEODRIVER", std::nullopt},
+                // The Wayland library complains on its own when this is unset, as it never is on a desktop.
+                {"XDG_RUNTIME_DIR", dir_.string()},
+                withoutLeakChecks()};
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(ProgramTest, ScriptPathsAreRelativeToTheCurrentFolder) {
+    const ProgramRun result = run({"--script", "steps.txt"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "shot.png"));
+    // The run ended through the exit path, which stores the demo's settings.
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "UserDefault.sqlite"));
+}
+
+TEST_F(ProgramTest, AnEmptyScriptRunsNothing) {
+    const ProgramRun result = run({"--script", "empty.txt"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_NE(result.output.find("0 frames headless"), std::string::npos) << result.output;
+}
+
+TEST_F(ProgramTest, ErrorsSayWhatWentWrongOnLinesOfTheirOwn) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string firstLine;
+        bool usage;
+    };
+    const std::vector<Case> cases = {
+        {{"--script", "missing.txt"},
+         1,
+         "brickmoor: cannot read script missing.txt: No such file or directory",
+         false},
+        {{"--script", "bad.txt"}, 1, "brickmoor: bad.txt: line 2: unknown step \"jump\"", false},
+        {{"--headless", "--frames", "1", "--screenshot", "no-such-folder/shot.png"},
+         1,
+         "brickmoor: HeadlessView: cannot write screenshot no-such-folder/shot.png",
+         false},
+        {{"--bogus"}, 2, "brickmoor: unknown option --bogus", true},
+        {{"--frames"}, 2, "brickmoor: --frames needs a value (N)", true},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun result = run(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.args.front();
+        const std::vector<std::string> lines = errorLines(result.errors);
+        ASSERT_FALSE(lines.empty()) << c.args.front();
+        EXPECT_EQ(lines.front().rfind(c.firstLine, 0), 0u) << lines.front();
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.rfind("brickmoor: ", 0), 0u) << line;
+        EXPECT_EQ(result.errors.find("\nUsage: brickmoor [options]\n") != std::string::npos, c.usage)
+            << result.errors;
+    }
+}
+
+TEST_F(ProgramTest, AnUnreachableDisplayFallsBackToHeadlessUnlessAWindowWasAskedFor) {
+    const ProgramRun fallback = run({"--frames", "3"}, unreachableDisplay());
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.errors;
+    const std::vector<std::string> lines = errorLines(fallback.errors);
+    ASSERT_EQ(lines.size(), 2u) << fallback.errors;
+    EXPECT_EQ(lines[0].rfind("brickmoor: WindowView: no display is reachable (DISPLAY=:", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "brickmoor: cannot open a window: running headless instead");
+    EXPECT_NE(fallback.output.find("3 frames headless"), std::string::npos) << fallback.output;
+
+    const ProgramRun window = run({"--window", "--frames", "3"}, unreachableDisplay());
+    EXPECT_EQ(window.exitCode, 1);
+    const std::vector<std::string> windowLines = errorLines(window.errors);
+    ASSERT_EQ(windowLines.size(), 2u) << window.errors;
+    EXPECT_EQ(windowLines[1], "brickmoor: cannot open the window that --window asks for");
+}
+
+}  // namespace
