@@ -44,7 +44,8 @@ protected:
 
 TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
     launch(LoopbackHttpServer::refusedUrl());
-    rapidjson::Document state = run("advance 5\ntap-node SHOP\nframes 1\nkey back\nframes 1\nkey back\nframes 1\nstate STATE\n");
+    rapidjson::Document state =
+        run("advance 5\ntap-node SHOP\nframes 1\nkey back\nframes 1\nkey back\nframes 1\nstate STATE\n");
     const char* fields[] = {"frame",   "seconds",     "stage",        "wall",           "goods",
                             "enemies", "projectiles", "slots",        "popups",         "defaultPopup",
                             "toasts",  "storage",     "dieCountdown", "stageClearTime", "serverTimeReceived"};
