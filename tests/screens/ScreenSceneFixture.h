@@ -9,6 +9,8 @@
 
 #include "battle/BattleTestFixture.h"
 #include "engine/events/Touch.h"
+#include "engine/services/DeviceLanguage.h"
+#include "engine/text/Label.h"
 #include "platform/AdsPackage.h"
 #include "services/KvAds.h"
 
@@ -29,6 +31,7 @@ protected:
         platform::AdsPackage::instance().setTimings(kAdLoadSeconds, kAdVideoSeconds);
         KvAds::Instance()->setLoaded(KvAds::UnityAds, false);
         KvAds::Instance()->setLoaded(KvAds::AdMob, false);
+        eng::DeviceLanguage::setOverride(language_);
         scene_ = startScene();
         KvAds::Init();
         disarm();
@@ -38,6 +41,7 @@ protected:
     void TearDown() override {
         platform::AdsPackage::instance().reset();
         BattleTest::TearDown();
+        eng::DeviceLanguage::clearOverride();
         server_.reset();
     }
 
@@ -100,6 +104,8 @@ protected:
         return label ? label->getString() : std::string();
     }
 
+    // The device language the scene starts with.
+    eng::LanguageType language_ = eng::LanguageType::ENGLISH;
     GameScene* scene_ = nullptr;
     std::unique_ptr<LoopbackHttpServer> server_;
 
