@@ -32,10 +32,13 @@ int grantItem(ItemType type) {
     const std::vector<int> kinds = GameMgr::GetGachaIndex(type, kSingleRubyDraw);
     const int kind = kinds.empty() ? 1 : kinds.front();
     UserInfo* user = UserInfo::Instance();
+    // Sorted at once: the grade-up alarms and the lists read the sorted order.
     if (type == ITEM_AMMO) {
         user->addAmmo(kind, kRewardLevel, kRewardGrade);
+        user->sortAmmo();
     } else {
         user->addPart(kind, kRewardLevel, kRewardGrade);
+        user->sortPart();
     }
     return kind;
 }

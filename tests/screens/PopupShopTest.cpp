@@ -316,3 +316,30 @@ TEST_F(PopupShopTest, ATimeAnswerThatNeverComesEndsThePurchaseWithoutPaying) {
     EXPECT_EQ(user()->adTimer[1], 0u);
     EXPECT_EQ(shop->getAdFlow().getPhase(), RewardedAdFlow::Phase::Idle);
 }
+
+TEST_F(PopupShopTest, ItemOffersGiveOneNewRareItemAtLevelOneInTheSortedList) {
+    const int kWeaponAdOffer = 3;
+    const int kPartRubyOffer = 8;
+    user()->setGoods(GOODS_RUBY, 80, false);
+    for (const int offer : {kWeaponAdOffer, kPartRubyOffer}) {
+        SCOPED_TRACE(offer);
+        const std::size_t weapons = user()->getAmmoVector().size();
+        const std::size_t parts = user()->getPartVector().size();
+        const ShopPurchase::Result result = ShopPurchase::Complete(*GameMgr::GetShopInfo(offer));
+        ASSERT_TRUE(result.outcome.isDone());
+        EXPECT_EQ(result.reward.count, 1);
+        EXPECT_GE(result.reward.index, 4) << "a rare kind, as the single ruby draw gives";
+        EXPECT_LE(result.reward.index, 10);
+        if (offer == kWeaponAdOffer) {
+            EXPECT_EQ(result.reward.kind, RESOURCES_AMMO);
+            ASSERT_EQ(user()->getAmmoVector().size(), weapons + 1);
+            EXPECT_EQ(user()->adTimer[3], 5000u + 21600u);
+        } else {
+            EXPECT_EQ(result.reward.kind, RESOURCES_PART);
+            ASSERT_EQ(user()->getPartVector().size(), parts + 1);
+            EXPECT_EQ(user()->getGoods(GOODS_RUBY), 0);
+        }
+    }
+    for (const InfoAmmo* weapon : user()->getAmmoVector())
+        if (weapon->getIndex() >= 4) EXPECT_TRUE(weapon->getLevel() == 1 && weapon->getGrade() == 1);
+}
