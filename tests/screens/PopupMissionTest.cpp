@@ -35,6 +35,8 @@ TEST_F(PopupMissionTest, AClaimPaysTheTableRewardAndAdvancesTheChainOnce) {
     user()->setMissionCount(type, target(type, 1));
     PopupMission* missions = openMissions();
     const double held = user()->getGoods(first->getRewardIndex());
+    ASSERT_EQ(first->getRewardIndex(), GOODS_COIN);
+    const double coinsEarned = user()->getMissionCount(MISSION_COIN);
 
     CellList* claim = row(missions, type);
     ASSERT_NE(claim, nullptr);
@@ -42,6 +44,8 @@ TEST_F(PopupMissionTest, AClaimPaysTheTableRewardAndAdvancesTheChainOnce) {
     tap(claim->getPriceButton());
     EXPECT_EQ(user()->getGoods(first->getRewardIndex()), held + first->getRewardCount());
     EXPECT_EQ(user()->getMissionLevel(type), 2);
+    EXPECT_EQ(user()->getMissionCount(MISSION_COIN), coinsEarned + first->getRewardCount())
+        << "the reward counts towards the coin mission";
     EXPECT_EQ(row(missions, type)->getInfoMission()->getLevel(), 2);
     EXPECT_FALSE(row(missions, type)->getPriceButton()->isEnabled()) << "level 2 is not reached yet";
 
