@@ -49,13 +49,14 @@ Outcome RewardedAdFlow::start(std::function<void()> grant) {
         finish();
         return Outcome::refused(kNotReady);
     }
-    if (phase_ == Phase::Watching && session == session_)
-        watch(kCloseTimeout, [this] {
-            if (phase_ != Phase::Watching) return;
-            releaseScreen();
-            ScreenKit::ShowToast(kNotReady);
-            if (redraw_) redraw_();
-        });
+    // No close in time: the screen is given back, but the video stays open for a close that still
+    // comes (its reward is then paid as usual).
+    watch(kCloseTimeout, [this] {
+        if (phase_ != Phase::Watching) return;
+        releaseScreen();
+        ScreenKit::ShowToast(kNotReady);
+        if (redraw_) redraw_();
+    });
     return Outcome::done();
 }
 
