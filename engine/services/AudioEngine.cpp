@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -46,15 +47,19 @@ Mixer& state() {
 // given to a new play once the main thread has handled the end of the previous one (or stopped it),
 // so the mixer never reads the id of a play that has not started on that channel.
 std::atomic<int> channelIds[AudioEngine::kMaxChannels];
-std::atomic<TaskQueue*> callbackQueue{nullptr};
+// Where the mixer's thread posts the ends of plays; guarded so that a queue being destroyed can be
+// forgotten while an end is being posted.
+std::mutex callbackQueueMutex;
+TaskQueue* callbackQueue = nullptr;
 
 void finishPlay(int audioId);
 
 void onChannelFinished(int channel) {
     if (channel < 0 || channel >= AudioEngine::kMaxChannels) return;
     const int audioId = channelIds[channel].load();
-    TaskQueue* queue = callbackQueue.load();
-    if (audioId != AudioEngine::kInvalidAudioId && queue) queue->post([audioId] { finishPlay(audioId); });
+    if (audioId == AudioEngine::kInvalidAudioId) return;
+    std::lock_guard<std::mutex> lock(callbackQueueMutex);
+    if (callbackQueue) callbackQueue->post([audioId] { finishPlay(audioId); });
 }
 
 void releaseChannel(const Play& play, int audioId) {
@@ -76,7 +81,8 @@ void finishPlay(int audioId) {
 void refreshQueue() {
     TaskQueue* queue =
         state().queueOverride ? state().queueOverride : &Director::getInstance()->getTaskQueue();
-    callbackQueue.store(queue);
+    std::lock_guard<std::mutex> lock(callbackQueueMutex);
+    callbackQueue = queue;
 }
 
 // Starts SDL's audio and the mixer; on failure leaves both shut with SDL's error set.
@@ -249,7 +255,8 @@ void AudioEngine::preload(const std::string& filePath, std::function<void(bool i
     const bool ok = lazyInit() && loadChunk(filePath) != nullptr;
     if (!callback) return;
     refreshQueue();
-    callbackQueue.load()->post([callback = std::move(callback), ok] { callback(ok); });
+    std::lock_guard<std::mutex> lock(callbackQueueMutex);
+    callbackQueue->post([callback = std::move(callback), ok] { callback(ok); });
 }
 
 void AudioEngine::uncache(const std::string& filePath) {
@@ -281,6 +288,12 @@ void AudioEngine::end() {
     audio.initialized = false;
     audio.initFailed = false;
     audio.plays.clear();
+}
+
+void AudioEngine::forgetTaskQueue(TaskQueue* queue) {
+    if (state().queueOverride == queue) state().queueOverride = nullptr;
+    std::lock_guard<std::mutex> lock(callbackQueueMutex);
+    if (callbackQueue == queue) callbackQueue = nullptr;
 }
 
 void AudioEngine::setTaskQueue(TaskQueue* queue) {

@@ -54,6 +54,9 @@ public:
 
     // Where callbacks are posted; null (the default) means the director's task queue.
     static void setTaskQueue(TaskQueue* queue);
+    // Called by a queue's owner before the queue goes: ends of plays still sounding are dropped
+    // instead of posted to freed memory (the next play picks the director's queue again).
+    static void forgetTaskQueue(TaskQueue* queue);
 };
 
 }  // namespace eng

@@ -95,6 +95,18 @@ TEST_F(AudioEngineTest, FinishGoesToTheQueueSetLast) {
     EXPECT_TRUE(pumpUntil([&] { return calls == 1; }));
 }
 
+// A sound still playing when the director goes ends without posting to the freed queue (ASan sees it).
+TEST_F(AudioEngineTest, ASoundEndingAfterTheDirectorIsGoneIsDropped) {
+    ASSERT_GE(AudioEngine::play2d(path("short.wav")), 0);
+    eng::Director::destroyInstance();
+    std::this_thread::sleep_for(150ms);
+    const int next = AudioEngine::play2d(path("short.wav"));
+    EXPECT_GE(next, 0);
+    bool finished = false;
+    AudioEngine::setFinishCallback(next, [&finished](int, const std::string&) { finished = true; });
+    EXPECT_TRUE(pumpUntil([&] { return finished; })) << "the next director's queue takes the ends again";
+}
+
 TEST_F(AudioEngineTest, OverlappingPlaysEachFinishOnce) {
     std::vector<int> ids;
     std::vector<int> finished;

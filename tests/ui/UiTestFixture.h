@@ -13,6 +13,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 #include "platform/DesktopHost.h"
@@ -33,6 +34,9 @@ protected:
         ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/ui.plist"));
     }
     void TearDown() override {
+        // Click sounds may still be playing: their ends are posted to the director's task queue, so the
+        // audio stops before the director goes, as at the program's exit.
+        eng::AudioEngine::end();
         widgettest::WidgetTest::TearDown();
         eng::SpriteFrameCache::destroyInstance();
         eng::TextureCache::destroyInstance();

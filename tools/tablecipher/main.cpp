@@ -52,7 +52,8 @@ bool isTable(const std::string& text, std::string& why) {
         return false;
     }
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseIterativeFlag>(text.data(),
+                                                                                           text.size());
     if (document.HasParseError() || !document.IsArray()) {
         why = "not a JSON array";
         return false;
