@@ -28,7 +28,6 @@ protected:
         frames(1);
     }
     void TearDown() override {
-        PopupMgr::destroyInstance();
         eng::DeviceLanguage::clearOverride();
         BattleTest::TearDown();
     }

@@ -8,6 +8,7 @@
 
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
+#include "catalogue/GameMgr.h"
 #include "engine/base/RefPtr.h"
 #include "engine/view/HeadlessView.h"
 #include "screens/InventoryScreensTestEnv.h"
@@ -111,6 +112,22 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     shoot("material_select");
     tapNamed("SelectOk");
     shoot("grade_up");
+    back();
+    back();
+
+    // A weapon in no slot, then one at the top grade and level.
+    InfoAmmo* unfitted = user()->getAmmo(4);
+    ASSERT_FALSE(unfitted->isSlot());
+    CellItem* unfittedCell = shownCell(inven->getGrid(PopupInven::kTabAmmo),
+                                       [unfitted](CellItem* c) { return c->getInfoAmmo() == unfitted; });
+    ASSERT_NE(unfittedCell, nullptr);
+    tap(unfittedCell->getButton());
+    shoot("weapon_detail_unfitted");
+    back();
+    unfitted->setGrade(GameMgr::GetGradeMax());
+    unfitted->setLevel(GameMgr::GetGradeData(GameMgr::GetGradeMax())->getMaxLevel());
+    tap(unfittedCell->getButton());
+    shoot("weapon_detail_top");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreensGalleryTest,
