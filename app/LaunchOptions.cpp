@@ -34,6 +34,9 @@ bool isServerUrl(const std::string& url) {
     return false;
 }
 
+// The largest window or offscreen side: a typo must not ask for gigabytes of pixels.
+constexpr long kMaxSide = 8192;
+
 using Apply = bool (*)(LaunchOptions& options, const char* value, std::string& error);
 
 // One command-line option: its name, the placeholder of its value (null for a switch), its help text
@@ -86,11 +89,16 @@ const OptionSpec kOptions[] = {
      }},
     {"--size", "WxH", "window or offscreen size in pixels (default: fit the screen; 540x960 headless)",
      [](LaunchOptions& o, const char* v, std::string& error) {
-         char tail = 0;
-         if (std::sscanf(v, "%dx%d%c", &o.width, &o.height, &tail) != 2 || o.width <= 0 || o.height <= 0) {
-             error = "--size wants WxH, got " + std::string(v);
+         const std::string text = v;
+         const std::size_t x = text.find('x');
+         long width = 0, height = 0;
+         if (x == std::string::npos || !parseInt(text.substr(0, x).c_str(), 1, kMaxSide, width) ||
+             !parseInt(text.substr(x + 1).c_str(), 1, kMaxSide, height)) {
+             error = "--size wants WxH with sides from 1 to " + std::to_string(kMaxSide) + ", got " + text;
              return false;
          }
+         o.width = static_cast<int>(width);
+         o.height = static_cast<int>(height);
          return true;
      }},
     {"--resources", "DIR", "application files folder (default: the build tree's Resources/)",
@@ -178,6 +186,10 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, char** argv, LaunchOptions& 
     }
     if (options.window && !options.script.empty()) {
         error = "--script runs headless, so it cannot be combined with --window";
+        return Parse::Error;
+    }
+    if (options.frames && !options.script.empty()) {
+        error = "--script steps its own frames, so it cannot be combined with --frames";
         return Parse::Error;
     }
     return Parse::Run;

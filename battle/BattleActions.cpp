@@ -17,24 +17,6 @@ eng::Action* kept(eng::Action* action) {
 
 }  // namespace
 
-eng::Action* BattleActions::hitFlash() {
-    static eng::Action* const prototype =
-        kept(eng::Sequence::create(eng::TintTo::create(0.1f, eng::Color3B(255, 255, 255)),
-                                   eng::TintTo::create(0.1f, eng::Color3B(0, 0, 0))));
-    return prototype->clone();
-}
-
-eng::Action* BattleActions::hpBarLinger() {
-    static eng::Action* const prototype = kept(
-        eng::Sequence::create(eng::DelayTime::create(3.0f), eng::FadeOut::create(0.5f), eng::Hide::create()));
-    return prototype->clone();
-}
-
-eng::Action* BattleActions::hpBarFade() {
-    static eng::Action* const prototype = kept(eng::FadeOut::create(0.5f));
-    return prototype->clone();
-}
-
 eng::Action* BattleActions::goodsFloatUp() {
     static eng::Action* const prototype = kept(eng::Sequence::create(
         eng::Spawn::create(

@@ -1,6 +1,7 @@
 #include "battle/EnemyNode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -33,8 +34,11 @@ constexpr float kWallTop = 208;
 constexpr float kFrameDelay = 0.1f;
 constexpr float kEffectTime = 1.0f;
 constexpr float kIconStep = 13;
-// The flash of the latest hit replaces the one still running, so many hits in a frame add no actions.
-constexpr int kFlashTag = 1;
+// After a hit the HP bar shows 3 s, then fades out over 0.5 s; the body flashes from black to white
+// and back, 0.1 s each way. Both run on the enemy's own clock, so a hit allocates nothing.
+constexpr float kHpBarShown = 3.0f;
+constexpr float kHpBarFade = 0.5f;
+constexpr float kFlashHalf = 0.1f;
 const eng::Color3B kBlack(0, 0, 0);
 
 std::string frameName(int kind, const char* pose, int frame) {
@@ -206,6 +210,7 @@ void EnemyNode::update(float dt) {
         if (getPositionX() + half > field->getContentSize().width)
             setPositionX(field->getContentSize().width - half);
     }
+    stepHitMarks(dt);
     if (!info_ || !isValid()) return;
 
     for (auto& [kind, effect] : effects_) {
@@ -226,6 +231,25 @@ void EnemyNode::update(float dt) {
         changeAnimation(Idle);
     } else {
         changeAnimation(Attack);
+    }
+}
+
+void EnemyNode::stepHitMarks(float dt) {
+    if (flashTime_ > 0) {
+        flashTime_ = std::max(0.0f, flashTime_ - dt);
+        const float white =
+            flashTime_ > kFlashHalf ? (2 * kFlashHalf - flashTime_) / kFlashHalf : flashTime_ / kFlashHalf;
+        const auto level = static_cast<std::uint8_t>(255 * white);
+        body_->setColor(eng::Color3B(level, level, level));
+    }
+    if (hpBarTime_ > 0) {
+        hpBarTime_ -= dt;
+        if (hpBarTime_ <= 0) {
+            hpBarTime_ = 0;
+            hpBarBack_->setVisible(false);
+        } else if (hpBarTime_ < kHpBarFade) {
+            hpBarBack_->setOpacity(static_cast<std::uint8_t>(255 * hpBarTime_ / kHpBarFade));
+        }
     }
 }
 
@@ -330,18 +354,15 @@ void EnemyNode::hit(AmmoNode* ammo, double damage, float angle) {
             applyEffect(kind, effect.value, 0, angle);
     }
 
-    body_->stopActionByTag(kFlashTag);
     body_->setColor(kBlack);
-    eng::Action* flash = BattleActions::hitFlash();
-    flash->setTag(kFlashTag);
-    body_->runAction(flash);
+    flashTime_ = 2 * kFlashHalf;
     actionDamage(ammo, damage);
 
     if (hp_ <= 0) die();
 }
 
 void EnemyNode::die() {
-    hpBarBack_->runAction(BattleActions::hpBarFade());
+    hpBarTime_ = std::min(hpBarTime_, kHpBarFade);
     // A stunned body is paused and would never run its death action.
     endActiveEffects();
     changeAnimation(Die);
@@ -364,10 +385,9 @@ void EnemyNode::drawHp() {
     float percent = 0;
     if (hp_ != 0 && maxHp_ != 0) percent = static_cast<float>(std::clamp(hp_ / maxHp_ * 100, 0.0, 100.0));
     hpBarFill_->setPercentage(percent, 0.25f);
-    hpBarBack_->stopAllActions();
     hpBarBack_->setVisible(true);
     hpBarBack_->setOpacity(255);
-    hpBarBack_->runAction(BattleActions::hpBarLinger());
+    hpBarTime_ = kHpBarShown + kHpBarFade;
 }
 
 void EnemyNode::actionDamage(AmmoNode* ammo, double damage, bool) {

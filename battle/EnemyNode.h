@@ -92,6 +92,8 @@ public:
     static constexpr int kEffectIconKinds[4] = {7, 9, 8, 6};
 
 private:
+    // The marks of the latest hit: the body's flash and the HP bar's stay and fade.
+    void stepHitMarks(float dt);
     // Ends every effect that is still running (the body resumes, the icons hide).
     void endActiveEffects();
     // The killing hit: death animation and effect, the drops and the kill mission.
@@ -124,4 +126,7 @@ private:
     int enemyGrade_ = 0;
     float currentDelay_ = 0;
     StageMode enemyMode_ = STAGE_MODE_NORMAL;
+    // Seconds left of the HP bar's showing and of the body's flash.
+    float hpBarTime_ = 0;
+    float flashTime_ = 0;
 };

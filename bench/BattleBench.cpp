@@ -34,6 +34,9 @@
 namespace {
 
 std::atomic<long long> allocations{0};
+// Nodes are the program's only over-aligned type (a node fills whole cache lines), so the aligned
+// allocations are the nodes made.
+std::atomic<long long> nodeAllocations{0};
 
 }  // namespace
 
@@ -48,6 +51,18 @@ std::atomic<long long> allocations{0};
     std::free(memory);
 }
 [[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+[[gnu::noinline]] void* operator new(std::size_t size, std::align_val_t alignment) {
+    nodeAllocations.fetch_add(1, std::memory_order_relaxed);
+    const auto align = static_cast<std::size_t>(alignment);
+    if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align)) return memory;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory, std::align_val_t) noexcept {
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
     std::free(memory);
 }
 
@@ -137,25 +152,32 @@ private:
 constexpr int kTypicalWeapons[5] = {1, 2, 5, 9, 10};
 constexpr int kSplashWeapons[5] = {3, 6, 3, 6, 3};
 
-void reportLogic(benchmark::State& state, Battle& battle, long long frameAllocations, long long frames) {
+// What the timed frames allocated: all allocations, and nodes among them.
+struct Allocations {
+    long long all = allocations.load();
+    long long nodes = nodeAllocations.load();
+};
+
+void reportLogic(benchmark::State& state, Battle& battle, const Allocations& before, long long frames) {
+    const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0;
     state.counters["simulatedSecondsPerSecond"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
     state.counters["enemies"] = static_cast<double>(battle.scene()->enemies.size());
     state.counters["projectiles"] = static_cast<double>(battle.scene()->throwObjects.size());
-    state.counters["allocationsPerFrame"] =
-        frames > 0 ? static_cast<double>(frameAllocations) / static_cast<double>(frames) : 0;
+    state.counters["allocationsPerFrame"] = static_cast<double>(allocations.load() - before.all) * perFrame;
+    state.counters["nodesPerFrame"] = static_cast<double>(nodeAllocations.load() - before.nodes) * perFrame;
 }
 
 // Five armed slots at stage mode 0 (few strong enemies).
 void BM_BattleLogicTypical(benchmark::State& state) {
     Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0, false);
     long long frames = 0;
-    const long long before = allocations.load();
+    const Allocations before;
     for (auto _ : state) {
         battle.step();
         ++frames;
     }
-    reportLogic(state, battle, allocations.load() - before, frames);
+    reportLogic(state, battle, before, frames);
 }
 BENCHMARK(BM_BattleLogicTypical)->Unit(benchmark::kMicrosecond);
 
@@ -163,12 +185,12 @@ BENCHMARK(BM_BattleLogicTypical)->Unit(benchmark::kMicrosecond);
 void BM_BattleLogicWorstCase(benchmark::State& state) {
     Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
     long long frames = 0;
-    const long long before = allocations.load();
+    const Allocations before;
     for (auto _ : state) {
         battle.step();
         ++frames;
     }
-    reportLogic(state, battle, allocations.load() - before, frames);
+    reportLogic(state, battle, before, frames);
 }
 BENCHMARK(BM_BattleLogicWorstCase)->Unit(benchmark::kMicrosecond);
 

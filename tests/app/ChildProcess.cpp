@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,8 @@ bool ChildProcess::start(const Setup& setup, std::string& error) {
 
     pid_ = fork();
     if (pid_ == 0) {
+        // A test killed by its time-out leaves no server behind: the child ends with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0) _exit(126);
         if (workingDir && chdir(workingDir) != 0) _exit(126);

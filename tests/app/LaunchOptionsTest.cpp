@@ -22,11 +22,9 @@ LaunchOptions::Parse parse(std::vector<std::string> args, LaunchOptions& options
 TEST(LaunchOptionsTest, ReadsEveryOption) {
     LaunchOptions options;
     std::string error;
-    ASSERT_EQ(parse({"--headless",   "--demo",  "--frames",    "30",
-                     "--screenshot", "a.png",   "--script",    "s.txt",
-                     "--size",       "300x500", "--resources", "/r",
-                     "--data-dir",   "/d",      "--server",    "https://play.example:8470//",
-                     "--language",   "ko",      "--seed",      "4294967295"},
+    ASSERT_EQ(parse({"--headless", "--demo", "--frames", "30", "--screenshot", "a.png", "--size", "300x500",
+                     "--resources", "/r", "--data-dir", "/d", "--server", "https://play.example:8470//",
+                     "--language", "ko", "--seed", "4294967295"},
                     options, error),
               LaunchOptions::Parse::Run)
         << error;
@@ -36,7 +34,6 @@ TEST(LaunchOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.serverUrl, "https://play.example:8470");
     EXPECT_EQ(options.frames, 30);
     EXPECT_EQ(options.screenshot, "a.png");
-    EXPECT_EQ(options.script, "s.txt");
     EXPECT_EQ(options.width, 300);
     EXPECT_EQ(options.height, 500);
     EXPECT_EQ(options.resourceRoot, "/r");
@@ -60,9 +57,11 @@ TEST(LaunchOptionsTest, RejectsWhatItCannotUseSayingWhy) {
         {{"--frames", "x"}, "--frames wants a whole number from 1 to 10000000, got x"},
         {{"--frames", "0"}, "--frames wants a whole number from 1 to 10000000, got 0"},
         {{"--frames"}, "--frames needs a value (N)"},
-        {{"--size", "300"}, "--size wants WxH, got 300"},
-        {{"--size", "0x10"}, "--size wants WxH, got 0x10"},
-        {{"--size", "30x40junk"}, "--size wants WxH, got 30x40junk"},
+        {{"--size", "300"}, "--size wants WxH with sides from 1 to 8192, got 300"},
+        {{"--size", "0x10"}, "--size wants WxH with sides from 1 to 8192, got 0x10"},
+        {{"--size", "30x40junk"}, "--size wants WxH with sides from 1 to 8192, got 30x40junk"},
+        {{"--size", "99999999999x10"}, "--size wants WxH with sides from 1 to 8192, got 99999999999x10"},
+        {{"--size", "8193x10"}, "--size wants WxH with sides from 1 to 8192, got 8193x10"},
         {{"--seed", "-5"}, "--seed wants a whole number from 0 to 4294967295, got -5"},
         {{"--seed", "4294967296"}, "--seed wants a whole number from 0 to 4294967295, got 4294967296"},
         {{"--language", "klingon"}, "--language wants an ISO 639 code such as ko or en, got klingon"},
@@ -74,6 +73,8 @@ TEST(LaunchOptionsTest, RejectsWhatItCannotUseSayingWhy) {
         {{"stray"}, "unexpected argument stray"},
         {{"--window", "--headless"}, "--window and --headless cannot be combined"},
         {{"--window", "--script", "s.txt"}, "--script runs headless, so it cannot be combined with --window"},
+        {{"--script", "s.txt", "--frames", "5"},
+         "--script steps its own frames, so it cannot be combined with --frames"},
     };
     for (const auto& [args, message] : cases) {
         LaunchOptions options;
@@ -102,7 +103,9 @@ TEST(LaunchOptionsTest, UsageNamesEveryOption) {
 
 TEST(LaunchOptionsTest, AScriptRunsHeadlessAndAWindowOnlyWhenAskedFor) {
     LaunchOptions options;
-    options.script = "steps.txt";
+    std::string error;
+    ASSERT_EQ(parse({"--script", "steps.txt"}, options, error), LaunchOptions::Parse::Run) << error;
+    EXPECT_EQ(options.script, "steps.txt");
     EXPECT_TRUE(options.runsHeadless());
     LaunchOptions window;
     window.window = true;

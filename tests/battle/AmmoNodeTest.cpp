@@ -219,6 +219,19 @@ TEST_F(AmmoNodeTest, RecoilTakesHalfAShortDelayOutAndBack) {
     }
 }
 
+TEST_F(AmmoNodeTest, AfterARecoilOnASlantTheBarTurnsAgain) {
+    EnemyNode* target = addEnemy(20, kBar + eng::Vec2(173, 217));
+    AmmoNode* pistol = arm(kSlot, AMMO_PISTOL);
+    pistol->setCurrentDelay(100);
+    frames(2);
+    const float aim = KvUtil::GetRotation(kBar, target->getPosition());
+    EXPECT_NEAR(pistol->getBar()->getRotation(), aim, 0.01);
+    advance(0.3f);
+    target->setPosition(kBar + eng::Vec2(-150, 250));
+    frames(1);
+    EXPECT_NEAR(pistol->getBar()->getRotation(), KvUtil::GetRotation(kBar, target->getPosition()), 0.01);
+}
+
 TEST_F(AmmoNodeTest, ATargetThatLeavesTheFieldDuringABurstIsNeverFollowedIntoFreedMemory) {
     EnemyNode* target = addEnemy(20, {375, 458});
     AmmoNode* gun = arm(kSlot, AMMO_HEAVY_MACHINE_GUN);

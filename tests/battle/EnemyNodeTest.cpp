@@ -100,6 +100,38 @@ TEST_F(EnemyNodeTest, ThrownShotsCarryTheWeakeningButMeleeStrikesIgnoreIt) {
     }
 }
 
+TEST_F(EnemyNodeTest, AHitFlashesTheBodyAndShowsTheBarForThreeAndAHalfSeconds) {
+    EnemyNode* enemy = addEnemy(10, {375, 1200}, STAGE_MODE_FEW, 5, 1000);
+    enemy->hit(nullptr, 1, 0);
+    EXPECT_TRUE(enemy->getHpBar()->isVisible());
+    EXPECT_EQ(enemy->getHpBar()->getOpacity(), 255);
+    EXPECT_EQ(enemy->getBody()->getColor(), eng::Color3B(0, 0, 0));
+    advance(0.1f);
+    EXPECT_GE(enemy->getBody()->getColor().r, 240);
+    advance(0.1f);
+    EXPECT_EQ(enemy->getBody()->getColor(), eng::Color3B(0, 0, 0));
+
+    advance(2.7f);
+    EXPECT_EQ(enemy->getHpBar()->getOpacity(), 255);
+    advance(0.35f);
+    EXPECT_NEAR(enemy->getHpBar()->getOpacity(), 127, 12);
+    EXPECT_TRUE(enemy->getHpBar()->isVisible());
+    advance(0.35f);
+    EXPECT_FALSE(enemy->getHpBar()->isVisible());
+
+    // The latest hit counts from its own time; a killing one fades the bar out over 0.5 s.
+    enemy->hit(nullptr, 1, 0);
+    advance(2.0f);
+    enemy->hit(nullptr, 1, 0);
+    advance(3.0f);
+    EXPECT_EQ(enemy->getHpBar()->getOpacity(), 255);
+    enemy->hit(nullptr, enemy->getHp(), 0);
+    advance(0.25f);
+    EXPECT_LT(enemy->getHpBar()->getOpacity(), 160);
+    advance(0.3f);
+    EXPECT_FALSE(enemy->getHpBar()->isVisible());
+}
+
 TEST_F(EnemyNodeTest, CriticalHitsFollowTheWeaponsChanceAndDamage) {
     AmmoNode* pistol = arm(1, 1, {{PART_CRITICAL_DAMAGE, 1}});
     const float criticalDamage = pistol->getCriticalDmg(true);

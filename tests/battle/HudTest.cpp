@@ -265,3 +265,22 @@ TEST_F(HudTest, ASlotTapOpensTheDrawerUnderTheRisenFieldAndATouchElsewhereCloses
     EXPECT_EQ(user()->getSelectSlot(), 0);
     EXPECT_EQ(scene_->getField()->getTag(), 0);
 }
+
+TEST_F(HudTest, TheOneSecondTickLightsTheMissionShopAndManageMarks) {
+    for (int item = 1; item <= 4; ++item)
+        user()->adRemain[item] = 100;
+    advance(1.0f);
+    EXPECT_FALSE(scene_->getTopButtonAlarm("SHOP")->isVisible());
+
+    user()->addMissionCount(MISSION_KILL_NORMAL, 1e9);
+    user()->adRemain[3] = 0;
+    user()->setServerTimeRecv(false);
+    advance(1.0f);
+    EXPECT_TRUE(scene_->getTopButtonAlarm("MISSION")->isVisible());
+    EXPECT_FALSE(scene_->getTopButtonAlarm("SHOP")->isVisible()) << "no offer without the server's clock";
+    user()->setServerTimeRecv(true);
+    advance(1.0f);
+    EXPECT_TRUE(scene_->getTopButtonAlarm("SHOP")->isVisible());
+    EXPECT_EQ(scene_->getTopButtonAlarm("AMMO")->isVisible(),
+              scene_->getAmmoUpgradeAlarm() || scene_->getPartUpgradeAlarm());
+}
