@@ -341,5 +341,8 @@ TEST_F(PopupShopTest, ItemOffersGiveOneNewRareItemAtLevelOneInTheSortedList) {
         }
     }
     for (const InfoAmmo* weapon : user()->getAmmoVector())
-        if (weapon->getIndex() >= 4) EXPECT_TRUE(weapon->getLevel() == 1 && weapon->getGrade() == 1);
+        if (weapon->getIndex() >= 4) {
+            EXPECT_EQ(weapon->getLevel(), 1);
+            EXPECT_EQ(weapon->getGrade(), 1);
+        }
 }
