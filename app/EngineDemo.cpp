@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include "engine/actions/CompositeActions.h"
@@ -21,6 +22,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/FileUtils.h"
+#include "engine/services/UserDefault.h"
 #include "engine/text/Label.h"
 #include "engine/text/LabelLetter.h"
 #include "engine/view/HeadlessView.h"
@@ -33,6 +35,9 @@
 #include "engine/widgets/TableViewDelegate.h"
 
 namespace {
+
+constexpr float kDesignWidth = 750;
+constexpr float kDesignHeight = 1334;
 
 // Pictures the demo uses, from the generated atlas; without it, a few shapes drawn here stand in.
 void loadPictures() {
@@ -138,7 +143,7 @@ DemoList& demoList() {
 }
 
 // Everything the engine draws, laid out on the 750 × 1334 design screen.
-eng::Scene* buildScene() {
+eng::Scene* buildScene(const std::function<void()>& onPress) {
     eng::Scene* scene = eng::Scene::create();
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
     const float cx = visible.width / 2;
@@ -261,11 +266,15 @@ eng::Scene* buildScene() {
             radial->setPercentage(std::fmod(radial->getPercentage() + dt * 25, 100.0f));
         },
         0, "progress");
-    auto button = [](const char* caption, eng::Color3B normal, eng::Color3B pressed,
-                     eng::MenuItem::Callback callback) {
-        eng::MenuItemSprite* item =
-            eng::MenuItemSprite::create(panel("icon_box_s.png", 260, 96, normal),
-                                        panel("icon_box_s.png", 260, 96, pressed), std::move(callback));
+    auto button = [onPress](const char* caption, eng::Color3B normal, eng::Color3B pressed,
+                            eng::MenuItem::Callback action) {
+        eng::MenuItemSprite* item = eng::MenuItemSprite::create(
+            panel("icon_box_s.png", 260, 96, normal), panel("icon_box_s.png", 260, 96, pressed),
+            [action = std::move(action), onPress](eng::Ref* sender) {
+                action(sender);
+                if (onPress) onPress();
+            });
+        item->setName(caption);
         eng::Node* label = text(caption, 30, {255, 255, 255}, 2);
         label->setPosition(130, 48);
         item->addChild(label, 1);
@@ -298,7 +307,33 @@ eng::Scene* buildScene() {
 
 }  // namespace
 
-eng::Scene* EngineDemo::createScene() {
+eng::Scene* EngineDemo::createScene(std::function<void()> onPress) {
     loadPictures();
-    return buildScene();
+    return buildScene(onPress);
+}
+
+bool EngineDemoApp::applicationDidFinishLaunching() {
+    eng::Director* director = eng::Director::getInstance();
+    if (!director->getView()) return false;
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
+    director->setAnimationInterval(1.0 / 60);
+    director->runWithScene(EngineDemo::createScene([this] { ++presses_; }));
+    return true;
+}
+
+void EngineDemoApp::applicationDidEnterBackground() {
+    storePresses();
+    eng::Director::getInstance()->stopAnimation();
+}
+
+void EngineDemoApp::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+}
+
+void EngineDemoApp::applicationWillTerminate() {
+    storePresses();
+}
+
+void EngineDemoApp::storePresses() const {
+    eng::UserDefault::getInstance()->setIntegerForKey(kPressesKey, presses_);
 }

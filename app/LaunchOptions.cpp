@@ -1,9 +1,13 @@
 #include "app/LaunchOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
+#include "config/BuildSettings.h"
 #include "engine/base/Random.h"
 #include "engine/services/DeviceLanguage.h"
 #include "engine/services/FileUtils.h"
@@ -19,76 +23,162 @@ bool parseInt(const char* text, long low, long high, long& out) {
     return true;
 }
 
+// An http or https URL with a host, and nothing in it that could end or split it.
+bool isServerUrl(const std::string& url) {
+    const auto printable = [](unsigned char c) { return std::isgraph(c) != 0; };
+    if (!std::all_of(url.begin(), url.end(), printable)) return false;
+    for (const char* scheme : {"http://", "https://"}) {
+        const std::size_t length = std::strlen(scheme);
+        if (url.compare(0, length, scheme) == 0) return url.size() > length && url[length] != '/';
+    }
+    return false;
+}
+
+using Apply = bool (*)(LaunchOptions& options, const char* value, std::string& error);
+
+// One command-line option: its name, the placeholder of its value (null for a switch), its help text
+// and what it sets. The usage text is written from this table, so the two cannot drift apart.
+struct OptionSpec {
+    const char* name;
+    const char* value;
+    const char* help;
+    Apply apply;
+};
+
+bool wantsWhole(const char* option, const char* range, const char* value, std::string& error) {
+    error = std::string(option) + " wants a whole number" + range + ", got " + value;
+    return false;
+}
+
+const OptionSpec kOptions[] = {
+    {"--headless", nullptr, "draw offscreen instead of in a window (the default without a display)",
+     [](LaunchOptions& o, const char*, std::string&) {
+         o.headless = true;
+         return true;
+     }},
+    {"--window", nullptr, "open a window or stop with an error (without it, no display means headless)",
+     [](LaunchOptions& o, const char*, std::string&) {
+         o.window = true;
+         return true;
+     }},
+    {"--demo", nullptr, "show the engine demo: every drawable of the engine on one screen",
+     [](LaunchOptions& o, const char*, std::string&) {
+         o.demo = true;
+         return true;
+     }},
+    {"--frames", "N", "frames to run, then quit as closing the window does (headless default 120)",
+     [](LaunchOptions& o, const char* v, std::string& error) {
+         long number = 0;
+         if (!parseInt(v, 1, 10'000'000, number))
+             return wantsWhole("--frames", " from 1 to 10000000", v, error);
+         o.frames = static_cast<int>(number);
+         return true;
+     }},
+    {"--screenshot", "PATH", "write the last headless frame (or the first window frame) as PNG",
+     [](LaunchOptions& o, const char* v, std::string&) {
+         o.screenshot = v;
+         return true;
+     }},
+    {"--script", "FILE", "run the steps in FILE headless (see README: Scripted runs)",
+     [](LaunchOptions& o, const char* v, std::string&) {
+         o.script = v;
+         return true;
+     }},
+    {"--size", "WxH", "window or offscreen size in pixels (default: fit the screen; 540x960 headless)",
+     [](LaunchOptions& o, const char* v, std::string& error) {
+         char tail = 0;
+         if (std::sscanf(v, "%dx%d%c", &o.width, &o.height, &tail) != 2 || o.width <= 0 || o.height <= 0) {
+             error = "--size wants WxH, got " + std::string(v);
+             return false;
+         }
+         return true;
+     }},
+    {"--resources", "DIR", "application files folder (default: the build tree's Resources/)",
+     [](LaunchOptions& o, const char* v, std::string&) {
+         o.resourceRoot = v;
+         return true;
+     }},
+    {"--data-dir", "DIR", "folder for the stored settings (default: the user's data folder)",
+     [](LaunchOptions& o, const char* v, std::string&) {
+         o.dataDir = v;
+         return true;
+     }},
+    {"--server", "URL", "the game server's base URL (default: the build's BRICKMOOR_SERVER_URL)",
+     [](LaunchOptions& o, const char* v, std::string& error) {
+         std::string url = v;
+         while (url.size() > 1 && url.back() == '/')
+             url.pop_back();
+         if (!isServerUrl(url)) {
+             error = "--server wants an http:// or https:// URL with a host, got " + std::string(v);
+             return false;
+         }
+         o.serverUrl = url;
+         return true;
+     }},
+    {"--language", "CODE", "device language as an ISO 639 code, e.g. ko or en (default: the system's)",
+     [](LaunchOptions& o, const char* v, std::string& error) {
+         if (eng::DeviceLanguage::fromCode(v) == eng::LanguageType::OTHER) {
+             error = "--language wants an ISO 639 code such as ko or en, got " + std::string(v);
+             return false;
+         }
+         o.language = v;
+         return true;
+     }},
+    {"--seed", "N", "seed of the shared random engine, for reproducible runs",
+     [](LaunchOptions& o, const char* v, std::string& error) {
+         long number = 0;
+         if (!parseInt(v, 0, 4294967295L, number))
+             return wantsWhole("--seed", " from 0 to 4294967295", v, error);
+         o.seed = static_cast<std::uint32_t>(number);
+         return true;
+     }},
+};
+
+const OptionSpec* findOption(const std::string& name) {
+    const auto found = std::find_if(std::begin(kOptions), std::end(kOptions),
+                                    [&](const OptionSpec& spec) { return name == spec.name; });
+    return found == std::end(kOptions) ? nullptr : found;
+}
+
 }  // namespace
 
+LaunchOptions::LaunchOptions() : serverUrl(config::kServerUrl) {}
+
 void LaunchOptions::printUsage(std::FILE* out) {
-    std::fputs(
-        "Usage: brickmoor [options]\n"
-        "  --headless          draw offscreen instead of in a window (the default without a display)\n"
-        "  --frames N          frames to step headless (default 120)\n"
-        "  --screenshot PATH   write the last headless frame (or the first window frame) as PNG\n"
-        "  --script FILE       run the steps in FILE headless (see README: Scripted runs)\n"
-        "  --size WxH          window or offscreen size in pixels (default: fit the screen; 540x960 "
-        "headless)\n"
-        "  --resources DIR     application files folder (default: the build tree's Resources/)\n"
-        "  --data-dir DIR      folder for the stored settings (default: the user's data folder)\n"
-        "  --language CODE     device language as an ISO 639 code, e.g. ko or en (default: the system's)\n"
-        "  --seed N            seed of the shared random engine, for reproducible runs\n"
-        "  --help              this text\n",
-        out);
+    std::fputs("Usage: brickmoor [options]\n", out);
+    for (const OptionSpec& spec : kOptions) {
+        const std::string left = std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
+        std::fprintf(out, "  %-19s %s\n", left.c_str(), spec.help);
+    }
+    std::fprintf(out, "  %-19s %s\n", "--help", "this text");
 }
 
 LaunchOptions::Parse LaunchOptions::parse(int argc, char** argv, LaunchOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") return Parse::Help;
-        if (arg == "--headless") {
-            options.headless = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            error = arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown option " + arg;
+        const OptionSpec* spec = findOption(arg);
+        if (!spec) {
+            error = arg.rfind("-", 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
             return Parse::Error;
         }
-        const char* value = argv[++i];
-        long number = 0;
-        if (arg == "--frames") {
-            if (!parseInt(value, 0, 10'000'000, number)) {
-                error = "--frames wants a whole number, got " + std::string(value);
+        const char* value = nullptr;
+        if (spec->value) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value (" + spec->value + ")";
                 return Parse::Error;
             }
-            options.frames = static_cast<int>(number);
-        } else if (arg == "--screenshot") {
-            options.screenshot = value;
-        } else if (arg == "--script") {
-            options.script = value;
-        } else if (arg == "--size") {
-            char tail = 0;
-            if (std::sscanf(value, "%dx%d%c", &options.width, &options.height, &tail) != 2 ||
-                options.width <= 0 || options.height <= 0) {
-                error = "--size wants WxH, got " + std::string(value);
-                return Parse::Error;
-            }
-        } else if (arg == "--resources") {
-            options.resourceRoot = value;
-        } else if (arg == "--data-dir") {
-            options.dataDir = value;
-        } else if (arg == "--language") {
-            if (eng::DeviceLanguage::fromCode(value) == eng::LanguageType::OTHER) {
-                error = "--language wants an ISO 639 code such as ko or en, got " + std::string(value);
-                return Parse::Error;
-            }
-            options.language = value;
-        } else if (arg == "--seed") {
-            if (!parseInt(value, 0, 4294967295L, number)) {
-                error = "--seed wants a whole number from 0 to 4294967295, got " + std::string(value);
-                return Parse::Error;
-            }
-            options.seed = static_cast<std::uint32_t>(number);
-        } else {
-            error = "unknown option " + arg;
-            return Parse::Error;
+            value = argv[++i];
         }
+        if (!spec->apply(options, value, error)) return Parse::Error;
+    }
+    if (options.window && options.headless) {
+        error = "--window and --headless cannot be combined";
+        return Parse::Error;
+    }
+    if (options.window && !options.script.empty()) {
+        error = "--script runs headless, so it cannot be combined with --window";
+        return Parse::Error;
     }
     return Parse::Run;
 }
@@ -102,5 +192,6 @@ void LaunchOptions::applyToEngine() const {
 }
 
 bool LaunchOptions::runsHeadless() const {
+    if (window) return false;
     return headless || !script.empty() || !(std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"));
 }

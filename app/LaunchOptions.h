@@ -1,5 +1,6 @@
-// The desktop program's command line: what to run (window, headless frames, a script) and the engine
-// settings it overrides (resource root, data directory, language, random seed).
+// The desktop program's command line: what to run (window, headless frames, a script, the engine demo)
+// and the settings it overrides (resource root, data directory, server, language, random seed).
+// Paths are taken as given, so relative ones are relative to the current folder.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +10,26 @@
 
 struct LaunchOptions {
     enum class Parse { Run, Help, Error };
+    static constexpr int kDefaultHeadlessFrames = 120;
 
     bool headless = false;
-    int frames = 120;
+    // A window was asked for explicitly: failing to make one is an error, not a fall-back to headless.
+    bool window = false;
+    bool demo = false;
+    // Frames to run; headless runs default to kDefaultHeadlessFrames, window runs to no bound.
+    std::optional<int> frames;
     std::string screenshot;
     std::string script;
     int width = 0;
     int height = 0;
     std::string resourceRoot;
     std::string dataDir;
+    // The game server's base URL, without a trailing slash.
+    std::string serverUrl;
     std::string language;
     std::optional<std::uint32_t> seed;
+
+    LaunchOptions();
 
     // Fills the options from argv; Error comes with a message in `error`.
     static Parse parse(int argc, char** argv, LaunchOptions& options, std::string& error);
@@ -27,6 +37,6 @@ struct LaunchOptions {
 
     // Hands the overrides to the engine: file utilities, data directory, device language, random seed.
     void applyToEngine() const;
-    // A script always runs headless, as does a machine with no display.
+    // Without --window: a script always runs headless, as does a machine with no display.
     bool runsHeadless() const;
 };

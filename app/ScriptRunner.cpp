@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,15 +10,21 @@
 #include <memory>
 #include <sstream>
 #include <typeinfo>
-#include <vector>
 
+#include "engine/app/Application.h"
 #include "engine/app/Director.h"
+#include "engine/base/RefPtr.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/events/KeyCode.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
 #include "engine/view/HeadlessView.h"
+#include "engine/widgets/MenuItem.h"
 
 namespace {
+
+// The longest stretch one step may step: a day of frames.
+constexpr double kMaxSeconds = 24 * 60 * 60;
 
 std::string typeName(const eng::Node& node) {
     int status = 0;
@@ -37,8 +44,65 @@ void dumpTree(const eng::Node& node, int depth, std::ostream& out) {
         dumpTree(*child, depth + 1, out);
 }
 
-int framesFor(float seconds) {
-    return std::max(1, static_cast<int>(std::ceil(seconds / ScriptRunner::kFrameTime)));
+bool readSeconds(std::istream& in, double& seconds) {
+    return static_cast<bool>(in >> seconds) && seconds >= 0 && seconds <= kMaxSeconds;
+}
+
+// Frames of 1/60 s until the time has passed, at least one; the margin absorbs rounding, so that
+// 0.1 s is 6 frames and not 7.
+int framesFor(double seconds) {
+    return std::max(1, static_cast<int>(std::ceil(seconds / ScriptRunner::kFrameTime - 1e-4)));
+}
+
+// The centre of the node's content, in design coordinates.
+eng::Vec2 centreOf(const eng::Node& node) {
+    const eng::Size size = node.getContentSize();
+    return node.convertToWorldSpace({size.width / 2, size.height / 2});
+}
+
+bool isOnScreen(eng::Vec2 point) {
+    const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
+    return point.x >= 0 && point.y >= 0 && point.x <= visible.width && point.y <= visible.height;
+}
+
+// Walks the tree in drawing order, so the last match is the topmost one. Hidden subtrees are skipped
+// whole: a node is visible only when its ancestors are.
+void findTappable(eng::Node* node, const std::string& name, bool ancestorListens, eng::Node*& found) {
+    if (!node->isVisible()) return;
+    const bool listens =
+        ancestorListens || eng::Director::getInstance()->getEventDispatcher()->hasTouchListenerFor(node);
+    const auto& children = node->getChildren();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        findTappable(children[i], name, listens, found);
+    if (node->getName() == name && (listens || dynamic_cast<eng::MenuItem*>(node)) &&
+        isOnScreen(centreOf(*node)))
+        found = node;
+    for (; i < children.size(); ++i)
+        findTappable(children[i], name, listens, found);
+}
+
+// Writes text to a file, or to standard output for "-".
+bool writeText(const std::string& path, const std::string& text, std::string& error) {
+    if (path == "-") {
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    std::ofstream file(path, std::ios::trunc);
+    if (!(file << text)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+std::string restOfLine(std::istream& in) {
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+        rest.pop_back();
+    return rest;
 }
 
 }  // namespace
@@ -57,9 +121,26 @@ bool ScriptRunner::run(const std::string& script, std::string& error) {
     return true;
 }
 
+eng::Node* ScriptRunner::findTappableNode(const std::string& name) {
+    eng::Node* found = nullptr;
+    if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene())
+        findTappable(scene, name, false, found);
+    return found;
+}
+
 void ScriptRunner::stepFrames(int count) {
     for (int i = 0; i < count; ++i)
         eng::Director::getInstance()->mainLoop(kFrameTime);
+}
+
+void ScriptRunner::stepFramesUndrawn(int count) {
+    eng::Director* director = eng::Director::getInstance();
+    // A director without a view steps its frames without drawing them; the view is held meanwhile.
+    const eng::RefPtr<eng::View> view(director->getView());
+    director->setView(nullptr);
+    stepFrames(count - 1);
+    director->setView(view.get());
+    stepFrames(1);
 }
 
 bool ScriptRunner::runStep(const std::string& line, std::string& error) {
@@ -71,26 +152,49 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
         error = "expected \"" + std::string(usage) + "\", got \"" + line + "\"";
         return false;
     };
+    auto tapAt = [&](eng::Vec2 point) {
+        director->injectTouch(eng::TouchPhase::Began, point);
+        stepFrames(1);
+        director->injectTouch(eng::TouchPhase::Ended, point);
+        stepFrames(1);
+    };
+    auto application = [&]() {
+        eng::Application* app = eng::Application::getInstance();
+        if (!app) error = "no application is running to receive " + verb;
+        return app;
+    };
 
     if (verb == "frames") {
         int count = 0;
-        if (!(in >> count) || count < 0) return malformed("frames N");
+        if (!(in >> count) || count < 0 || count > kMaxSeconds * 60) return malformed("frames N");
         stepFrames(count);
     } else if (verb == "wait") {
-        float seconds = 0;
-        if (!(in >> seconds) || !(seconds >= 0)) return malformed("wait SECONDS");
+        double seconds = 0;
+        if (!readSeconds(in, seconds)) return malformed("wait SECONDS");
         stepFrames(framesFor(seconds));
+    } else if (verb == "advance") {
+        double seconds = 0;
+        if (!readSeconds(in, seconds)) return malformed("advance SECONDS");
+        stepFramesUndrawn(framesFor(seconds));
     } else if (verb == "tap") {
         float x = 0, y = 0;
         if (!(in >> x >> y)) return malformed("tap X Y");
-        director->injectTouch(eng::TouchPhase::Began, {x, y});
-        stepFrames(1);
-        director->injectTouch(eng::TouchPhase::Ended, {x, y});
-        stepFrames(1);
+        tapAt({x, y});
+    } else if (verb == "tap-node") {
+        const std::string name = restOfLine(in);
+        if (name.empty()) return malformed("tap-node NAME");
+        const eng::Node* node = findTappableNode(name);
+        if (!node) {
+            error = "no visible, touchable node named \"" + name + "\" is on screen";
+            return false;
+        }
+        tapAt(centreOf(*node));
     } else if (verb == "drag") {
-        float x1 = 0, y1 = 0, x2 = 0, y2 = 0, seconds = 0.3f;
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        double seconds = 0.3;
         if (!(in >> x1 >> y1 >> x2 >> y2)) return malformed("drag X1 Y1 X2 Y2 [SECONDS]");
-        if (!(in >> seconds)) seconds = 0.3f;
+        if (!(in >> std::ws).eof() && !readSeconds(in, seconds))
+            return malformed("drag X1 Y1 X2 Y2 [SECONDS]");
         const int steps = framesFor(seconds);
         director->injectTouch(eng::TouchPhase::Began, {x1, y1});
         stepFrames(1);
@@ -112,6 +216,16 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
         director->injectKey(key, true);
         director->injectKey(key, false);
         stepFrames(1);
+    } else if (verb == "background") {
+        eng::Application* app = application();
+        if (!app) return false;
+        app->applicationWillResignActive();
+        app->applicationDidEnterBackground();
+    } else if (verb == "foreground") {
+        eng::Application* app = application();
+        if (!app) return false;
+        app->applicationWillEnterForeground();
+        app->applicationDidBecomeActive();
     } else if (verb == "screenshot") {
         std::string path;
         if (!(in >> path)) return malformed("screenshot PATH");
@@ -129,15 +243,16 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
         }
         std::ostringstream text;
         dumpTree(*scene, 0, text);
-        if (path == "-") {
-            std::fputs(text.str().c_str(), stdout);
-        } else {
-            std::ofstream file(path, std::ios::trunc);
-            if (!(file << text.str())) {
-                error = "cannot write " + path;
-                return false;
-            }
+        return writeText(path, text.str(), error);
+    } else if (verb == "state") {
+        std::string path;
+        if (!(in >> path)) return malformed("state PATH|-");
+        const std::string state = stateProvider_ ? stateProvider_() : std::string();
+        if (state.empty()) {
+            error = "the running scene has no state to write";
+            return false;
         }
+        return writeText(path, state + "\n", error);
     } else {
         error = "unknown step \"" + verb + "\"";
         return false;

@@ -1,70 +1,106 @@
-// Entry point of the desktop program: reads the command line, then runs the engine demo (until the game
-// scene exists) in a window, headless for a number of frames, or headless under a script.
+// Entry point of the desktop program: reads the command line, makes the view (a window, or headless
+// when there is no display or none was wanted) and runs the game (or, with --demo, the engine demo) in
+// it: paced by the clock in a window, frame by frame or under a script headless. Every run ends
+// through the application's exit path, as closing the window does.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include "app/AppDelegate.h"
 #include "app/EngineDemo.h"
+#include "app/GameStateReport.h"
 #include "app/LaunchOptions.h"
 #include "app/ScriptRunner.h"
+#include "battle/ServerLink.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
+#include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/services/AudioEngine.h"
-#include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
+#include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/view/WindowView.h"
+#include "ui/PopupMgr.h"
 
 namespace {
 
-constexpr float kDesignWidth = 750;
-constexpr float kDesignHeight = 1334;
+constexpr int kHeadlessWidth = 540;
+constexpr int kHeadlessHeight = 960;
 
-class DemoApp : public eng::Application {
-public:
-    explicit DemoApp(const LaunchOptions& options) : options_(options) {}
-    bool applicationDidFinishLaunching() override {
-        eng::Director* director = eng::Director::getInstance();
-        director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
-        eng::WindowView* view = eng::WindowView::create("Brickmoor", options_.width, options_.height);
-        if (!view) return false;
-        if (!options_.screenshot.empty()) view->screenshotNextFrame(options_.screenshot);
-        director->setView(view);
-        director->runWithScene(EngineDemo::createScene());
-        return true;
+std::unique_ptr<eng::Application> makeApplication(const LaunchOptions& options) {
+    if (options.demo) return std::make_unique<EngineDemoApp>();
+    ServerLink::setBaseUrl(options.serverUrl);
+    return std::make_unique<AppDelegate>();
+}
+
+// The whole file; false (logged) when it cannot be read. An empty file is an empty script.
+bool readScript(const std::string& path, std::string& script) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        eng::logError("cannot read script %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        eng::logError("cannot read script %s", path.c_str());
+        return false;
+    }
+    script = text.str();
+    return true;
+}
+
+int runInWindow(eng::Application& app, eng::WindowView* window, const LaunchOptions& options) {
+    eng::Director* director = eng::Director::getInstance();
+    if (!options.screenshot.empty()) window->screenshotNextFrame(options.screenshot);
+    director->setView(window);
+    if (app.run(static_cast<std::uint64_t>(options.frames.value_or(0))) != 0) {
+        eng::logError("the application did not start");
+        return 1;
+    }
+    std::printf("brickmoor: %llu frames in a window\n",
+                static_cast<unsigned long long>(director->getTotalFrames()));
+    return 0;
+}
+
+int runHeadless(eng::Application& app, const LaunchOptions& options) {
+    std::string script;
+    if (!options.script.empty() && !readScript(options.script, script)) return 1;
+    eng::HeadlessView* view =
+        eng::HeadlessView::create(options.width > 0 ? options.width : kHeadlessWidth,
+                                  options.height > 0 ? options.height : kHeadlessHeight);
+    if (!view) return 1;
+    eng::Director* director = eng::Director::getInstance();
+    director->setView(view);
+    if (!app.launch()) {
+        eng::logError("the application did not start");
+        return 1;
     }
 
-private:
-    LaunchOptions options_;
-};
-
-int runHeadless(const LaunchOptions& options) {
-    eng::Director* director = eng::Director::getInstance();
-    director->setDesignResolutionSize(kDesignWidth, kDesignHeight);
-    eng::HeadlessView* view = eng::HeadlessView::create(options.width > 0 ? options.width : 540,
-                                                        options.height > 0 ? options.height : 960);
-    if (!view) return 1;
-    director->setView(view);
-    director->runWithScene(EngineDemo::createScene());
-
+    int rc = 0;
     if (!options.script.empty()) {
-        const std::string script = eng::FileUtils::getInstance()->getStringFromFile(options.script);
-        if (script.empty()) {
-            std::fprintf(stderr, "brickmoor: cannot read script %s\n", options.script.c_str());
-            return 1;
-        }
         std::string error;
-        if (!ScriptRunner(view).run(script, error)) {
-            std::fprintf(stderr, "brickmoor: %s: %s\n", options.script.c_str(), error.c_str());
-            return 1;
+        ScriptRunner runner(view);
+        if (!options.demo) runner.setStateProvider(&GameStateReport::toJson);
+        if (!runner.run(script, error)) {
+            eng::logError("%s: %s", options.script.c_str(), error.c_str());
+            rc = 1;
         }
     } else {
-        for (int frame = 0; frame < options.frames; ++frame)
+        const int frames = options.frames.value_or(LaunchOptions::kDefaultHeadlessFrames);
+        for (int frame = 0; frame < frames && !director->isEnded(); ++frame)
             director->mainLoop(ScriptRunner::kFrameTime);
     }
+    if (!director->isEnded()) app.requestExit();
+
     if (!options.screenshot.empty()) {
         if (!view->screenshot(options.screenshot)) return 1;
         std::printf("brickmoor: wrote %s\n", options.screenshot.c_str());
@@ -73,7 +109,35 @@ int runHeadless(const LaunchOptions& options) {
     std::printf("brickmoor: %llu frames headless, last frame %zu draw calls, %zu triangles\n",
                 static_cast<unsigned long long>(director->getTotalFrames()), stats.drawCalls,
                 stats.triangles);
-    return 0;
+    return rc;
+}
+
+int runProgram(const LaunchOptions& options) {
+    std::unique_ptr<eng::Application> app = makeApplication(options);
+    if (!options.runsHeadless()) {
+        // The view says why when it fails.
+        if (eng::WindowView* window = eng::WindowView::create("Brickmoor", options.width, options.height))
+            return runInWindow(*app, window, options);
+        if (options.window) {
+            eng::logError("cannot open the window that --window asks for");
+            return 1;
+        }
+        eng::logError("cannot open a window: running headless instead");
+    }
+    return runHeadless(*app, options);
+}
+
+// The audio and HTTP workers post to the director's task queue: they stop before it goes.
+void shutDownEngine() {
+    eng::AudioEngine::end();
+    eng::HttpClient::destroyInstance();
+    // The popup manager holds the scene it was started on.
+    PopupMgr::destroyInstance();
+    eng::Director::destroyInstance();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::destroyInstance();
+    eng::UserDefault::destroyInstance();
+    SDL_Quit();
 }
 
 }  // namespace
@@ -86,27 +150,14 @@ int main(int argc, char** argv) {
             LaunchOptions::printUsage(stdout);
             return 0;
         case LaunchOptions::Parse::Error:
-            std::fprintf(stderr, "brickmoor: %s\n", error.c_str());
+            eng::logError("%s", error.c_str());
             LaunchOptions::printUsage(stderr);
             return 2;
         case LaunchOptions::Parse::Run:
             break;
     }
     options.applyToEngine();
-
-    int rc = 0;
-    if (options.runsHeadless()) {
-        rc = runHeadless(options);
-    } else {
-        DemoApp app(options);
-        rc = app.run();
-    }
-    // The audio and HTTP workers post to the director's task queue: stop them before it goes.
-    eng::AudioEngine::end();
-    eng::HttpClient::destroyInstance();
-    eng::Director::destroyInstance();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    SDL_Quit();
+    const int rc = runProgram(options);
+    shutDownEngine();
     return rc;
 }

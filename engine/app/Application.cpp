@@ -24,13 +24,21 @@ Application* Application::getInstance() {
     return instance;
 }
 
-int Application::run() {
+bool Application::launch() {
     initGLContextAttrs();
-    if (!applicationDidFinishLaunching()) return 1;
+    return applicationDidFinishLaunching();
+}
+
+int Application::run(std::uint64_t frameLimit) {
+    if (!launch()) return 1;
     Director* director = Director::getInstance();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (!director->isEnded()) {
+    for (std::uint64_t frame = 0; !director->isEnded(); ++frame) {
+        if (frameLimit > 0 && frame == frameLimit) {
+            requestExit();
+            break;
+        }
         const auto frameStart = Clock::now();
         const float dt = std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;

@@ -1,6 +1,8 @@
 // The application's life-cycle call-ins and the frame loop that drives the director.
 #pragma once
 
+#include <cstdint>
+
 namespace eng {
 
 class Application {
@@ -24,9 +26,12 @@ public:
     // The user closed the application (the window's close button): last chance to save.
     virtual void applicationWillTerminate() {}
 
-    // Launches, then runs frames at the director's animation interval until the director ends.
-    // Returns the process exit code.
-    int run();
+    // Asks for the surface attributes, then launches; false when the application refused to start.
+    bool launch();
+    // Launches, then runs frames at the director's animation interval until the director ends. A
+    // frameLimit above zero bounds the run: after that many frames the exit path runs, as when the
+    // window is closed. Returns the process exit code.
+    int run(std::uint64_t frameLimit = 0);
     // Runs applicationWillTerminate and ends the director.
     void requestExit();
 };

@@ -132,6 +132,18 @@ void EventDispatcher::cleanUpRemoved() {
     std::erase_if(claimed_, [](const auto& l) { return !l->registered_; });
 }
 
+bool EventDispatcher::hasTouchListenerFor(const Node* node) const {
+    if (!node) return false;
+    for (const auto* list : {&listeners_, &pending_}) {
+        for (const auto& listener : *list) {
+            if (listener->node_ == node && listener->type_ == EventListener::Type::TouchOneByOne &&
+                listener->registered_ && listener->enabled_)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool EventDispatcher::isDeliverable(const EventListener* listener) const {
     if (!listener->registered_ || !listener->enabled_) return false;
     const Node* node = listener->node_;

@@ -32,6 +32,9 @@ public:
     void removeEventListenersForTarget(const Node* node);
     void removeAllEventListeners();
     std::size_t getListenerCount() const;
+    // Whether an enabled touch listener is registered for the node (scripted runs ask which nodes can
+    // be tapped).
+    bool hasTouchListenerFor(const Node* node) const;
 
     // The single touch, at design coordinates.
     void dispatchTouch(TouchPhase phase, Vec2 location);

@@ -114,8 +114,14 @@ void Label::setBMFontSize(float size) {
 void Label::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
+    characterColors_.clear();
     chars_ = TextLayout::decodeUtf8(text);
     relayout();
+}
+
+void Label::setCharacterColors(std::vector<Color3B> colors) {
+    characterColors_ = std::move(colors);
+    verticesDirty_ = true;
 }
 
 void Label::setTextColor(const Color4B& color) {
@@ -305,8 +311,9 @@ void Label::rebuildVertices() {
                 const std::uint8_t shown = letter ? letter->getDisplayedOpacity() : opacity;
                 Color4B color;
                 if (fillPass) {
-                    const Color3B base =
-                        letter && letter->hasOwnColor() ? mul(letter->getColor(), tint) : labelColor;
+                    const Color3B base = letter && letter->hasOwnColor() ? mul(letter->getColor(), tint)
+                                         : i < characterColors_.size()   ? mul(characterColors_[i], tint)
+                                                                         : labelColor;
                     color = Color4B(mul(base, textColor_.rgb()), mul(textColor_.a, shown));
                 } else {
                     color = Color4B(mul(outlineColor_.rgb(), tint), mul(outlineColor_.a, shown));

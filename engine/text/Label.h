@@ -62,6 +62,12 @@ public:
     // are made on first use; a change of text, font or layout puts each letter back to the label's looks.
     LabelLetter* getLetter(int index);
 
+    // Fill colours by code point index for the characters whose letter has no colour of its own, in
+    // place of the label's colour (a cascading parent's tint still applies, as for letters). Cheaper
+    // than colouring letters: no letter nodes are made. A change of text clears them.
+    void setCharacterColors(std::vector<Color3B> colors);
+    const std::vector<Color3B>& getCharacterColors() const { return characterColors_; }
+
     // The fill colour of the glyphs, multiplied by the label's (or a letter's) colour and opacity.
     void setTextColor(const Color4B& color);
     const Color4B& getTextColor() const { return textColor_; }
@@ -125,6 +131,7 @@ private:
     std::vector<Vec2> pens_;
     int lineCount_ = 0;
     std::vector<RefPtr<LabelLetter>> letters_;
+    std::vector<Color3B> characterColors_;
     bool lettersMade_ = false;
 
     // Label-space vertices grouped in runs of one page: outlines first, then fills.

@@ -67,6 +67,17 @@ bool WindowView::init(const std::string& title, int width, int height) {
         }
         ownsVideo_ = true;
     }
+    // With no display reachable SDL settles on a driver that shows nothing, unless one was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        const char* display = SDL_getenv("DISPLAY");
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        eng::logError("WindowView: no display is reachable (DISPLAY=%s, WAYLAND_DISPLAY=%s)",
+                      display ? display : "unset", wayland ? wayland : "unset");
+        return false;
+    }
     if (width <= 0 || height <= 0) {
         Director* director = Director::getInstance();
         Size design = director->getDesignResolutionSize();

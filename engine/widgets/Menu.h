@@ -35,6 +35,8 @@ public:
     void onExit() override;
 
 protected:
+    // For subclasses that route touches themselves.
+    void setState(State state) { state_ = state; }
     // The topmost child item that is visible, enabled and under the touch.
     MenuItem* getItemForTouch(Touch* touch) const;
     virtual bool onTouchBegan(Touch* touch);

@@ -1,7 +1,11 @@
 #include "app/LaunchOptions.h"
 
+#include "config/BuildSettings.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,13 +22,18 @@ LaunchOptions::Parse parse(std::vector<std::string> args, LaunchOptions& options
 TEST(LaunchOptionsTest, ReadsEveryOption) {
     LaunchOptions options;
     std::string error;
-    ASSERT_EQ(parse({"--headless", "--frames", "30", "--screenshot", "a.png", "--script", "s.txt", "--size",
-                     "300x500", "--resources", "/r", "--data-dir", "/d", "--language", "ko", "--seed",
-                     "4294967295"},
+    ASSERT_EQ(parse({"--headless",   "--demo",  "--frames",    "30",
+                     "--screenshot", "a.png",   "--script",    "s.txt",
+                     "--size",       "300x500", "--resources", "/r",
+                     "--data-dir",   "/d",      "--server",    "https://play.example:8470//",
+                     "--language",   "ko",      "--seed",      "4294967295"},
                     options, error),
               LaunchOptions::Parse::Run)
         << error;
     EXPECT_TRUE(options.headless);
+    EXPECT_TRUE(options.demo);
+    EXPECT_FALSE(options.window);
+    EXPECT_EQ(options.serverUrl, "https://play.example:8470");
     EXPECT_EQ(options.frames, 30);
     EXPECT_EQ(options.screenshot, "a.png");
     EXPECT_EQ(options.script, "s.txt");
@@ -37,27 +46,67 @@ TEST(LaunchOptionsTest, ReadsEveryOption) {
     EXPECT_TRUE(options.runsHeadless());
 }
 
-TEST(LaunchOptionsTest, RejectsWhatItCannotUse) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "x"},   {"--frames", "-1"},        {"--frames"},       {"--size", "300"},
-        {"--size", "0x10"},  {"--size", "30x40junk"},   {"--seed", "-5"},   {"--seed", "4294967296"},
-        {"--language", "x"}, {"--language", "klingon"}, {"--unknown", "1"}, {"stray"},
+TEST(LaunchOptionsTest, DefaultsLeaveTheChoicesToTheProgram) {
+    LaunchOptions options;
+    std::string error;
+    ASSERT_EQ(parse({}, options, error), LaunchOptions::Parse::Run);
+    EXPECT_EQ(options.frames, std::nullopt);
+    EXPECT_EQ(options.serverUrl, config::kServerUrl);
+    EXPECT_FALSE(options.window || options.headless || options.demo);
+}
+
+TEST(LaunchOptionsTest, RejectsWhatItCannotUseSayingWhy) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--frames", "x"}, "--frames wants a whole number from 1 to 10000000, got x"},
+        {{"--frames", "0"}, "--frames wants a whole number from 1 to 10000000, got 0"},
+        {{"--frames"}, "--frames needs a value (N)"},
+        {{"--size", "300"}, "--size wants WxH, got 300"},
+        {{"--size", "0x10"}, "--size wants WxH, got 0x10"},
+        {{"--size", "30x40junk"}, "--size wants WxH, got 30x40junk"},
+        {{"--seed", "-5"}, "--seed wants a whole number from 0 to 4294967295, got -5"},
+        {{"--seed", "4294967296"}, "--seed wants a whole number from 0 to 4294967295, got 4294967296"},
+        {{"--language", "klingon"}, "--language wants an ISO 639 code such as ko or en, got klingon"},
+        {{"--server", "ftp://host"}, "--server wants an http:// or https:// URL with a host, got ftp://host"},
+        {{"--server", "http://"}, "--server wants an http:// or https:// URL with a host, got http://"},
+        {{"--server", "http://a b"}, "--server wants an http:// or https:// URL with a host, got http://a b"},
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--bogus", "1"}, "unknown option --bogus"},
+        {{"stray"}, "unexpected argument stray"},
+        {{"--window", "--headless"}, "--window and --headless cannot be combined"},
+        {{"--window", "--script", "s.txt"}, "--script runs headless, so it cannot be combined with --window"},
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, message] : cases) {
         LaunchOptions options;
         std::string error;
         EXPECT_EQ(parse(args, options, error), LaunchOptions::Parse::Error) << args.front();
-        EXPECT_FALSE(error.empty()) << args.front();
+        EXPECT_EQ(error, message);
     }
     LaunchOptions options;
     std::string error;
     EXPECT_EQ(parse({"--frames", "3", "--help"}, options, error), LaunchOptions::Parse::Help);
 }
 
-TEST(LaunchOptionsTest, AScriptRunsHeadless) {
+TEST(LaunchOptionsTest, UsageNamesEveryOption) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    LaunchOptions::printUsage(out);
+    std::fclose(out);
+    const std::string usage(text, size);
+    std::free(text);
+    for (const char* option : {"--headless", "--window", "--demo", "--frames N", "--screenshot PATH",
+                               "--script FILE", "--size WxH", "--resources DIR", "--data-dir DIR",
+                               "--server URL", "--language CODE", "--seed N", "--help"})
+        EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
+}
+
+TEST(LaunchOptionsTest, AScriptRunsHeadlessAndAWindowOnlyWhenAskedFor) {
     LaunchOptions options;
     options.script = "steps.txt";
     EXPECT_TRUE(options.runsHeadless());
+    LaunchOptions window;
+    window.window = true;
+    EXPECT_FALSE(window.runsHeadless());
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST_F(DirectorTest, SceneReplacedDuringAFrameIsFreedWhenTheFrameEnds) {
 class ShortApp : public eng::Application {
 public:
     bool applicationDidFinishLaunching() override {
-        if (!launch) return false;
+        if (!launches) return false;
         eng::Director* director = eng::Director::getInstance();
         director->setAnimationInterval(0);
         eng::Scene* scene = eng::Scene::create();
@@ -208,7 +208,7 @@ public:
     }
     void applicationWillTerminate() override { terminated = true; }
 
-    bool launch = true;
+    bool launches = true;
     bool terminated = false;
     int frames = 0;
 };
@@ -225,8 +225,18 @@ TEST_F(DirectorTest, ApplicationRunsFramesUntilTheDirectorEnds) {
     EXPECT_EQ(eng::Application::getInstance(), nullptr);
     eng::Director::destroyInstance();
 
+    // A frame limit ends the run through the exit path, before the scene's own end.
+    {
+        ShortApp bounded;
+        EXPECT_EQ(bounded.run(2), 0);
+        EXPECT_EQ(bounded.frames, 2);
+        EXPECT_TRUE(bounded.terminated);
+        EXPECT_TRUE(eng::Director::getInstance()->isEnded());
+    }
+    eng::Director::destroyInstance();
+
     ShortApp failing;
-    failing.launch = false;
+    failing.launches = false;
     EXPECT_EQ(failing.run(), 1);
 }
 

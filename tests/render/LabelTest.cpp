@@ -228,6 +228,29 @@ TEST_F(LabelTest, LettersCarryTheirOwnColoursAndTheRestShowTheLabelColour) {
     EXPECT_EQ(label->getLetter(1)->getOpacity(), 255);
 }
 
+TEST_F(LabelTest, CharacterColoursPaintTheirCharactersUntilTheTextChanges) {
+    Label* label = Label::createWithTTF("HHH", kFont, 34);
+    ASSERT_NE(label, nullptr);
+    label->setPosition(50, 50);
+    label->setColor(Color3B::YELLOW);
+    scene_->addChild(label);
+    label->setCharacterColors({Color3B::RED, Color3B::BLUE});
+    frame();
+    const eng::Rect first = worldBox(label, label->getLetter(0));
+    const eng::Rect second = worldBox(label, label->getLetter(1));
+    const eng::Rect third = worldBox(label, label->getLetter(2));
+    EXPECT_GT(count(first, isRed), 40);
+    EXPECT_GT(count(second, isBlue), 40);
+    EXPECT_GT(count(third, isYellow), 40) << "a character past the list shows the label's colour";
+
+    // A letter's own colour wins; a new text drops the list.
+    label->getLetter(1)->setColor(Color3B::RED);
+    frame();
+    EXPECT_EQ(count(second, isBlue), 0);
+    label->setString("HHI");
+    EXPECT_TRUE(label->getCharacterColors().empty());
+}
+
 TEST_F(LabelTest, AnOutlineSurroundsTheTextBeneathTheFillInOneDrawCall) {
     Label* plain = Label::createWithTTF("I", kFont, 60);
     ASSERT_NE(plain, nullptr);

@@ -1,0 +1,984 @@
+#include "battle/GameScene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "battle/AmmoNode.h"
+#include "battle/EnemyNode.h"
+#include "battle/GradeUpAlarm.h"
+#include "battle/NotiView.h"
+#include "battle/ServerLink.h"
+#include "battle/ThrowObject.h"
+#include "catalogue/GameMgr.h"
+#include "catalogue/InfoShop.h"
+#include "catalogue/InfoWall.h"
+#include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/PropertyActions.h"
+#include "engine/app/Director.h"
+#include "engine/base/Random.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/services/HttpResponse.h"
+#include "engine/services/UserDefault.h"
+#include "engine/text/Label.h"
+#include "profile/KvEncrypt.h"
+#include "profile/UserInfo.h"
+#include "services/KvNative.h"
+#include "services/SoundMgr.h"
+#include "ui/CellItem.h"
+#include "ui/KvButton.h"
+#include "ui/KvButtonItem.h"
+#include "ui/KvLayerColor.h"
+#include "ui/KvSprite.h"
+#include "ui/KvUtil.h"
+#include "ui/PopupBase.h"
+#include "ui/PopupMgr.h"
+#include "ui/SelectView.h"
+#include "ui/TextButton.h"
+
+namespace {
+
+GameScene* instance = nullptr;
+
+constexpr const char* kClickSound = "sound/click.mp3";
+constexpr int kAdItems = 4;
+constexpr int kTopLevel = 1000;
+constexpr int kEnemyZ = 100;
+constexpr float kSpawnMargin = 50;
+constexpr float kArrowRepeatStart = 0.5f;
+constexpr float kArrowRepeatStep = 0.05f;
+constexpr int kAlarmTag = 77;
+
+double wallHp() {
+    return KvEncrypt::SimpleDecrypt(UserInfo::Instance()->wallHp);
+}
+
+void setWallHp(double hp) {
+    UserInfo::Instance()->wallHp = KvEncrypt::SimpleEncrypt(hp);
+}
+
+double wallStat(int kind) {
+    const InfoWall* wall = UserInfo::Instance()->getWall(kind);
+    return wall ? wall->getValue(wall->getLevel()) : 0;
+}
+
+std::string shortNumber(double value) {
+    std::string text = KvUtil::ToString(value);
+    KvUtil::ConvertToShort(text);
+    return text;
+}
+
+}  // namespace
+
+GameScene* GameScene::Instance() {
+    return instance;
+}
+
+GameScene* GameScene::createScene() {
+    return create();
+}
+
+GameScene* GameScene::create() {
+    auto* scene = new GameScene();
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
+}
+
+GameScene::GameScene() {
+    instance = this;
+}
+
+GameScene::~GameScene() {
+    UserInfo::setMissionNotice(nullptr);
+    if (PopupList::installed() == this) PopupList::install(nullptr);
+    if (instance == this) instance = nullptr;
+}
+
+bool GameScene::init() {
+    if (!eng::Scene::init()) return false;
+    // Made first: a return from the background asks for the time even when the tables failed.
+    serverLink_ = std::make_unique<ServerLink>();
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/ui.plist");
+    const bool tablesLoaded = GameMgr::LoadData();
+    Language::LoadData();
+    UserInfo::Instance()->loadData();
+    visibleSize_ = eng::Director::getInstance()->getVisibleSize();
+    SoundMgr::Init();
+    PopupList::install(this);
+    PopupMgr::Instance()->initPopupMgr(this);
+    if (!tablesLoaded) {
+        showLoadError();
+        return true;
+    }
+
+    auto* touch = eng::EventListenerTouchOneByOne::create();
+    touch->setSwallowTouches(true);
+    touch->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
+    touch->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
+    touch->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* e) { onKeyReleased(key, e); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+
+    wallHealTimer_ = backupTimer_ = spawnTimer_ = autoSaveTimer_ = 0;
+    stageRepeatTimer_ = stageRepeatInterval_ = 0;
+    scheduleUpdate();
+
+    initUI();
+    initPopup();
+    checkAmmoUpGrade();
+    checkPartUpGrade();
+    drawAmmoNodeSlot();
+    drawWallHp();
+    drawStage();
+    drawGoods();
+    UserInfo::Instance()->setSelectSlot(0);
+    sendServerTime({});
+    return true;
+}
+
+void GameScene::showLoadError() {
+    PopupMgr::Instance()->showDefaultPopup(
+        PopupMgr::Ok, GameMgr::GetParseErrorTitle(), GameMgr::GetParseErrorDesc(),
+        [] { eng::Director::getInstance()->end(); }, nullptr);
+    PopupMgr::Instance()->setDefaultBackClose(false);
+}
+
+// ---- The per-frame loop ----
+
+void GameScene::update(float dt) {
+    playedSeconds_ += dt;
+    updateStageChange(dt);
+    if (!diePopup_->isVisible()) {
+        updateCreateEnemy(dt);
+        wallHealTimer_ -= dt;
+        if (wallHealTimer_ <= 0) {
+            wallHealTimer_ = GameMgr::GetWallHealCoolTime();
+            healWall(0);
+        }
+    }
+    autoSaveTimer_ += dt;
+    if (autoSaveTimer_ >= kAutoSaveInterval) {
+        autoSaveTimer_ = 0;
+        UserInfo::Instance()->saveAllData();
+    }
+    backupTimer_ += dt;
+    if (backupTimer_ >= kBackupInterval) {
+        backupTimer_ = 0;
+        sendDataSave();
+    }
+    updateStageClear(dt);
+    secondTimer_ += dt;
+    if (secondTimer_ >= 1) {
+        secondTimer_ -= 1;
+        tickSecond();
+    }
+}
+
+void GameScene::updateStageClear(float dt) {
+    if (!stageCheckPopup_->isVisible() || stageClearTime_ <= 0) return;
+    stageClearTime_ -= dt;
+    if (stageClearTime_ <= 0) {
+        stageClearTime_ = 0;
+        UserInfo* user = UserInfo::Instance();
+        const int grade = user->getStageGrade() + 1;
+        user->setStageLevel(1);
+        user->setStageGrade(grade);
+        user->setStageGradeMax(grade);
+        drawStage();
+    }
+    stageCheckTimeLabel_->setString(KvUtil::ConvertToTime(stageClearTime_, KvUtil::MinutesSeconds));
+}
+
+void GameScene::tickSecond() {
+    UserInfo* user = UserInfo::Instance();
+    for (int item = 1; item <= kAdItems; ++item)
+        user->adRemain[item] = std::max(0, user->adRemain[item] - 1);
+    user->setServerTime(user->getServerTime() + 1);
+    missionAlarm_->setVisible(isMissionClear());
+    manageAlarm_->setVisible(ammoUpgradeAlarm_ || partUpgradeAlarm_);
+    shopAlarm_->setVisible(isAd());
+}
+
+void GameScene::updateStageChange(float dt) {
+    KvButtonItem* pressed = nullptr;
+    for (int i = 0; i < kStageArrowCount && !pressed; ++i)
+        if (getStageArrow(i)->isSelected()) pressed = getStageArrow(i);
+    if (!pressed) {
+        stageRepeatTimer_ = stageRepeatInterval_ = kArrowRepeatStart;
+        return;
+    }
+    stageRepeatTimer_ -= dt;
+    if (stageRepeatTimer_ > 0) return;
+    stageRepeatInterval_ = std::max(0.0f, stageRepeatInterval_ - kArrowRepeatStep);
+    stageRepeatTimer_ = stageRepeatInterval_;
+    if (pressed->getClickCallback()) pressed->getClickCallback()(pressed);
+}
+
+// ---- Enemies ----
+
+void GameScene::updateCreateEnemy(float dt) {
+    spawnTimer_ -= dt;
+    if (spawnTimer_ > 0) return;
+    spawnTimer_ += GameMgr::GetStageModeDelay();
+    deleteEnemy();
+    createEnemy();
+}
+
+void GameScene::createEnemy() {
+    if (static_cast<int>(enemies.size()) > kMaxEnemies) return;
+    UserInfo* user = UserInfo::Instance();
+    const int level = user->getStageLevel();
+    const int grade = user->getStageGrade();
+    const int pick = eng::Random::rangeInt(1, 2);
+    const auto kind = static_cast<E_Enemy>(GameMgr::GetStageEnemy(level, pick));
+    const int count = GameMgr::GetStageModeCount();
+    const auto mode = static_cast<StageMode>(user->getStageMode());
+    const float fieldWidth = field_->getContentSize().width;
+    const float fieldHeight = field_->getContentSize().height;
+    for (int i = 0; i < count; ++i) {
+        EnemyNode* enemy = EnemyNode::create();
+        if (!enemy) continue;
+        enemy->setVisible(true);
+        const auto u = static_cast<float>(eng::Random::raw01());
+        enemy->setPosition({(fieldWidth - kSpawnMargin - kSpawnMargin) * u + kSpawnMargin, fieldHeight});
+        field_->addChild(enemy, kEnemyZ);
+        enemies.pushBack(enemy);
+        enemy->setEnemyData(kind, grade, level, mode);
+    }
+}
+
+void GameScene::forgetEnemy(EnemyNode* enemy) {
+    for (AmmoNode* slot : ammoNodes)
+        if (slot->getTarget() == enemy) slot->setTarget(nullptr);
+    enemy->removeAllChildren();
+    enemy->removeFromParent();
+}
+
+void GameScene::deleteEnemy() {
+    // In place: a removed enemy leaves its index to the next one, which is looked at next.
+    for (std::size_t i = 0; i < enemies.size();) {
+        eng::RefPtr<EnemyNode> enemy = enemies.at(i);
+        if (enemy->getState() != EnemyNode::Removed) {
+            ++i;
+            continue;
+        }
+        enemies.erase(i);
+        forgetEnemy(enemy.get());
+    }
+}
+
+void GameScene::deleteAllEnemy() {
+    while (!enemies.empty()) {
+        eng::RefPtr<EnemyNode> enemy = enemies.back();
+        forgetEnemy(enemy.get());
+        enemies.erase(enemies.size() - 1);
+    }
+}
+
+eng::RefVector<EnemyNode> GameScene::getRangeInEnemy(const eng::Vec2& position, int range, int angle,
+                                                     int width) const {
+    const int half = width / 2;
+    int lo = angle - half;
+    if (lo < 0) lo += 360;
+    int hi = angle + half;
+    if (hi > 360) hi -= 360;
+    eng::RefVector<EnemyNode> found;
+    for (EnemyNode* enemy : enemies) {
+        if (!enemy->isValid()) continue;
+        if (position.distance(enemy->getPosition()) > static_cast<float>(range)) continue;
+        if (width == 360) {
+            found.pushBack(enemy);
+            continue;
+        }
+        const float heading = KvUtil::GetRotation(position, enemy->getPosition());
+        // A sector of no width holds its one heading; otherwise lo = hi would read as a full wrap.
+        const bool inside = width == 0 ? heading == static_cast<float>(angle)
+                            : lo < hi
+                                ? heading >= static_cast<float>(lo) && heading <= static_cast<float>(hi)
+                                : heading >= static_cast<float>(lo) || heading <= static_cast<float>(hi);
+        if (inside) found.pushBack(enemy);
+    }
+    return found;
+}
+
+// ---- The wall ----
+
+void GameScene::hitWall(double damage, const eng::Vec2& position) {
+    const double taken = damage > 0 ? damage : 1;
+    double hp = wallHp() - taken;
+    if (hp <= 0) {
+        showDiePopup();
+        hp = 0;
+    }
+    setWallHp(hp);
+    drawWallHp();
+    showWallNumber("-" + shortNumber(taken), position, eng::Color3B::RED);
+}
+
+void GameScene::healWall(double amount) {
+    const double max = wallStat(WALL_MAX_HP);
+    const double hp = wallHp();
+    if (hp >= max) return;
+    const double heal = amount == 0 ? wallStat(WALL_HEAL) : amount;
+    setWallHp(std::min(max, hp + heal));
+    drawWallHp();
+    showWallNumber("+" + shortNumber(heal), {field_->getContentSize().width * 0.5f, kWallTop},
+                   eng::Color3B::GREEN);
+}
+
+void GameScene::showWallNumber(const std::string& text, const eng::Vec2& position,
+                               const eng::Color3B& colour) {
+    eng::Label* label = getDmgLabel();
+    label->setString(text);
+    label->setPosition(position);
+    label->setBMFontSize(24);
+    label->setColor(colour);
+    runFloatUp(label);
+}
+
+// ---- Defeat and recovery ----
+
+void GameScene::showDiePopup() {
+    KvUtil::Pause(field_);
+    dieCountLabel_->setString(std::to_string(kDefeatSeconds));
+    diePopup_->setVisible(true);
+    diePopup_->stopAllActions();
+    std::vector<eng::Action*> steps;
+    for (int shown = kDefeatSeconds - 1; shown >= 1; --shown) {
+        steps.push_back(eng::DelayTime::create(1));
+        steps.push_back(
+            eng::CallFunc::create([this, shown] { dieCountLabel_->setString(std::to_string(shown)); }));
+    }
+    steps.push_back(eng::DelayTime::create(1));
+    steps.push_back(eng::CallFunc::create([this] { hideDiePopup(); }));
+    diePopup_->runAction(eng::Sequence::createWithVector(steps));
+}
+
+void GameScene::hideDiePopup() {
+    diePopup_->stopAllActions();
+    diePopup_->setVisible(false);
+    setWallHp(wallStat(WALL_MAX_HP));
+    drawWallHp();
+    deleteAllEnemy();
+    for (AmmoNode* slot : ammoNodes) {
+        slot->setTarget(nullptr);
+        slot->stopAllActions();
+    }
+    while (!throwObjects.empty()) {
+        eng::RefPtr<ThrowObject> shot = throwObjects.back();
+        shot->removeObject();
+        shot->removeAllChildren();
+        shot->removeFromParent();
+        throwObjects.eraseObject(shot.get());
+    }
+    KvUtil::Resume(field_);
+}
+
+// ---- Stage ----
+
+void GameScene::onClick_Stage(eng::Node* sender) {
+    SoundMgr::PlayEft(kClickSound);
+    UserInfo* user = UserInfo::Instance();
+    const int tag = sender->getTag();
+    if (tag == 0) {
+        if (PopupBase* popup = getPopup("PopupMode")) {
+            popup->showPopup();
+            popup->setHideCallback([this] { drawStage(); });
+        } else {
+            showMissingScreen("PopupMode");
+        }
+        return;
+    }
+    int level = user->getStageLevel();
+    int grade = user->getStageGrade();
+    if (tag == 1) {
+        PopupMgr::Instance()->showToastPopup(Language::Lang("level_decrement_info"));
+        if (level > 1) {
+            --level;
+        } else if (grade > 1) {
+            --grade;
+            level = kTopLevel;
+        }
+    } else {
+        PopupMgr::Instance()->showToastPopup(Language::Lang("level_increment_info"));
+        if (level < kTopLevel) {
+            ++level;
+        } else if (grade < user->getStageGradeMax()) {
+            ++grade;
+            level = 1;
+        }
+    }
+    user->setStageGrade(grade);
+    user->setStageLevel(level);
+    drawStage();
+}
+
+void GameScene::showStageCheckPopup() {
+    UserInfo* user = UserInfo::Instance();
+    if (user->getStageLevel() >= kTopLevel && user->getStageGrade() >= user->getStageGradeMax()) {
+        if (stageCheckPopup_->isVisible()) return;
+        stageClearTime_ = kStageClearSeconds;
+        stageCheckPopup_->setVisible(true);
+        stageCheckTitleLabel_->setString(Language::Lang("stage_clear_title"));
+        stageCheckTimeLabel_->setString(KvUtil::ConvertToTime(kStageClearSeconds, KvUtil::MinutesSeconds));
+        stageCheckTitleLabel_->resume();
+        stageCheckTimeLabel_->resume();
+    } else {
+        stageCheckPopup_->setVisible(false);
+        stageCheckTitleLabel_->pause();
+        stageCheckTimeLabel_->pause();
+    }
+}
+
+// ---- Back key ----
+
+void GameScene::onKeyReleased(eng::KeyCode key, eng::Event*) {
+    if (key != eng::KeyCode::KEY_BACK) return;
+    PopupMgr* manager = PopupMgr::Instance();
+    if (manager->isDefaultPopup()) {
+        manager->hideDefaultPopup();
+        return;
+    }
+    for (PopupBase* popup : popups) {
+        if (popup->isVisible()) {
+            // Hiding reorders the list; nothing more is read from it.
+            eng::RefPtr<PopupBase> shown = popup;
+            shown->hidePopup();
+            return;
+        }
+    }
+    manager->showDefaultPopup(
+        PopupMgr::YesNoTop, Language::Lang("close_game_name"), Language::Lang("close_game_desc"),
+        [] {
+            UserInfo::Instance()->saveAllData();
+            eng::Director::getInstance()->end();
+        },
+        nullptr);
+}
+
+// ---- Pools and alarms ----
+
+eng::Label* GameScene::getDmgLabel() const {
+    return pools_.getDmgLabel();
+}
+
+eng::Label* GameScene::getDropText() const {
+    return pools_.getDropText();
+}
+
+eng::Sprite* GameScene::getDropIcon() const {
+    return pools_.getDropIcon();
+}
+
+void GameScene::runFloatUp(eng::Label* label) const {
+    pools_.floatUp(label);
+}
+
+bool GameScene::isMissionClear() const {
+    for (int type = 1; type <= UserInfo::kMissionCount; ++type)
+        if (UserInfo::Instance()->isMissionClear(type)) return true;
+    return false;
+}
+
+bool GameScene::isAd() const {
+    const UserInfo* user = UserInfo::Instance();
+    if (!user->getServerTimeRecv()) return false;
+    for (int item = 1; item <= kAdItems; ++item)
+        if (user->adRemain[item] < 1) return true;
+    return false;
+}
+
+void GameScene::checkAmmoUpGrade() {
+    ammoUpgradeAlarm_ = GradeUpAlarm::check(UserInfo::Instance()->getAmmoVector());
+}
+
+void GameScene::checkPartUpGrade() {
+    partUpgradeAlarm_ = GradeUpAlarm::check(UserInfo::Instance()->getPartVector());
+}
+
+// ---- Server requests ----
+
+void GameScene::sendServerTime(ServerTimeCallback callback) {
+    if (callback) serverTimeCallbacks_.push_back(std::move(callback));
+    UserInfo::Instance()->setServerTimeRecv(false);
+    serverLink_->requestTime([this](const eng::HttpResponse& response) { recvServerTime(response); });
+}
+
+void GameScene::recvServerTime(const eng::HttpResponse& response) {
+    const std::optional<unsigned int> time = ServerLink::parseServerTime(response);
+    if (time) {
+        UserInfo::Instance()->setServerTimeRecv(true);
+        UserInfo::Instance()->setServerTime(*time);
+        settingAdsTime(*time);
+    }
+    // Every caller still waiting hears this answer once; callbacks may send a new request meanwhile.
+    std::vector<ServerTimeCallback> waiting;
+    waiting.swap(serverTimeCallbacks_);
+    for (ServerTimeCallback& callback : waiting)
+        callback(time.has_value());
+}
+
+void GameScene::settingAdsTime(unsigned int serverTime) {
+    UserInfo* user = UserInfo::Instance();
+    for (int item = 1; item <= kAdItems; ++item) {
+        const auto left = static_cast<int>(user->adTimer[item] - serverTime);
+        user->adRemain[item] = std::max(0, left);
+    }
+}
+
+void GameScene::sendDataSave() {
+    UserInfo::Instance()->saveData(SAVE_PROGRESS);
+    // The upload carries the stored text, so it must be written now, not at the end of the frame.
+    UserInfo::Instance()->flushSaves();
+    const std::string saved = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
+    serverLink_->sendBackup(ServerLink::backupBody(KvNative::GetDeviceID(), saved),
+                            [this](const eng::HttpResponse& response) { recvDataSave(response); });
+}
+
+void GameScene::recvDataSave(const eng::HttpResponse&) {}
+
+// ---- HUD ----
+
+namespace {
+
+constexpr const char* kFont = "fonts/SeoulNamsanB.ttf";
+const eng::Color3B kDark{10, 0, 0};
+const eng::Color3B kWallColour{64, 61, 57};
+const eng::Color3B kLight{225, 225, 225};
+const eng::Color3B kGrey{128, 128, 128};
+const eng::Color4B kOutline{0, 0, 0, 255};
+
+eng::Label* makeLabel(const std::string& text, float size, eng::Node* parent, const eng::Vec2& at) {
+    eng::Label* label = eng::Label::createWithTTF(text, kFont, size);
+    if (!label) label = eng::createAutoreleased<eng::Label>();
+    label->setPosition(at);
+    parent->addChild(label);
+    return label;
+}
+
+eng::Scale9Sprite* makeBox(const char* frame, const eng::Size& size, const eng::Color3B& colour,
+                           const eng::Rect& capInsets = {}) {
+    eng::Scale9Sprite* box = eng::Scale9Sprite::createWithSpriteFrameName(frame, capInsets);
+    box->setContentSize(size);
+    box->setColor(colour);
+    return box;
+}
+
+}  // namespace
+
+KvButtonItem* GameScene::makeArrow(const char* frame, int tag, float pressFrom, float pressTo,
+                                   const eng::Color3B& normal, const eng::Color3B& disabled) {
+    KvButtonItem* arrow =
+        KvButtonItem::createWithSpriteFrame(frame, [this](KvButtonItem* item) { onClick_Stage(item); });
+    const eng::Size size = arrow->getContentSize();
+    arrow->setContentSize({size.width * 1.5f, size.height * 1.5f});
+    arrow->setTag(tag);
+    arrow->actionScale(0.05f, pressFrom, pressTo, pressFrom);
+    arrow->actionColor(0, normal, normal, disabled);
+    return arrow;
+}
+
+void GameScene::initUI() {
+    const float W = visibleSize_.width;
+    const float H = visibleSize_.height;
+
+    notiView_ = NotiView::create();
+    notiView_->setAnchorPoint({0.5f, 1});
+    notiView_->setPosition({W / 2, H});
+    addChild(notiView_, 401);
+    UserInfo::setMissionNotice(
+        [this](int, const std::string& title, const std::string& text) { notiView_->showView(title, text); });
+
+    eng::Scale9Sprite* backdrop = makeBox("dot.png", visibleSize_, kLight);
+    backdrop->setPosition({W / 2, H / 2});
+    addChild(backdrop);
+
+    // Goods counters: gold, coin, ruby.
+    const struct {
+        int goods;
+        float x;
+        float width;
+        const char* text;
+    } counters[] = {{GOODS_GOLD, W / 2 - 345, 140, "888.88K"},
+                    {GOODS_COIN, W / 2 - 175, 110, "999.99K"},
+                    {GOODS_RUBY, W / 2 - 35, 110, "999.99K"}};
+    for (const auto& counter : counters) {
+        eng::Scale9Sprite* box = makeBox("circle_16.png", {counter.width, 40}, kDark, {7, 7, 2, 2});
+        box->setAnchorPoint({0, 0.5f});
+        box->setPosition({counter.x, H - 36});
+        addChild(box, 400);
+        eng::Sprite* icon =
+            eng::Sprite::createWithSpriteFrameName(GameMgr::GetResourcesPath(RESOURCES_GOODS, counter.goods));
+        icon->setPosition({0, 20});
+        box->addChild(icon);
+        goodsLabels_[counter.goods] = makeLabel(counter.text, 26, box, {counter.width * 0.56f, 20});
+    }
+
+    // The button bar: stage button, arrows and the four top buttons.
+    KvButton* bar = KvButton::create();
+    bar->setPosition({0, 0});
+    addChild(bar, 100);
+    stageButton_ = TextButton::create({240, 72}, [this](KvButtonItem* item) { onClick_Stage(item); });
+    stageButton_->setTag(0);
+    stageButton_->actionScale(0.05f, 1, 0.9f, 1);
+    stageButton_->actionColor(0.05f, eng::Color3B::WHITE, kGrey, eng::Color3B::WHITE);
+    stageButton_->setOpacity(225);
+    stageButton_->setPosition({W / 2, H - 110});
+    bar->addChild(stageButton_);
+    hudLeftArrow_ = makeArrow("icon_arrow_l.png", 1, 1, 0.9f, kWallColour, kDark);
+    hudRightArrow_ = makeArrow("icon_arrow_r.png", 2, 1, 0.9f, kWallColour, kDark);
+    hudLeftArrow_->setPosition({W / 2 - 152, H - 110});
+    hudRightArrow_->setPosition({W / 2 + 152, H - 110});
+    for (KvButtonItem* arrow : {hudLeftArrow_, hudRightArrow_}) {
+        arrow->setOpacity(225);
+        bar->addChild(arrow);
+    }
+    const struct {
+        const char* name;
+        const char* icon;
+        eng::Sprite** alarm;
+    } tops[] = {{"AMMO", "icon_top_manage.png", &manageAlarm_},
+                {"MISSION", "icon_top_mission.png", &missionAlarm_},
+                {"SHOP", "icon_top_shop.png", &shopAlarm_},
+                {"OPTION", "icon_top_option.png", &optionAlarm_}};
+    float x = W / 2 + 125;
+    for (const auto& top : tops) {
+        KvButtonItem* button = KvButtonItem::createWithSpriteFrame(
+            "circle_72.png", [this](KvButtonItem* item) { onClick_Popup(item); });
+        button->setName(top.name);
+        button->actionScale(0.05f, 0.8f, 0.7f, 0.8f);
+        button->getBackground()->setColor(kWallColour);
+        button->createIcon(top.icon, true);
+        button->getIcon()->setScale(1.2f);
+        const eng::Size size = button->getContentSize();
+        eng::Sprite* alarm = eng::Sprite::createWithSpriteFrameName("circle_16.png");
+        alarm->setColor(eng::Color3B::RED);
+        alarm->setPosition({size.width - 12, size.height - 12});
+        alarm->setVisible(false);
+        button->addChild(alarm, 10, kAlarmTag);
+        *top.alarm = alarm;
+        button->setPosition({x, H - 36});
+        x += 70;
+        bar->addChild(button);
+        topButtons_.push_back(button);
+    }
+
+    // The field, with the wall and its slots.
+    field_ = eng::Node::create();
+    field_->setContentSize({kFieldWidth, H});
+    field_->setAnchorPoint({0.5f, 0});
+    field_->setPosition({W / 2, 0});
+    field_->setTag(0);
+    addChild(field_, 5);
+    eng::Sprite* ground = eng::Sprite::create("res/field_bg.png");
+    ground->setColor(kWallColour);
+    ground->setAnchorPoint({0.5f, 0});
+    ground->setPosition({375, 0});
+    field_->addChild(ground, 300);
+    eng::Sprite* background = eng::Sprite::create("res/field_bg2.png");
+    background->setAnchorPoint({0.5f, 0});
+    background->setPosition({375, 0});
+    field_->addChild(background, 0);
+    wall_ = makeBox("dot.png", {W, kWallTop}, kWallColour);
+    wall_->setAnchorPoint({0.5f, 0});
+    wall_->setPosition({375, 0});
+    field_->addChild(wall_, 300);
+
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        AmmoNode* ammo = AmmoNode::create();
+        ammo->setSlot(slot);
+        ammo->getCell()->setCallback([this](CellItem* cell) { onClick_AmmoNode(cell); });
+        ammo->setPosition({W / 2 - 300 + 150 * static_cast<float>(slot - 1), 104});
+        wall_->addChild(ammo);
+        ammoNodes.pushBack(ammo);
+    }
+
+    wallHpBarBack_ = eng::Sprite::createWithSpriteFrameName("barbg.png");
+    wallHpBarBack_->setColor(kDark);
+    wallHpBarBack_->setPosition({W / 2, kWallTop - 20});
+    wall_->addChild(wallHpBarBack_);
+    wallHpBar_ = KvSprite::createWithSpriteFrameName("bar.png");
+    wallHpBar_->setProgressType(KvSprite::TypeBar);
+    wallHpBar_->setColor(eng::Color3B::RED);
+    wallHpBar_->setAnchorPoint({0, 0});
+    wallHpBar_->setPosition({4, 4});
+    wallHpBarBack_->addChild(wallHpBar_);
+    const eng::Size barSize = wallHpBarBack_->getContentSize();
+    wallHpLabel_ = makeLabel("", 20, wallHpBarBack_, {barSize.width / 2, barSize.height / 2});
+    wallHpLabel_->setColor(kLight);
+    wallHpLabel_->enableOutline(kOutline, 2);
+
+    selectView_ = SelectView::create();
+    selectView_->setAnchorPoint({0.5f, 1});
+    selectView_->setPosition({375, 0});
+    field_->addChild(selectView_, 300);
+
+    infoBox_ = makeBox("icon_box.png", {132, 72}, eng::Color3B::WHITE);
+    infoBox_->setCascadeOpacityEnabled(true);
+    infoBox_->setOpacity(200);
+    infoBox_->setVisible(false);
+    wall_->addChild(infoBox_, 300);
+    TextButton* info =
+        TextButton::create({120, 60}, [this](KvButtonItem* item) { onClick_SelectInfo(item); });
+    info->setText(Language::Lang("text_info"), 0);
+    info->setTouchEnabled(true, true);
+    info->setPosition({66, 36});
+    infoBox_->addChild(info);
+
+    // Defeat overlay.
+    diePopup_ = KvLayerColor::create({0, 0, 0, 200});
+    diePopup_->setContentSize(visibleSize_);
+    diePopup_->setVisible(false);
+    addChild(diePopup_, 200);
+    eng::Label* dieTitle = makeLabel(Language::Lang("game_over_title"), 32, diePopup_, {W / 2, H * 0.66f});
+    dieTitle->setAlignment(eng::TextHAlignment::CENTER);
+    dieCountLabel_ = makeLabel("20", 100, diePopup_, {W / 2, H / 2});
+    dieStageLabel_ = makeLabel("", 52, diePopup_, {W / 2, H * 0.33f});
+    dieStageLabel_->setAlignment(eng::TextHAlignment::CENTER);
+    dieLeftArrow_ = makeArrow("icon_arrow_l.png", 1, 2, 1.8f, kLight, kGrey);
+    dieRightArrow_ = makeArrow("icon_arrow_r.png", 2, 2, 1.8f, kLight, kGrey);
+    dieLeftArrow_->setPosition({50, H * 0.33f});
+    dieRightArrow_->setPosition({W - 50, H * 0.33f});
+    for (KvButtonItem* arrow : {dieLeftArrow_, dieRightArrow_}) {
+        arrow->setTouchEnabled(true, true);
+        diePopup_->addChild(arrow);
+    }
+
+    // Stage-clear panel; its labels pulse while it shows.
+    stageCheckPopup_ = eng::Node::create();
+    stageCheckPopup_->setContentSize(visibleSize_);
+    stageCheckPopup_->setAnchorPoint({0, 0});
+    stageCheckPopup_->setVisible(false);
+    addChild(stageCheckPopup_, 200);
+    stageCheckTitleLabel_ = makeLabel("", 32, stageCheckPopup_, {W / 2, H - 200});
+    stageCheckTimeLabel_ = makeLabel("", 64, stageCheckPopup_, {W / 2, H - 300});
+    for (eng::Label* label : {stageCheckTitleLabel_, stageCheckTimeLabel_}) {
+        label->setAlignment(eng::TextHAlignment::CENTER);
+        label->enableOutline(kOutline, 2);
+        label->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::ScaleTo::create(0.5f, 1.1f), eng::ScaleTo::create(0.5f, 1.0f))));
+        label->pause();
+    }
+
+    pools_.build(field_);
+}
+
+void GameScene::initPopup() {
+    // The screen popups are created here, in their stacking order, as their classes are built. Until a
+    // screen exists, the button that opens it says so (showMissingScreen).
+}
+
+void GameScene::showMissingScreen(const std::string& name) {
+    PopupMgr::Instance()->showToastPopup(name);
+}
+
+void GameScene::drawGoods() {
+    const UserInfo* user = UserInfo::Instance();
+    goodsLabels_[GOODS_GOLD]->setString(shortNumber(user->getGoods(GOODS_GOLD)));
+    goodsLabels_[GOODS_COIN]->setString(KvUtil::ToString(user->getGoods(GOODS_COIN)));
+    goodsLabels_[GOODS_RUBY]->setString(KvUtil::ToString(user->getGoods(GOODS_RUBY)));
+}
+
+void GameScene::drawStage() {
+    showStageCheckPopup();
+    const UserInfo* user = UserInfo::Instance();
+    const int level = user->getStageLevel();
+    const int grade = user->getStageGrade();
+    const std::string gradeName = GameMgr::GetStageGradeName(grade);
+    const std::string modeName = GameMgr::GetStageModeName(static_cast<StageMode>(user->getStageMode()));
+    stageButton_->setText(modeName + "\n" + gradeName + " - " + std::to_string(level), 0);
+    dieStageLabel_->setString(gradeName + " - " + std::to_string(level));
+    for (KvButtonItem* arrow : {hudLeftArrow_, hudRightArrow_, dieLeftArrow_, dieRightArrow_})
+        arrow->setVisible(true);
+    if (level >= kTopLevel && grade >= user->getStageGradeMax()) {
+        hudRightArrow_->setVisible(false);
+        dieRightArrow_->setVisible(false);
+    } else if (grade < 2 && level < 2) {
+        hudLeftArrow_->setVisible(false);
+        dieLeftArrow_->setVisible(false);
+    }
+}
+
+void GameScene::drawWallHp() {
+    const double hp = wallHp();
+    const double max = wallStat(WALL_MAX_HP);
+    const double percent = hp == 0 || max == 0 ? 0 : hp / max * 100;
+    wallHpBar_->setPercentage(static_cast<float>(percent));
+    char percentText[32];
+    std::snprintf(percentText, sizeof percentText, "%.1f%%", percent);
+    wallHpLabel_->setString(KvUtil::ToString(hp) + "/" + KvUtil::ToString(max) + " (" + percentText + ")");
+}
+
+void GameScene::drawAmmoNodeSlot() {
+    const UserInfo* user = UserInfo::Instance();
+    for (AmmoNode* slot : ammoNodes) {
+        slot->getCell()->getSelectMark()->setVisible(slot->getSlot() == user->getSelectSlot());
+        slot->setAmmo(user->getAmmo(user->getAmmoSlotUniqueIndex(slot->getSlot())));
+    }
+}
+
+void GameScene::onClick_Popup(eng::Node* sender) {
+    SoundMgr::PlayEft(kClickSound);
+    const std::string& name = sender->getName();
+    const char* screen = name == "AMMO"      ? "PopupInven"
+                         : name == "SHOP"    ? "PopupShop"
+                         : name == "MISSION" ? "PopupMission"
+                         : name == "OPTION"  ? "PopupOption"
+                                             : nullptr;
+    if (!screen) return;
+    PopupBase* popup = getPopup(screen);
+    if (!popup) {
+        showMissingScreen(screen);
+        return;
+    }
+    popup->showPopup();
+}
+
+void GameScene::onClick_AmmoNode(CellItem* cell) {
+    SoundMgr::PlayEft(kClickSound);
+    auto* ammo = dynamic_cast<AmmoNode*>(cell->getUserObject());
+    if (!ammo) return;
+    const int slot = ammo->getSlot();
+    if (UserInfo::Instance()->getSelectSlot() == slot) {
+        hideSelectPopup();
+    } else {
+        UserInfo::Instance()->setSelectSlot(slot);
+        showSelectPopup(slot);
+    }
+    drawAmmoNodeSlot();
+}
+
+void GameScene::showSelectPopup(int slot) {
+    const float height = selectView_->getContentSize().height;
+    field_->stopAllActions();
+    field_->runAction(eng::MoveTo::create(0.15f, {field_->getPositionX(), height}));
+    field_->setTag(1);
+    selectView_->showView([this](eng::Node* cell) { onClick_SelectView(dynamic_cast<CellItem*>(cell)); });
+    const eng::Rect box = getAmmoNode(slot)->getBoundingBox();
+    infoBox_->setVisible(true);
+    infoBox_->setAnchorPoint({0.5f, 0});
+    infoBox_->setPosition({box.getMidX(), box.getMaxY()});
+}
+
+void GameScene::hideSelectPopup() {
+    UserInfo::Instance()->setSelectSlot(0);
+    field_->stopAllActions();
+    field_->runAction(eng::MoveTo::create(0.15f, {field_->getPositionX(), 0}));
+    field_->setTag(0);
+    infoBox_->setVisible(false);
+}
+
+void GameScene::onClick_SelectInfo(eng::Node*) {
+    SoundMgr::PlayEft(kClickSound);
+    AmmoNode* slot = getAmmoNode(UserInfo::Instance()->getSelectSlot());
+    if (!slot->getInfo()) return;
+    if (!getPopup("PopupItemInfo")) showMissingScreen("PopupItemInfo");
+}
+
+void GameScene::onClick_SelectView(CellItem* cell) {
+    SoundMgr::PlayEft(kClickSound);
+    if (!cell) return;
+    UserInfo* user = UserInfo::Instance();
+    const int slot = user->getSelectSlot();
+    if (InfoAmmo* weapon = cell->getInfoAmmo()) {
+        const InfoAmmo* current = user->getAmmo(user->getAmmoSlotUniqueIndex(slot));
+        if (current && current->getUniqueIndex() == weapon->getUniqueIndex()) {
+            user->setAmmoSlotUniqueIndex(slot, 0);
+        } else if (!cell->getEquipBox()->isVisible()) {
+            user->setAmmoSlotUniqueIndex(slot, weapon->getUniqueIndex());
+        }
+    } else if (InfoPart* part = cell->getInfoPart()) {
+        int emptySub = 0;
+        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
+            const int unique = user->getPartSlotUniqueIndex(slot, sub);
+            if (unique == part->getUniqueIndex()) {
+                user->setPartSlotUniqueIndex(slot, sub, 0);
+                drawAmmoNodeSlot();
+                selectView_->redrawView(true);
+                return;
+            }
+        }
+        for (int sub = 1; sub <= UserInfo::kPartSlotCount; ++sub) {
+            const InfoPart* fitted = user->getPart(user->getPartSlotUniqueIndex(slot, sub));
+            if (fitted && fitted->getIndex() == part->getIndex()) {
+                PopupMgr::Instance()->showToastPopup(Language::Lang("err_same_part"));
+                return;
+            }
+            if (!fitted && emptySub == 0) emptySub = sub;
+        }
+        if (emptySub != 0) user->setPartSlotUniqueIndex(slot, emptySub, part->getUniqueIndex());
+    }
+    drawAmmoNodeSlot();
+    selectView_->redrawView(true);
+}
+
+AmmoNode* GameScene::getAmmoNode(int slot) const {
+    for (AmmoNode* ammo : ammoNodes)
+        if (ammo->getSlot() == slot) return ammo;
+    return ammoNodes.empty() ? nullptr : ammoNodes.front();
+}
+
+PopupBase* GameScene::getPopup(const std::string& name) const {
+    for (PopupBase* popup : popups)
+        if (!popup->getRemove() && popup->getName() == name) return popup;
+    return nullptr;
+}
+
+void GameScene::addPopup(PopupBase* popup, bool show) {
+    addChild(popup);
+    popup->setRemove(true);
+    if (show) popup->showPopup();
+}
+
+void GameScene::hidePopup(bool all) {
+    // Walk a copy: each hide moves the popup within the list.
+    const eng::RefVector<PopupBase> snapshot = popups;
+    for (PopupBase* popup : snapshot) {
+        if (!popup->isVisible()) continue;
+        popup->hidePopup();
+        if (!all) return;
+    }
+}
+
+KvButtonItem* GameScene::getTopButton(const std::string& name) const {
+    for (KvButtonItem* button : topButtons_)
+        if (button->getName() == name) return button;
+    return nullptr;
+}
+
+KvButtonItem* GameScene::getStageArrow(int index) const {
+    KvButtonItem* const arrows[kStageArrowCount] = {hudLeftArrow_, hudRightArrow_, dieLeftArrow_,
+                                                    dieRightArrow_};
+    return index >= 0 && index < kStageArrowCount ? arrows[index] : nullptr;
+}
+
+eng::Sprite* GameScene::getTopButtonAlarm(const std::string& name) const {
+    KvButtonItem* button = getTopButton(name);
+    return button ? static_cast<eng::Sprite*>(button->getChildByTag(kAlarmTag)) : nullptr;
+}
+
+bool GameScene::onTouchBegan(eng::Touch*, eng::Event*) {
+    return true;
+}
+
+void GameScene::onTouchMoved(eng::Touch*, eng::Event*) {}
+
+void GameScene::onTouchEnded(eng::Touch*, eng::Event*) {
+    if (field_->getTag() != 1) return;
+    hideSelectPopup();
+    drawAmmoNodeSlot();
+}

@@ -1,0 +1,216 @@
+// The battle as the game runs it: the game scene stepped headless with drawing skipped (a typical
+// stage, and the worst case of 500 enemies under five splash weapons with parts), the allocations of
+// a steady frame, and the drawn frame at 500 enemies beside one raw SDL_RenderGeometry call drawing
+// the very same triangles.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "battle/AmmoNode.h"
+#include "battle/EnemyNode.h"
+#include "battle/GameScene.h"
+#include "battle/ServerLink.h"
+#include "engine/app/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrameCache.h"
+#include "engine/services/AudioEngine.h"
+#include "engine/services/FileUtils.h"
+#include "engine/services/HttpClient.h"
+#include "engine/services/UserDefault.h"
+#include "engine/view/HeadlessView.h"
+#include "platform/DesktopHost.h"
+#include "profile/KvEncrypt.h"
+#include "profile/UserInfo.h"
+#include "ui/PopupMgr.h"
+
+namespace {
+
+std::atomic<long long> allocations{0};
+
+}  // namespace
+
+// Every allocation of the program is counted, so that a frame's share can be reported. Kept out of
+// line, so the compiler never pairs an inlined free with a new expression.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kFrameWidth = 540;
+constexpr int kFrameHeight = 960;
+
+// One game scene at a time, on a database of its own; the view is detached while logic alone runs.
+class Battle {
+public:
+    // `strong` puts the stage where the weapons cannot kill, so the field fills up.
+    Battle(StageMode mode, const int (&weapons)[5], bool parts, int enemies, bool strong) {
+        // No sound device and no error lines: the figures are the battle's alone.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        eng::setLogSink([](const std::string&) {});
+        dir_ = std::filesystem::temp_directory_path() / ("brickmoor-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        eng::UserDefault::setDatabasePath((dir_ / "settings.sqlite").string());
+        eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
+        platform::DesktopHost::install();
+        eng::Random::seed(7);
+        ServerLink::setBaseUrl("http://127.0.0.1:1");
+        eng::Director* director = eng::Director::getInstance();
+        director->setDesignResolutionSize(750, 1334);
+        view_.reset(eng::HeadlessView::create(kFrameWidth, kFrameHeight));
+        director->setView(view_.get());
+        scene_.reset(GameScene::createScene());
+        director->runWithScene(scene_.get());
+
+        UserInfo* user = UserInfo::Instance();
+        user->stageMode = mode;
+        for (int slot = 1; slot <= 5; ++slot) {
+            const int unique = user->findAmmoUniqueIndex();
+            user->addAmmo(weapons[slot - 1], 30, 4);
+            user->setAmmoSlotUniqueIndex(slot, unique);
+            if (!parts) continue;
+            const int partKinds[3] = {1, 4, slot == 1 ? 7 : 6 + slot % 4};
+            for (int sub = 1; sub <= 3; ++sub) {
+                const int part = user->findPartUniqueIndex();
+                user->addPart(partKinds[sub - 1], 10, 3);
+                user->setPartSlotUniqueIndex(slot, sub, part);
+            }
+        }
+        scene_->drawAmmoNodeSlot();
+        if (strong) {
+            user->setStageGrade(6);
+            user->setStageGradeMax(6);
+            user->setStageLevel(900);
+            scene_->drawStage();
+        }
+        for (int i = 0; i < enemies; ++i)
+            scene_->createEnemy();
+        director->setView(nullptr);
+        // Settle: enemies walk in, bursts and projectiles reach a steady mix.
+        for (int i = 0; i < 300; ++i)
+            step();
+    }
+    ~Battle() {
+        scene_.reset();
+        eng::AudioEngine::end();
+        eng::HttpClient::destroyInstance();
+        PopupMgr::destroyInstance();
+        eng::Director::destroyInstance();
+        eng::UserDefault::destroyInstance();
+        eng::UserDefault::setDatabasePath("");
+        std::filesystem::remove_all(dir_);
+    }
+
+    // One logic frame; the wall is kept standing so that defeat never freezes the field.
+    void step() {
+        UserInfo::Instance()->wallHp = KvEncrypt::SimpleEncrypt(1e12);
+        eng::Director::getInstance()->mainLoop(kFrame);
+    }
+    void attachView() { eng::Director::getInstance()->setView(view_.get()); }
+    eng::HeadlessView* view() const { return view_.get(); }
+    GameScene* scene() const { return scene_.get(); }
+
+private:
+    std::filesystem::path dir_;
+    eng::RefPtr<eng::HeadlessView> view_;
+    eng::RefPtr<GameScene> scene_;
+};
+
+constexpr int kTypicalWeapons[5] = {1, 2, 5, 9, 10};
+constexpr int kSplashWeapons[5] = {3, 6, 3, 6, 3};
+
+void reportLogic(benchmark::State& state, Battle& battle, long long frameAllocations, long long frames) {
+    state.counters["simulatedSecondsPerSecond"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
+    state.counters["enemies"] = static_cast<double>(battle.scene()->enemies.size());
+    state.counters["projectiles"] = static_cast<double>(battle.scene()->throwObjects.size());
+    state.counters["allocationsPerFrame"] =
+        frames > 0 ? static_cast<double>(frameAllocations) / static_cast<double>(frames) : 0;
+}
+
+// Five armed slots at stage mode 0 (few strong enemies).
+void BM_BattleLogicTypical(benchmark::State& state) {
+    Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0, false);
+    long long frames = 0;
+    const long long before = allocations.load();
+    for (auto _ : state) {
+        battle.step();
+        ++frames;
+    }
+    reportLogic(state, battle, allocations.load() - before, frames);
+}
+BENCHMARK(BM_BattleLogicTypical)->Unit(benchmark::kMicrosecond);
+
+// 500 enemies at stage mode 2 under five splash weapons with parts.
+void BM_BattleLogicWorstCase(benchmark::State& state) {
+    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
+    long long frames = 0;
+    const long long before = allocations.load();
+    for (auto _ : state) {
+        battle.step();
+        ++frames;
+    }
+    reportLogic(state, battle, allocations.load() - before, frames);
+}
+BENCHMARK(BM_BattleLogicWorstCase)->Unit(benchmark::kMicrosecond);
+
+// The drawn headless frame at 500 enemies (logic and drawing).
+void BM_BattleFrameDrawn(benchmark::State& state) {
+    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
+    battle.attachView();
+    for (auto _ : state)
+        battle.view()->render(battle.scene());
+    const eng::FrameStats stats = battle.view()->getLastFrameStats();
+    state.counters["drawCalls"] = static_cast<double>(stats.drawCalls);
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
+}
+BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMillisecond);
+
+// The same frame's triangles, captured once, drawn by one raw call with the sprite sheet after the
+// same clear.
+void BM_BattleRawGeometryCall(benchmark::State& state) {
+    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
+    battle.attachView();
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    eng::Renderer& renderer = battle.view()->getRenderer();
+    renderer.setCapture(&vertices, &indices);
+    battle.view()->render(battle.scene());
+    renderer.setCapture(nullptr, nullptr);
+    SDL_Renderer* sdl = renderer.getSDLRenderer();
+    eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("dot.png");
+    SDL_Texture* texture = frame ? frame->getTexture()->getSDLTexture(sdl) : nullptr;
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    for (auto _ : state) {
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()));
+        SDL_RenderPresent(sdl);
+    }
+    state.counters["triangles"] = static_cast<double>(indices.size() / 3);
+}
+BENCHMARK(BM_BattleRawGeometryCall)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,77 @@
+// Scripted sessions of the game: a script drives the real launch and writes the game's state, and the
+// same script with the same seed writes the same state.
+#include <rapidjson/document.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "GameAppFixture.h"
+#include "app/GameStateReport.h"
+#include "app/ScriptRunner.h"
+#include "catalogue/Language.h"
+#include "support/LoopbackHttpServer.h"
+
+namespace {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+class GameScriptTest : public GameAppTest {
+protected:
+    // Runs the script (with STATE replaced by a file of the test's folder) and returns that file's
+    // parsed state.
+    rapidjson::Document run(std::string script, const std::string& stateName = "state.json") {
+        const std::filesystem::path state = dir_ / stateName;
+        for (size_t at; (at = script.find("STATE")) != std::string::npos;)
+            script.replace(at, 5, state.string());
+        ScriptRunner runner(view_);
+        runner.setStateProvider(&GameStateReport::toJson);
+        std::string error;
+        EXPECT_TRUE(runner.run(script, error)) << error;
+        rapidjson::Document document;
+        document.Parse(readFile(state).c_str());
+        EXPECT_TRUE(document.IsObject()) << readFile(state);
+        return document;
+    }
+};
+
+TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
+    launch(LoopbackHttpServer::refusedUrl());
+    rapidjson::Document state = run("advance 5\ntap-node SHOP\nframes 1\nkey back\nframes 1\nstate STATE\n");
+    const char* fields[] = {"frame",   "seconds",     "stage",        "wall",           "goods",
+                            "enemies", "projectiles", "slots",        "popups",         "defaultPopup",
+                            "toasts",  "storage",     "dieCountdown", "stageClearTime", "serverTimeReceived"};
+    for (const char* field : fields)
+        EXPECT_TRUE(state.HasMember(field)) << field;
+    EXPECT_NEAR(state["seconds"].GetDouble(), 5.0 + 3.0 / 60, 0.05);
+    EXPECT_EQ(state["stage"]["level"].GetInt(), 1);
+    EXPECT_EQ(state["stage"]["mode"].GetInt(), 1);
+    EXPECT_GT(state["enemies"].GetInt(), 0);
+    EXPECT_EQ(state["wall"]["hp"].GetDouble(), state["wall"]["max"].GetDouble());
+    ASSERT_EQ(state["slots"].Size(), 5u);
+    EXPECT_EQ(state["storage"]["ammo"][0].GetInt(), 3) << "a new player owns three weapons";
+    ASSERT_TRUE(state["toasts"].IsArray());
+    ASSERT_GE(state["toasts"].Size(), 1u);
+    EXPECT_STREQ(state["toasts"][0].GetString(), "PopupShop");
+    ASSERT_TRUE(state["defaultPopup"].IsObject()) << "the back key asks to leave";
+    EXPECT_EQ(state["defaultPopup"]["title"].GetString(), Language::Lang("close_game_name"));
+    EXPECT_TRUE(state["dieCountdown"].IsNull());
+    EXPECT_TRUE(state["stageClearTime"].IsNull());
+    EXPECT_FALSE(state["serverTimeReceived"].GetBool());
+}
+
+TEST_F(GameScriptTest, TheSameScriptAndSeedGiveTheSameState) {
+    const char* script = "advance 30\nstate STATE\n";
+    launch(LoopbackHttpServer::refusedUrl(), "first");
+    run(script, "first.json");
+    stop();
+    launch(LoopbackHttpServer::refusedUrl(), "second");
+    run(script, "second.json");
+    EXPECT_EQ(readFile(dir_ / "first.json"), readFile(dir_ / "second.json"));
+}

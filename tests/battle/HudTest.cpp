@@ -1,0 +1,228 @@
+// The battle HUD and navigation: goods counters, the grade-up alarms, the drawer's picks, the popup
+// list with the back key, the mission banner and a table that fails to load.
+#include <filesystem>
+#include <fstream>
+
+#include "BattleTestFixture.h"
+#include "battle/AmmoNode.h"
+#include "battle/EnemyNode.h"
+#include "battle/GradeUpAlarm.h"
+#include "battle/NotiView.h"
+#include "catalogue/GameMgr.h"
+#include "catalogue/InfoGradeData.h"
+#include "engine/base/Log.h"
+#include "engine/text/Label.h"
+#include "ui/CellItem.h"
+#include "ui/KvButtonItem.h"
+#include "ui/KvLayerColor.h"
+#include "ui/KvUtil.h"
+#include "ui/PopupBase.h"
+#include "ui/PopupMgr.h"
+
+class HudTest : public BattleTest {
+protected:
+    void SetUp() override {
+        BattleTest::SetUp();
+        scene_ = startScene();
+        ASSERT_NE(scene_, nullptr);
+        frames(1);
+    }
+
+    // A screen popup as the scene builds them: named, on the scene, listed.
+    PopupBase* addScreen(const std::string& name) {
+        PopupBase* popup = PopupBase::create();
+        popup->setName(name);
+        scene_->addChild(popup);
+        scene_->popups.pushBack(popup);
+        return popup;
+    }
+    static void pressBack() {
+        eng::Director::getInstance()->injectKey(eng::KeyCode::KEY_BACK, true);
+        eng::Director::getInstance()->injectKey(eng::KeyCode::KEY_BACK, false);
+        frames(1);
+    }
+    // A drawer tile showing the owned weapon or part, as the selection strip makes them.
+    static CellItem* tile(InfoAmmo* weapon) {
+        CellItem* cell = CellItem::create(CellItem::TypeFrame, nullptr);
+        cell->setInfo(weapon);
+        cell->drawCell();
+        return cell;
+    }
+    static CellItem* tile(InfoPart* part) {
+        CellItem* cell = CellItem::create(CellItem::TypeFrame, nullptr);
+        cell->setInfo(part);
+        cell->drawCell();
+        return cell;
+    }
+    static int addWeapon(int kind, int grade) {
+        const int unique = user()->findAmmoUniqueIndex();
+        user()->addAmmo(kind, 1, grade);
+        return unique;
+    }
+    static int addPart(int kind, int grade) {
+        const int unique = user()->findPartUniqueIndex();
+        user()->addPart(kind, 1, grade);
+        return unique;
+    }
+
+    GameScene* scene_ = nullptr;
+};
+
+TEST_F(HudTest, GoldShowsItsShortFormWhileCoinsAndRubiesShowEveryDigit) {
+    user()->setGoods(GOODS_GOLD, 1234567, false);
+    user()->setGoods(GOODS_RUBY, 1234567, false);
+    user()->setGoods(GOODS_COIN, 42, false);
+    scene_->drawGoods();
+    std::string shortGold = "1234567";
+    KvUtil::ConvertToShort(shortGold);
+    EXPECT_EQ(scene_->getGoodsLabel(GOODS_GOLD)->getString(), shortGold);
+    EXPECT_NE(shortGold, "1234567");
+    EXPECT_EQ(scene_->getGoodsLabel(GOODS_RUBY)->getString(), "1234567");
+    EXPECT_EQ(scene_->getGoodsLabel(GOODS_COIN)->getString(), "42");
+}
+
+TEST_F(HudTest, GradeUpAlarmCountsFreeMaterialsAndSkipsTheTopGrade) {
+    // Start from no weapons at all.
+    for (int unique = 1; unique < 100; ++unique)
+        user()->eraseAmmo(unique);
+    for (int slot = 1; slot <= 5; ++slot)
+        user()->setAmmoSlotUniqueIndex(slot, 0);
+    const int grade = 1;
+    const InfoGradeData* rule = GameMgr::GetGradeData(grade);
+    ASSERT_EQ(rule->getMaterialMainGrade(), grade) << "the shipped first grade consumes its own grade";
+
+    // A slotted weapon and enough free copies of its kind and grade for the main and sub materials.
+    const int slotted = addWeapon(1, grade);
+    user()->setAmmoSlotUniqueIndex(1, slotted);
+    const int needed = rule->getMaterialMainCount() +
+                       (rule->getMaterialSubGrade() == grade ? rule->getMaterialSubCount() : 0);
+    for (int i = 0; i < needed; ++i)
+        addWeapon(1, grade);
+    user()->sortAmmo();
+    scene_->checkAmmoUpGrade();
+    EXPECT_TRUE(scene_->getAmmoUpgradeAlarm());
+    EXPECT_TRUE(user()->getAmmo(slotted)->getGradeAlarm()) << "the slotted one is not its own material";
+    for (InfoAmmo* weapon : user()->getAmmoVector()) {
+        if (!weapon->isSlot()) {
+            EXPECT_FALSE(weapon->getGradeAlarm()) << "a free one would need one more";
+        }
+    }
+
+    // Items at the top grade cannot be graded up (its row asks for no materials): they never alarm,
+    // slotted or not.
+    const int top = GameMgr::GetGradeMax();
+    for (int unique = 1; unique < 100; ++unique)
+        user()->eraseAmmo(unique);
+    const int topSlotted = addWeapon(2, top);
+    user()->setAmmoSlotUniqueIndex(1, topSlotted);
+    for (int i = 0; i < 5; ++i)
+        addWeapon(2, top);
+    user()->sortAmmo();
+    scene_->checkAmmoUpGrade();
+    EXPECT_FALSE(scene_->getAmmoUpgradeAlarm());
+}
+
+TEST_F(HudTest, DrawerPicksEquipUnequipAndRefuseWeaponsInOtherSlotsAndSecondPartsOfAKind) {
+    user()->setSelectSlot(2);
+    const int weapon = addWeapon(3, 1);
+    user()->sortAmmo();
+    scene_->onClick_SelectView(tile(user()->getAmmo(weapon)));
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(2), weapon);
+    scene_->onClick_SelectView(tile(user()->getAmmo(weapon)));
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(2), 0) << "the weapon in the slot comes off";
+
+    user()->setAmmoSlotUniqueIndex(4, weapon);
+    scene_->onClick_SelectView(tile(user()->getAmmo(weapon)));
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(2), 0) << "a weapon in another slot stays there";
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(4), weapon);
+
+    const int first = addPart(7, 1);
+    const int second = addPart(7, 2);
+    scene_->onClick_SelectView(tile(user()->getPart(first)));
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(2, 1), first);
+    scene_->onClick_SelectView(tile(user()->getPart(second)));
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(2, 2), 0);
+    EXPECT_TRUE(PopupMgr::Instance()->isToastPopup());
+    scene_->onClick_SelectView(tile(user()->getPart(first)));
+    EXPECT_EQ(user()->getPartSlotUniqueIndex(2, 1), 0) << "the fitted part comes off";
+}
+
+TEST_F(HudTest, BackKeyHidesTheMostRecentPopupFirst) {
+    PopupBase* inventory = addScreen("PopupInven");
+    PopupBase* item = addScreen("PopupItemInfo");
+    inventory->showPopup();
+    item->showPopup();
+    EXPECT_EQ(scene_->getPopup("PopupItemInfo"), item);
+    pressBack();
+    EXPECT_FALSE(item->isVisible());
+    EXPECT_TRUE(inventory->isVisible());
+    pressBack();
+    EXPECT_FALSE(inventory->isVisible());
+    EXPECT_FALSE(PopupMgr::Instance()->isDefaultPopup());
+    pressBack();
+    EXPECT_TRUE(PopupMgr::Instance()->isDefaultPopup()) << "only now the leave question";
+}
+
+TEST_F(HudTest, HidingEveryPopupReachesEachVisibleOneAlthoughHidingReordersTheList) {
+    PopupBase* a = addScreen("PopupShop");
+    PopupBase* b = addScreen("PopupMission");
+    PopupBase* c = addScreen("PopupOption");
+    a->showPopup();
+    b->showPopup();
+    c->showPopup();
+    scene_->hidePopup(true);
+    EXPECT_FALSE(a->isVisible());
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_FALSE(c->isVisible());
+}
+
+TEST_F(HudTest, OneUsePopupsAreNotFoundByNameAndGoWhenHidden) {
+    PopupBase* once = PopupBase::create();
+    once->setName("PopupReward");
+    scene_->addPopup(once, true);
+    EXPECT_TRUE(once->isVisible());
+    EXPECT_EQ(scene_->getPopup("PopupReward"), nullptr);
+    eng::RefPtr<PopupBase> held = once;
+    once->hidePopup();
+    EXPECT_EQ(once->getParent(), nullptr);
+    EXPECT_FALSE(scene_->popups.contains(once));
+}
+
+TEST_F(HudTest, ATopButtonWithoutItsScreenSaysSo) {
+    scene_->onClick_Popup(scene_->getTopButton("SHOP"));
+    EXPECT_TRUE(PopupMgr::Instance()->isToastPopup());
+    EXPECT_EQ(PopupMgr::Instance()->getToast(0)->getChildByTag(101) != nullptr, true);
+}
+
+TEST_F(HudTest, AClearedMissionRaisesTheBannerWhileTheSceneLives) {
+    ASSERT_FALSE(scene_->getNotiView()->isVisible());
+    user()->addMissionCount(MISSION_KILL_NORMAL, 1e9);
+    EXPECT_TRUE(scene_->getNotiView()->isVisible());
+    advance(3.1f);
+    EXPECT_FALSE(scene_->getNotiView()->isVisible());
+    endScene();
+    // No scene, no banner: counting on is harmless.
+    user()->addMissionCount(MISSION_KILL_FEW, 1e9);
+}
+
+TEST_F(BattleTest, ATableThatFailsToLoadShowsTheLoadersErrorInsteadOfABattle) {
+    const std::filesystem::path root = dir_ / "resources";
+    std::filesystem::copy(std::filesystem::path(BRICKMOOR_RESOURCES_DIR), root,
+                          std::filesystem::copy_options::recursive);
+    std::ofstream(root / "data" / "enemy.txt", std::ios::trunc) << "[{\"idx\": 1,";
+    eng::FileUtils::getInstance()->setResourceRoot(root.string());
+    GameScene* scene = startScene();
+    ASSERT_NE(scene, nullptr);
+    frames(3);
+    KvLayerColor* layer = PopupMgr::Instance()->getDefaultLayer();
+    ASSERT_TRUE(layer->isVisible());
+    eng::Node* box = layer->getChildByTag(100);
+    EXPECT_EQ(dynamic_cast<eng::Label*>(box->getChildByTag(1001))->getString(),
+              GameMgr::GetParseErrorTitle());
+    EXPECT_FALSE(GameMgr::GetParseErrorTitle().empty());
+    EXPECT_EQ(scene->getField(), nullptr) << "no battle on half tables";
+    EXPECT_TRUE(scene->enemies.empty());
+    scene->sendServerTime({});  // as a return from the background does
+    eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
+    GameMgr::LoadData();
+}

@@ -1,0 +1,187 @@
+// The game scene's two server requests against a test-owned server on loopback: the time answer's
+// outcomes, the waiting callers, the ad cool-downs and the five-minute backup upload.
+#include <atomic>
+#include <optional>
+#include <vector>
+
+#include "BattleTestFixture.h"
+#include "engine/services/HttpResponse.h"
+#include "profile/KvEncrypt.h"
+
+namespace {
+
+eng::HttpResponse response(bool succeed, long status, std::string body) {
+    eng::HttpResponse made;
+    made.setSucceed(succeed);
+    made.setResponseCode(status);
+    made.setResponseData(std::move(body));
+    return made;
+}
+
+}  // namespace
+
+TEST(ServerTimeAnswer, OnlyAStatus200OfDecimalDigitsInRangeIsAClock) {
+    const struct {
+        bool succeed;
+        long status;
+        const char* body;
+        std::optional<unsigned int> time;
+    } cases[] = {
+        {true, 200, "5000", 5000u},
+        {true, 200, " 5000\r\n", 5000u},
+        {true, 200, "4294967295", 4294967295u},
+        {true, 200, "4294967296", std::nullopt},
+        {true, 200, "99999999999999999999", std::nullopt},
+        {true, 200, "0", std::nullopt},
+        {true, 200, "-1", std::nullopt},
+        {true, 200, "+5", std::nullopt},
+        {true, 200, "12ab", std::nullopt},
+        {true, 200, "<html>portal</html>", std::nullopt},
+        {true, 200, "", std::nullopt},
+        {true, 204, "5000", std::nullopt},
+        {false, 500, "5000", std::nullopt},
+        {false, 0, "", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerLink::parseServerTime(response(c.succeed, c.status, c.body)), c.time)
+            << c.status << " \"" << c.body << "\"";
+}
+
+TEST(ServerBackupBody, IdAndSavedTextArePercentEncoded) {
+    const std::string body = ServerLink::backupBody("12+3", "a=b&c+d/");
+    EXPECT_EQ(body, "userId=12%2b3&userData1=a%3db%26c%2bd/");
+}
+
+class ServerRequestsTest : public BattleTest {
+protected:
+    static int timeRequests(const LoopbackHttpServer& server) {
+        int count = 0;
+        for (const auto& request : server.requests())
+            count += request.path == ServerLink::kTimePath ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(ServerRequestsTest, EachAnswerKindSetsTheClockOrLeavesTheFlagDownAndCallsTheCallerOnce) {
+    const struct {
+        int status;
+        const char* body;
+        bool hang;
+        bool ok;
+    } cases[] = {
+        {200, "5000", false, true}, {500, "5000", false, false}, {200, "", false, false},
+        {200, "abc", false, false}, {200, "-1", false, false},   {200, "", true, false},
+    };
+    for (const auto& c : cases) {
+        LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+            return LoopbackHttpServer::Reply{c.status, c.body, c.hang};
+        });
+        ServerLink::setBaseUrl(server.baseUrl());
+        GameScene* scene = startScene();
+        user()->adTimer[1] = 6800;
+        user()->adTimer[2] = 100;
+        int calls = 0;
+        bool outcome = !c.ok;
+        scene->sendServerTime([&](bool ok) {
+            ++calls;
+            outcome = ok;
+        });
+        ASSERT_TRUE(pumpUntil([&] { return calls > 0; })) << c.status << " " << c.body;
+        frames(3, 0);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(outcome, c.ok) << c.status << " \"" << c.body << "\"";
+        EXPECT_EQ(user()->getServerTimeRecv(), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(user()->getServerTime(), 5000u);
+            EXPECT_EQ(user()->adRemain[1], 1800);
+            EXPECT_EQ(user()->adRemain[2], 0);
+        }
+        EXPECT_EQ(scene->isAd(), c.ok);
+        endScene();
+        prepareEngine();
+    }
+}
+
+TEST_F(ServerRequestsTest, ARefusedServerFailsTheCallerAndTheGamePlaysOn) {
+    GameScene* scene = startScene();
+    int calls = 0;
+    scene->sendServerTime([&](bool ok) {
+        EXPECT_FALSE(ok);
+        ++calls;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
+    frames(120);
+    EXPECT_FALSE(user()->getServerTimeRecv());
+    EXPECT_FALSE(scene->isAd());
+    EXPECT_FALSE(scene->enemies.empty());
+}
+
+TEST_F(ServerRequestsTest, EveryWaitingCallerHearsTheAnswerExactlyOnce) {
+    std::atomic<int> answers{0};
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Reply{200, std::to_string(7000 + ++answers), false};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    GameScene* scene = startScene();
+    std::vector<bool> first, second;
+    scene->sendServerTime([&](bool ok) { first.push_back(ok); });
+    scene->sendServerTime([&](bool ok) { second.push_back(ok); });
+    ASSERT_TRUE(pumpUntil([&] { return timeRequests(server) == 3 && !first.empty() && !second.empty(); }));
+    frames(10, 0);
+    EXPECT_EQ(first, std::vector<bool>{true});
+    EXPECT_EQ(second, std::vector<bool>{true});
+    EXPECT_TRUE(user()->getServerTimeRecv());
+}
+
+TEST_F(ServerRequestsTest, NoCompletionReachesAGoneScene) {
+    // Answers come late, so the scene is gone while its request is in flight.
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return LoopbackHttpServer::Reply{200, "5000", false};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    bool called = false;
+    GameScene* scene = startScene();
+    scene->sendServerTime([&](bool) { called = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(server.requests().empty());
+    endScene();
+    EXPECT_EQ(GameScene::Instance(), nullptr);
+    prepareEngine();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    frames(5, 0);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(user()->getServerTimeRecv());
+}
+
+TEST_F(ServerRequestsTest, TheBackupGoesUpOncePerFiveMinutesWithTheSavedProgress) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Reply{request.path == ServerLink::kTimePath ? 200 : 500, "5000", false};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    startScene();
+    auto backups = [&] {
+        std::vector<LoopbackHttpServer::Request> found;
+        for (const auto& request : server.requests())
+            if (request.path == ServerLink::kBackupPath) found.push_back(request);
+        return found;
+    };
+    advance(299.0f, 0.5f);
+    EXPECT_TRUE(backups().empty());
+    advance(1.0f, 0.5f);
+    ASSERT_TRUE(pumpUntil([&] { return backups().size() == 1; }));
+    const auto sent = backups().front();
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.contentType, "application/x-www-form-urlencoded");
+    const std::string saved = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
+    ASSERT_FALSE(saved.empty());
+    const size_t data = sent.body.find("&userData1=");
+    ASSERT_NE(data, std::string::npos);
+    EXPECT_EQ(sent.body.rfind("userId=", 0), 0u);
+    EXPECT_EQ(KvEncrypt::URLDecode(sent.body.substr(data + 11)), saved);
+    advance(10.0f, 0.5f);
+    frames(5, 0);
+    EXPECT_EQ(backups().size(), 1u) << "a failed backup is not sent again before its next turn";
+}

@@ -1,0 +1,207 @@
+// Item tiles, list rows in their three roles (and reused across roles), the one-second refresh, and
+// the selection strip, over the shipped tables and a fresh profile.
+#include <gtest/gtest.h>
+
+#include "catalogue/GameMgr.h"
+#include "catalogue/Language.h"
+#include "ui/CellItem.h"
+#include "ui/CellList.h"
+#include "ui/GradeStar.h"
+#include "ui/KvButtonItem.h"
+#include "ui/KvLabel.h"
+#include "ui/KvSprite.h"
+#include "ui/PriceButton.h"
+#include "ui/SelectView.h"
+#include "ui/UiTestFixture.h"
+
+namespace {
+
+class CellTest : public uitest::ProfileUiTest {
+protected:
+    static eng::SpriteFrame* frame(const std::string& name) {
+        return eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    }
+    // An owned weapon of the kind, fitted to the slot (0 for none).
+    InfoAmmo* ownWeapon(int kind, int slot) {
+        const int unique = user()->findAmmoUniqueIndex();
+        user()->loadAmmo(unique, kind, 7, 3);
+        if (slot) user()->setAmmoSlotUniqueIndex(slot, unique);
+        return user()->getAmmo(unique);
+    }
+};
+
+TEST_F(CellTest, AWeaponTileShowsPictureLevelStarsAndItsSlot) {
+    int taps = 0;
+    CellItem* tile = CellItem::create(CellItem::TypeFrame, [&taps](CellItem*) { ++taps; });
+    tile->setPosition(200, 200);
+    scene_->addChild(tile);
+
+    tile->setInfo(ownWeapon(2, 3));
+    tile->drawCell();
+    EXPECT_TRUE(tile->getIcon()->isVisible());
+    EXPECT_EQ(tile->getIcon()->getSpriteFrame(), frame("weapon2.png"));
+    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(10, 0, 0));
+    EXPECT_EQ(tile->getLevelLabel()->getString(), "Lv.7");
+    EXPECT_TRUE(tile->getGradeStar()->isVisible());
+    EXPECT_EQ(tile->getGradeStar()->getGrade(), 3);
+    EXPECT_TRUE(tile->getEquipBox()->isVisible());
+    EXPECT_EQ(tile->getEquipMark()->getSpriteFrame(), frame("icon_box_equip3.png"));
+    EXPECT_FALSE(tile->getCountLabel()->isVisible());
+
+    tile->setInfo(ownWeapon(4, 0));
+    tile->drawCell();
+    EXPECT_FALSE(tile->getEquipBox()->isVisible());
+
+    tap({200, 200});
+    EXPECT_EQ(taps, 1);
+}
+
+TEST_F(CellTest, AGoodsTileShowsItsCountOnly) {
+    CellItem* tile = CellItem::create(CellItem::TypeCheck, nullptr);
+    scene_->addChild(tile);
+    tile->setInfo(ownWeapon(1, 0));
+    tile->drawCell();
+    tile->setInfo(RESOURCES_GOODS, GOODS_RUBY, 500);
+    tile->drawCell();
+    EXPECT_EQ(tile->getIcon()->getSpriteFrame(), frame("icon_ruby.png"));
+    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B::WHITE);
+    EXPECT_EQ(tile->getCountLabel()->getString(), "x500");
+    EXPECT_TRUE(tile->getCountLabel()->isVisible());
+    EXPECT_FALSE(tile->getGradeStar()->isVisible());
+    EXPECT_FALSE(tile->getLevelLabel()->isVisible());
+    EXPECT_FALSE(tile->getSelectMark()->isVisible());
+    EXPECT_EQ(tile->getSelectMark()->getSpriteFrame(), frame("icon_check.png"));
+
+    tile->setInfo(RESOURCES_PART, 4, 2);
+    tile->drawCell();
+    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(10, 0, 0));
+}
+
+TEST_F(CellTest, AWallRowIsEnabledOnceTheGoldSufficesWithinASecond) {
+    CellList* row = CellList::create(nullptr);
+    scene_->addChild(row);
+    InfoWall* wall = user()->getWall(WALL_MAX_HP);
+    const double price = wall->getPrice(wall->getLevel());
+    user()->setGoods(GOODS_GOLD, price - 1, false);
+    row->drawCell(wall);
+    EXPECT_FALSE(row->getPriceButton()->isEnabled());
+    EXPECT_EQ(row->getPriceButton()->getLabel()->getString(), Language::Lang("level_up"));
+    EXPECT_EQ(row->getLine(0)->getString(),
+              Language::Lang(wall->getName()) + " Lv." + std::to_string(wall->getLevel()));
+
+    user()->setGoods(GOODS_GOLD, price, false);
+    frames(30);
+    EXPECT_FALSE(row->getPriceButton()->isEnabled());
+    frames(31);
+    EXPECT_TRUE(row->getPriceButton()->isEnabled());
+}
+
+TEST_F(CellTest, AVideoOfferShowsItsCoolDownAndARowReusedForGoodsIsEnabledAgain) {
+    CellList* row = CellList::create(nullptr);
+    scene_->addChild(row);
+    InfoShop* video = GameMgr::GetShopInfo(2);
+    ASSERT_EQ(video->getPriceType(), 0);
+    user()->adRemain[2] = 3725;
+    row->drawCell(video);
+    EXPECT_EQ(row->getPriceButton()->getLabel()->getString(), "01:02:05");
+    EXPECT_FALSE(row->getPriceButton()->isEnabled());
+    EXPECT_FALSE(row->getPriceButton()->getIcon2()->isVisible());
+    EXPECT_FLOAT_EQ(row->getPriceButton()->getLabel()->getPositionY(), 64);
+
+    user()->adRemain[2] = 0;
+    row->drawCell();
+    EXPECT_EQ(row->getPriceButton()->getLabel()->getString(), Language::Lang("shop_ad"));
+    EXPECT_TRUE(row->getPriceButton()->isEnabled());
+
+    // The same row, disabled by a cool-down, reused for an offer paid in goods.
+    user()->adRemain[2] = 100;
+    row->drawCell(video);
+    ASSERT_FALSE(row->getPriceButton()->isEnabled());
+    InfoShop* goods = GameMgr::GetShopInfo(5);
+    ASSERT_NE(goods->getPriceType(), 0);
+    row->drawCell(goods);
+    EXPECT_TRUE(row->getPriceButton()->isEnabled());
+    EXPECT_TRUE(row->getPriceButton()->getIcon2()->isVisible());
+    EXPECT_FLOAT_EQ(row->getPriceButton()->getLabel()->getPositionY(), 128 * 0.74f);
+    EXPECT_EQ(row->getInfoShop(), goods);
+}
+
+TEST_F(CellTest, AMissionRowShowsItsProgressAndColouredLevel) {
+    CellList* row = CellList::create(nullptr);
+    scene_->addChild(row);
+    InfoMission* mission =
+        GameMgr::GetMissionInfo(MISSION_KILL_NORMAL, user()->getMissionLevel(MISSION_KILL_NORMAL));
+    ASSERT_NE(mission, nullptr);
+    user()->setMissionCount(MISSION_KILL_NORMAL, mission->getMaxCount() / 4);
+    row->drawCell(mission);
+    EXPECT_TRUE(row->getProgressFrame()->isVisible());
+    const double shown = user()->getMissionCount(MISSION_KILL_NORMAL) / mission->getMaxCount() * 100;
+    EXPECT_NEAR(row->getProgressBar()->getPercentage(), shown, 0.01);
+    EXPECT_NEAR(shown, 25, 100 / mission->getMaxCount());
+    EXPECT_EQ(row->getLine(0)->getCharColors().front(), eng::Color3B(0, 173, 181));
+    EXPECT_EQ(row->getLine(0)->getString().rfind("[LV.", 0), 0u);
+    EXPECT_FALSE(row->getPriceButton()->isEnabled());
+    EXPECT_EQ(row->getLine(1)->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
+
+    user()->setMissionCount(MISSION_KILL_NORMAL, mission->getMaxCount());
+    row->drawCell();
+    EXPECT_TRUE(row->getPriceButton()->isEnabled());
+
+    // Reused as a wall row: the mission's bar and centred line are gone.
+    row->drawCell(user()->getWall(WALL_HEAL));
+    EXPECT_FALSE(row->getProgressFrame()->isVisible());
+    EXPECT_EQ(row->getLine(1)->getAnchorPoint(), eng::Vec2(0, 0.5f));
+    EXPECT_EQ(row->getInfoMission(), nullptr);
+}
+
+TEST_F(CellTest, AHiddenRowStopsRefreshingAndTheButtonRunsTheCallback) {
+    int clicks = 0;
+    CellList* row = CellList::create([&clicks](CellList*) { ++clicks; });
+    row->setPosition(375, 400);
+    scene_->addChild(row);
+    user()->setGoods(GOODS_GOLD, 1e12, false);
+    row->drawCell(user()->getWall(WALL_MAX_HP));
+    tap(row->getPriceButton()->getParent()->convertToWorldSpace(row->getPriceButton()->getPosition()));
+    EXPECT_EQ(clicks, 1);
+    row->hideCell();
+    user()->setGoods(GOODS_GOLD, 0, false);
+    frames(70);
+    EXPECT_TRUE(row->getPriceButton()->isEnabled());
+}
+
+TEST_F(CellTest, TheStripListsFreeItemsAndThoseOfTheSelectedSlotAndSwitchesLists) {
+    ownWeapon(5, 2);
+    ownWeapon(6, 4);
+    user()->setSelectSlot(2);
+    SelectView* strip = SelectView::create();
+    strip->setAnchorPoint({0.5f, 1});
+    strip->setPosition(375, 300);
+    scene_->addChild(strip);
+    eng::Node* picked = nullptr;
+    strip->showView([&picked](eng::Node* tile) { picked = tile; });
+
+    EXPECT_FALSE(strip->isPartList());
+    EXPECT_EQ(strip->getSwitchButton()->getLabel()->getString(), Language::Lang("part"));
+    for (InfoAmmo* weapon : strip->getAmmoList())
+        EXPECT_TRUE(!weapon->isSlot() || weapon->getSlot() == 2);
+    bool slotTwoListed = false;
+    for (InfoAmmo* weapon : strip->getAmmoList())
+        slotTwoListed |= weapon->getSlot() == 2;
+    EXPECT_TRUE(slotTwoListed);
+
+    // The first tile is the one in the slot (sorted first), with its selection frame.
+    eng::TableViewCell* first = strip->getTableView()->cellAtIndex(0);
+    ASSERT_NE(first, nullptr);
+    auto* tile = static_cast<CellItem*>(first->getChildByTag(SelectView::kTileTag));
+    EXPECT_TRUE(tile->getSelectMark()->isVisible());
+    tap(tile->getParent()->convertToWorldSpace(tile->getPosition()));
+    EXPECT_EQ(picked, tile);
+
+    tap(strip->convertToWorldSpace({80, 50}));
+    EXPECT_TRUE(strip->isPartList());
+    EXPECT_EQ(strip->getSwitchButton()->getLabel()->getString(), Language::Lang("ammo"));
+    EXPECT_EQ(strip->getTableView()->getCellsInUseCount(),
+              std::min<std::size_t>(strip->getPartList().size(), 7));
+}
+
+}  // namespace

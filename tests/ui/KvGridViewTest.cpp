@@ -1,0 +1,166 @@
+// The grid view: row and column positions, the cells in view over a long list and their reuse,
+// reloads, touches through the delegate, an empty grid, and the horizontal variant.
+#include "ui/KvGridView.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ui/UiTestFixture.h"
+
+namespace {
+
+using uitest::TouchPhase;
+using uitest::Vec2;
+
+// Cells of one size; counts what the grid asks and hears.
+class Source : public KvGridViewDataSource, public KvGridViewDelegate {
+public:
+    Source(int count, eng::Size size) : count(count), size(size) {}
+    eng::Size cellSizeForTable(KvGridView*) override { return size; }
+    eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int) override {
+        ++fetched;
+        if (eng::TableViewCell* cell = grid->dequeueCell()) return cell;
+        ++created;
+        return eng::TableViewCell::create();
+    }
+    int numberOfCellsInTableView(KvGridView*) override { return count; }
+    void tableCellTouched(KvGridView*, eng::TableViewCell* cell) override {
+        touched.push_back(cell->getIdx());
+    }
+    void tableCellHighlight(KvGridView*, eng::TableViewCell*) override { ++highlights; }
+    void tableCellUnhighlight(KvGridView*, eng::TableViewCell*) override { ++unhighlights; }
+
+    int count;
+    eng::Size size;
+    int fetched = 0, created = 0, highlights = 0, unhighlights = 0;
+    std::vector<int> touched;
+};
+
+class KvGridViewTest : public uitest::UiTest {
+protected:
+    // A grid of 5 columns of 136 × 136 at (20, 100), filled from the top, the way the screens set it up.
+    KvGridView* grid(Source& source, eng::Size view = {680, 544}, int columns = 5) {
+        KvGridView* g = KvGridView::create(&source, {0, 0}, columns);
+        g->setViewSize(view);
+        g->setPosition(20, 100);
+        g->setDirection(eng::ScrollView::Direction::VERTICAL);
+        g->setVerticalFillOrder(KvGridView::TopDown);
+        g->gridDelegate = &source;
+        scene_->addChild(g);
+        g->reloadData();
+        return g;
+    }
+    // The screen point at a container point of the grid.
+    static Vec2 at(KvGridView* g, Vec2 containerPoint) {
+        return g->getContainer()->convertToWorldSpace(containerPoint);
+    }
+};
+
+TEST_F(KvGridViewTest, CellsArePlacedByRowAndColumnFromTheTop) {
+    Source source(12, {136, 136});
+    KvGridView* g = grid(source);
+    EXPECT_FLOAT_EQ(g->getContainerSize().height, 408);
+    EXPECT_EQ(g->_offsetFromIndex(0), Vec2(0, 272));
+    EXPECT_EQ(g->_offsetFromIndex(5), Vec2(0, 136));
+    EXPECT_EQ(g->_offsetFromIndex(11), Vec2(136, 0));
+    EXPECT_EQ(g->getCellsInUseCount(), 12u);
+    ASSERT_NE(g->cellAtIndex(11), nullptr);
+    EXPECT_EQ(g->cellAtIndex(11)->getPosition(), Vec2(136, 0));
+    EXPECT_EQ(g->cellAtIndex(12), nullptr);
+}
+
+TEST_F(KvGridViewTest, OnlyVisibleCellsExistOverTenThousandItemsAndAreReusedWhileScrolling) {
+    Source source(10000, {136, 136});
+    KvGridView* g = grid(source);
+    // 544 high: four rows in view, a fifth when rows straddle the edges.
+    EXPECT_LE(g->getCellsInUseCount(), 25u);
+    EXPECT_GE(g->getCellsInUseCount(), 20u);
+    ASSERT_NE(g->cellAtIndex(0), nullptr);
+    const int createdAtStart = source.created;
+
+    for (int row = 0; row < 300; ++row)
+        g->setContentOffset(g->getContentOffset() + Vec2(0, 136.0f / 3));
+    EXPECT_LE(source.created, createdAtStart + 5);
+    EXPECT_EQ(g->cellAtIndex(0), nullptr);
+    EXPECT_NE(g->cellAtIndex(500), nullptr);
+    EXPECT_LE(g->getCellsInUseCount(), 25u);
+    frames(1);
+}
+
+TEST_F(KvGridViewTest, ReloadShowsTheTopRowsWhateverTheOffset) {
+    Source source(100, {136, 136});
+    KvGridView* g = grid(source);
+    g->setContentOffset(g->getContentOffset() + Vec2(0, 1000));
+    EXPECT_EQ(g->cellAtIndex(0), nullptr);
+    g->reloadData();
+    EXPECT_FLOAT_EQ(g->getContentOffset().y, g->minContainerOffset().y);
+    EXPECT_NE(g->cellAtIndex(0), nullptr);
+}
+
+TEST_F(KvGridViewTest, UpdateCellRefetchesEveryCellInUseWithoutScrolling) {
+    Source source(15, {136, 136});
+    KvGridView* g = grid(source);
+    ASSERT_EQ(g->getCellsInUseCount(), 15u);
+    const Vec2 offset = g->getContentOffset();
+    source.fetched = 0;
+    g->updateCell();
+    EXPECT_EQ(source.fetched, 15);
+    EXPECT_EQ(g->getContentOffset(), offset);
+    EXPECT_EQ(g->getCellsInUseCount(), 15u);
+}
+
+TEST_F(KvGridViewTest, TapsReachTheCellUnderTheFinger) {
+    Source source(12, {136, 136});
+    KvGridView* g = grid(source);
+    // Fourth column of the second row (from the top).
+    tap(at(g, {3 * 136 + 60, 136 + 60}));
+    ASSERT_EQ(source.touched.size(), 1u);
+    EXPECT_EQ(source.touched[0], 8);
+    EXPECT_EQ(source.highlights, 1);
+    EXPECT_EQ(source.unhighlights, 1);
+}
+
+TEST_F(KvGridViewTest, ATapRightOfTheColumnsReachesTheNextRow) {
+    Source source(12, {100, 136});
+    KvGridView* g = grid(source, {680, 544}, 3);  // three columns of 100 in a 680-wide view
+    EXPECT_EQ(g->_indexFromOffset(g->getContainer()->convertToNodeSpace(at(g, {350, 544 - 60})), 0), 3);
+    EXPECT_EQ(g->_indexFromOffset({650, 60}, 0), KvGridView::kInvalidIndex);  // past the last row
+}
+
+TEST_F(KvGridViewTest, ADragThatStartsOnACellUnhighlightsItAndTouchesNothing) {
+    Source source(100, {136, 136});
+    KvGridView* g = grid(source);
+    const Vec2 start = at(g, {60, g->getContainerSize().height - 60});
+    drag(start, path(start, start + Vec2(0, 60), 6));
+    EXPECT_EQ(source.highlights, 1);
+    EXPECT_EQ(source.unhighlights, 1);
+    EXPECT_TRUE(source.touched.empty());
+}
+
+TEST_F(KvGridViewTest, AnEmptyGridHasNoContentAndATouchFindsNoCell) {
+    Source source(0, {136, 136});
+    KvGridView* g = grid(source);
+    EXPECT_EQ(g->getContainerSize(), eng::Size(0, 0));
+    EXPECT_EQ(g->getCellsInUseCount(), 0u);
+    tap({100, 200});
+    EXPECT_EQ(g->_indexFromOffset({10, 10}, 0), KvGridView::kInvalidIndex);
+    EXPECT_EQ(source.highlights, 0);
+    EXPECT_TRUE(source.touched.empty());
+}
+
+TEST_F(KvGridViewTest, HorizontalGridsRunRowsAlongX) {
+    Source source(7, {100, 50});
+    KvGridView* g = KvGridView::create(&source, {250, 100}, 2);
+    g->setDirection(eng::ScrollView::Direction::HORIZONTAL);
+    g->gridDelegate = &source;
+    scene_->addChild(g);
+    g->reloadData();
+    EXPECT_EQ(g->getContainerSize(), eng::Size(400, 100));
+    EXPECT_EQ(g->_offsetFromIndex(1), Vec2(0, 50));
+    EXPECT_EQ(g->_offsetFromIndex(6), Vec2(300, 0));
+    EXPECT_EQ(g->getCellsInUseCount(), 6u);  // three of the four columns of cells are in view
+    EXPECT_EQ(g->_indexFromOffset({120, 60}, 0), 3);
+}
+
+}  // namespace

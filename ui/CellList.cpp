@@ -1,0 +1,209 @@
+#include "ui/CellList.h"
+
+#include <algorithm>
+
+#include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
+#include "profile/UserInfo.h"
+#include "ui/KvLabel.h"
+#include "ui/KvSprite.h"
+#include "ui/KvUtil.h"
+#include "ui/NodeTree.h"
+#include "ui/PriceButton.h"
+#include "ui/ToolkitFonts.h"
+
+namespace {
+
+const eng::Color3B kTextColour(225, 225, 225);
+const eng::Color3B kPressedColour(100, 100, 100);
+constexpr float kLineX = 20;
+// Construction heights of the three lines, as fractions of the row's height.
+constexpr float kLineY[3] = {0.8f, 0.5f, 0.2f};
+const eng::Vec2 kProgressAt(220, 40);
+
+std::string shortNumber(double value) {
+    std::string text = KvUtil::ToString(value);
+    KvUtil::ConvertToShort(text);
+    return text;
+}
+
+}  // namespace
+
+CellList* CellList::create(Callback callback) {
+    auto* row = eng::createAutoreleased<CellList>();
+    row->callback_ = std::move(callback);
+    return row;
+}
+
+CellList::~CellList() = default;
+
+bool CellList::init() {
+    setContentSize({kWidth, kHeight});
+    setAnchorPoint({0.5f, 0.5f});
+    background_ = eng::Scale9Sprite::createWithSpriteFrameName("icon_box.png");
+    background_->setContentSize({kWidth, kHeight});
+    background_->setAnchorPoint({0.5f, 0.5f});
+    background_->setPosition(kWidth / 2, kHeight / 2);
+    addChild(background_);
+
+    const float sizes[3] = {26, 22, 22};
+    for (int i = 0; i < 3; ++i) {
+        KvLabel* line = KvLabel::createWithTTF("", toolkit::kMainFont, sizes[i]);
+        if (!line) return false;
+        line->setColor(kTextColour);
+        line->setBBCode(true);
+        background_->addChild(line, i == 0 ? 0 : 1);
+        lines_[i] = line;
+    }
+
+    priceButton_ = PriceButton::create({160, 128}, [this](KvButtonItem* sender) { onClick_cell(sender); });
+    priceButton_->setPosition(kWidth - 94, kHeight / 2);
+    priceButton_->actionColor(0, eng::Color3B::WHITE, kPressedColour, kPressedColour);
+    background_->addChild(priceButton_);
+
+    progressFrame_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    progressFrame_->setColor(eng::Color3B::BLACK);
+    progressFrame_->setAnchorPoint({0.5f, 0.5f});
+    progressFrame_->setContentSize({400, 36});
+    progressFrame_->setVisible(false);
+    background_->addChild(progressFrame_);
+    progressBar_ = KvSprite::createWithSpriteFrameName("dot.png");
+    if (!progressBar_) return false;
+    progressBar_->setColor({0, 173, 181});
+    progressBar_->setProgressMid({0, 0.5f});
+    progressBar_->setProgressRate({1, 0});
+    progressBar_->setProgressType(KvSprite::TypeBar);
+    const eng::Size dot = progressBar_->getContentSize();
+    progressBar_->setScale(396 / dot.width, 32 / dot.height);
+    progressBar_->setPosition(200, 18);
+    progressFrame_->addChild(progressBar_);
+    resetLayout();
+    return true;
+}
+
+void CellList::resetLayout() {
+    for (int i = 0; i < 3; ++i) {
+        lines_[i]->setAnchorPoint({0, 0.5f});
+        lines_[i]->setPosition(kLineX, kHeight * kLineY[i]);
+        lines_[i]->disableOutline();
+        lines_[i]->setString(std::string());
+    }
+    progressFrame_->setVisible(false);
+    progressFrame_->setPosition(kProgressAt);
+}
+
+void CellList::show(InfoWall* wall, InfoShop* shop, InfoMission* mission) {
+    setInfoWall(wall);
+    setInfoShop(shop);
+    setInfoMission(mission);
+    drawCell();
+    refreshTimer_ = 0;
+    scheduleUpdate();
+}
+
+void CellList::drawCell(InfoWall* wall) {
+    show(wall, nullptr, nullptr);
+}
+
+void CellList::drawCell(InfoShop* shop) {
+    show(nullptr, shop, nullptr);
+}
+
+void CellList::drawCell(InfoMission* mission) {
+    show(nullptr, nullptr, mission);
+}
+
+void CellList::drawCell() {
+    resetLayout();
+    if (InfoWall* wall = getInfoWall())
+        drawWall(wall);
+    else if (InfoShop* shop = getInfoShop())
+        drawShop(shop);
+    else if (InfoMission* mission = getInfoMission())
+        drawMission(mission);
+}
+
+void CellList::drawWall(InfoWall* wall) {
+    const int level = wall->getLevel();
+    const std::string value = shortNumber(wall->getValue(level));
+    lines_[0]->setString(TextFormat::Format("%s Lv.%d", Language::Lang(wall->getName()), level));
+    lines_[1]->setString(Language::Lang(wall->getDesc()));
+    lines_[2]->setString(TextFormat::Format(Language::Lang(wall->getDesc2()), value));
+    const double price = wall->getPrice(level);
+    priceButton_->setTitleText(Language::Lang("level_up"), 0);
+    priceButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, price, true);
+    priceButton_->setEnabled(price <= UserInfo::Instance()->getGoods(GOODS_GOLD), false);
+}
+
+void CellList::drawShop(InfoShop* shop) {
+    lines_[0]->setPositionY(kHeight * 0.66f);
+    lines_[1]->setPositionY(kHeight * 0.33f);
+    lines_[0]->setString(Language::Lang(shop->getName()));
+    lines_[1]->setString(
+        TextFormat::Format(Language::Lang(shop->getDesc()), shortNumber(shop->getRewardCount())));
+    priceButton_->setTitleText(Language::Lang("shop_buy_name"), 0);
+    priceButton_->setPriceData(shop->getPriceType(), shop->getPriceIndex(), shop->getPriceCount(), true);
+    // Offers paid in goods are always pressable: the shop refuses what the player cannot pay.
+    bool enabled = true;
+    if (shop->getPriceType() == 0) {
+        if (shop->getPriceIndex() == 1) {
+            priceButton_->setTitleText(
+                TextFormat::Format(Language::Lang("shop_price"), shop->getPriceCount()), 0);
+        } else {
+            const int slot = std::clamp(shop->getIndex(), 1, UserInfo::kTimerCount);
+            const int remain = UserInfo::Instance()->adRemain[slot];
+            enabled = remain < 1;
+            priceButton_->setTitleText(enabled ? Language::Lang("shop_ad")
+                                               : KvUtil::ConvertToTime(remain, KvUtil::HoursMinutesSeconds),
+                                       0);
+        }
+        if (eng::Label* title = priceButton_->getLabel())
+            title->setPositionY(priceButton_->getContentSize().height / 2);
+        priceButton_->getIcon2()->setVisible(false);
+        if (eng::Label* price = priceButton_->getLabel2()) price->setVisible(false);
+    }
+    priceButton_->setEnabled(enabled, false);
+}
+
+void CellList::drawMission(InfoMission* mission) {
+    UserInfo* user = UserInfo::Instance();
+    const int type = mission->getIndex();
+    const eng::Vec2 barAt(kProgressAt.x, kHeight * 0.33f);
+    progressFrame_->setPosition(barAt);
+    progressFrame_->setVisible(true);
+    const double target = mission->getMaxCount();
+    progressBar_->setPercentage(target > 0 ? static_cast<float>(user->getMissionCount(type) / target * 100)
+                                           : 0);
+    lines_[0]->setPositionY(kHeight * 0.66f);
+    lines_[0]->setString(
+        TextFormat::Format("[00ADB5][LV.%d][-] %s", mission->getLevel(), mission->getStringTitle()));
+    lines_[1]->setAnchorPoint({0.5f, 0.5f});
+    lines_[1]->setPosition(barAt);
+    lines_[1]->enableOutline(eng::Color4B(0, 0, 0, 255), 1);
+    lines_[1]->setString(
+        TextFormat::Format("%s / %s", mission->getStringCurValue(), mission->getStringMaxValue()));
+    priceButton_->setTitleText(Language::Lang("get"), 0);
+    priceButton_->setPriceData(mission->getRewardType(), mission->getRewardIndex(), mission->getRewardCount(),
+                               true);
+    priceButton_->setEnabled(user->isMissionClear(type), false);
+}
+
+void CellList::hideCell() {
+    setVisible(false);
+    unscheduleUpdate();
+}
+
+void CellList::update(float dt) {
+    if (!toolkit::visibleInTree(this)) return;
+    refreshTimer_ += dt;
+    if (refreshTimer_ < kRefreshInterval) return;
+    refreshTimer_ = 0;
+    drawCell();
+}
+
+void CellList::onClick_cell(KvButtonItem*) {
+    if (callback_) {
+        Callback callback = callback_;
+        callback(this);
+    }
+}

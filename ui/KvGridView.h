@@ -1,0 +1,129 @@
+// A scrolling list whose rows hold a fixed number of cells side by side (the item grids of the
+// screens, and one-column lists). Only the cells in view exist; cells that scroll out wait in a free
+// list for dequeueCell(). The owner supplies cells through a data source and hears touches through
+// `gridDelegate`, as with the engine's table view.
+//
+// Vertical grids lay rows out along y (row height: the height of the row's last cell) and cells along
+// x; horizontal grids are the same turned: rows along x (row width: the width of the row's last cell),
+// cells along y from the bottom.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "engine/base/RefPtr.h"
+#include "engine/widgets/ScrollView.h"
+#include "engine/widgets/ScrollViewDelegate.h"
+#include "engine/widgets/TableViewCell.h"
+
+class KvGridView;
+
+class KvGridViewDataSource {
+public:
+    virtual ~KvGridViewDataSource() = default;
+    virtual eng::Size tableCellSizeForIndex(KvGridView* grid, int idx) { return cellSizeForTable(grid); }
+    virtual eng::Size cellSizeForTable(KvGridView* grid) { return eng::Size(); }
+    // A cell for the index, from grid->dequeueCell() when it gives one, else a new one; never null.
+    virtual eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int idx) = 0;
+    virtual int numberOfCellsInTableView(KvGridView* grid) = 0;
+};
+
+class KvGridViewDelegate : public eng::ScrollViewDelegate {
+public:
+    // A touch began and ended on the cell without dragging.
+    virtual void tableCellTouched(KvGridView* grid, eng::TableViewCell* cell) = 0;
+    virtual void tableCellHighlight(KvGridView* grid, eng::TableViewCell* cell) {}
+    virtual void tableCellUnhighlight(KvGridView* grid, eng::TableViewCell* cell) {}
+    // The cell leaves the visible range (its index is still set).
+    virtual void tableCellWillRecycle(KvGridView* grid, eng::TableViewCell* cell) {}
+};
+
+class KvGridView : public eng::ScrollView, public eng::ScrollViewDelegate {
+public:
+    enum VerticalFillOrder {
+        TopDown = 0,   // index 0 at the top
+        BottomUp = 1,  // index 0 at the bottom
+    };
+    // What _indexFromOffset gives for a point no cell covers.
+    static constexpr int kInvalidIndex = -1;
+
+    // No data source, zero view size, one column.
+    static KvGridView* create();
+    // The data source is not owned and must outlive the grid; fewer than one column counts as one.
+    static KvGridView* create(KvGridViewDataSource* dataSource, eng::Size viewSize, int columns,
+                              eng::Node* container = nullptr);
+    ~KvGridView() override;
+    bool initWithViewSize(eng::Size viewSize, eng::Node* container = nullptr) override;
+
+    void setDataSource(KvGridViewDataSource* dataSource) { dataSource_ = dataSource; }
+    KvGridViewDataSource* getDataSource() const { return dataSource_; }
+    int getColumns() const { return columns_; }
+    // Changing the order reloads a grid that has cells in use.
+    void setVerticalFillOrder(VerticalFillOrder order);
+    VerticalFillOrder getVerticalFillOrder() const { return fillOrder_; }
+
+    // Recycles every cell, recomputes positions and content size, scrolls to the start and fetches
+    // the cells in view.
+    void reloadData();
+    // Every cell in use is fetched again from the data source, without scrolling.
+    void updateCell();
+    void updateCellAtIndex(int idx);
+    void insertCellAtIndex(int idx);
+    void removeCellAtIndex(int idx);
+    // The cell in use at the index, or null.
+    eng::TableViewCell* cellAtIndex(int idx) const;
+    // A free cell taken out of the free list, or null.
+    eng::TableViewCell* dequeueCell();
+    std::size_t getCellsInUseCount() const { return cellsUsed_.size(); }
+    std::size_t getFreeCellsCount() const { return freeCells_.size(); }
+
+    // Where the cell of the index lies in the container (its lower-left corner).
+    eng::Vec2 _offsetFromIndex(int idx);
+    // The index under a container point: mode 0 the cell under it, 1 the first and 2 the last cell of
+    // its row; kInvalidIndex when no cell is there.
+    int _indexFromOffset(eng::Vec2 offset, int mode);
+
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
+    void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
+    void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
+    void onTouchCancelled(eng::Touch* touch, eng::Event* event) override;
+    void scrollViewDidScroll(eng::ScrollView* view) override;
+    void scrollViewDidZoom(eng::ScrollView* view) override {}
+
+    // Not owned; set directly by the owner.
+    KvGridViewDelegate* gridDelegate = nullptr;
+
+private:
+    KvGridView() = default;
+    bool isVertical() const { return getDirection() != Direction::HORIZONTAL; }
+    // Fill order and direction already applied: offsets along the grid's own axes.
+    eng::Vec2 rawOffsetFromIndex(int idx) const;
+    int rawIndexFromOffset(eng::Vec2 offset, int mode);
+    void _updateCellPositions();
+    void _updateContentSize();
+    void _moveCellOutOfSight(eng::TableViewCell* cell);
+    void _setIndexForCell(int idx, eng::TableViewCell* cell);
+    void _addCellIfNecessary(eng::TableViewCell* cell);
+    void rebuildIndices();
+    bool hasIndex(int idx) const;
+    void addIndex(int idx);
+    void removeIndex(int idx);
+    void forgetTouchedCell();
+    eng::Size cellSize(int idx);
+
+    int columns_ = 1;
+    int count_ = 0;
+    eng::RefPtr<eng::TableViewCell> touchedCell_;
+    // The indices in use, kept sorted: an ordered set without a node allocation per index.
+    std::vector<int> indices_;
+    // Indices in view that have no cell yet, gathered before they are fetched.
+    std::vector<int> missing_;
+    std::vector<float> rowPositions_;
+    std::vector<float> columnPositions_;
+    // Kept sorted by index: a fetched cell goes to its place (the front or back when scrolling).
+    std::deque<eng::RefPtr<eng::TableViewCell>> cellsUsed_;
+    std::deque<eng::RefPtr<eng::TableViewCell>> freeCells_;
+    KvGridViewDataSource* dataSource_ = nullptr;
+    int previousDirection_ = -1;
+    VerticalFillOrder fillOrder_ = BottomUp;
+};

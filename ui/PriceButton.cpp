@@ -1,0 +1,79 @@
+#include "ui/PriceButton.h"
+
+#include "catalogue/GameMgr.h"
+#include "engine/render/Sprite.h"
+#include "engine/text/Label.h"
+#include "ui/KvUtil.h"
+#include "ui/ToolkitFonts.h"
+
+namespace {
+
+const eng::Color3B kTextColour(225, 225, 225);
+const eng::Color3B kPressedColour(100, 100, 100);
+constexpr float kIconGap = 28;
+
+void setFontSize(eng::Label* label, int size) {
+    if (label) label->setTTFConfig(label->getFontFile(), static_cast<float>(size));
+}
+
+}  // namespace
+
+PriceButton* PriceButton::create(const eng::Size& size, Callback cb) {
+    auto* button = new PriceButton();
+    button->setSpriteFrameMode(true);
+    button->initWithSprite(true, "icon_box.png", "icon_box.png", "icon_box.png", std::move(cb));
+    button->initButton(size);
+    button->autorelease();
+    return button;
+}
+
+PriceButton::~PriceButton() = default;
+
+void PriceButton::initButton(const eng::Size& size) {
+    setTextureSize(size);
+    setTouchEnabled(true, true);
+    createText("", toolkit::kMainFont, 26, kTextColour);
+    if (eng::Label* title = getLabel()) title->setPositionY(size.height * 0.74f);
+    createText2("", toolkit::kMainFont, 26, kTextColour);
+    if (eng::Label* price = getLabel2()) price->setPosition(size.width * 0.6f, size.height * 0.26f);
+    createIcon2(GameMgr::GetResourcesPath(RESOURCES_GOODS, 0), true);
+    getIcon2()->setPositionY(size.height * 0.26f);
+    getIcon2()->setScale(0.7f);
+    actionColor(0.05f, eng::Color3B::WHITE, kPressedColour, kPressedColour);
+    setEnabled(true, false);
+}
+
+void PriceButton::setTitleText(const std::string& text, int size) {
+    if (eng::Label* title = getLabel()) title->setString(text);
+    if (size != 0) setTitleTextSize(size);
+}
+
+void PriceButton::setTitleTextSize(int size) {
+    setFontSize(getLabel(), size);
+}
+
+void PriceButton::setPriceText(const std::string& text, int size) {
+    eng::Label* price = getLabel2();
+    if (!price) return;
+    price->setString(text);
+    if (size != 0) setPriceTextSize(size);
+    getIcon2()->setPositionX(price->getBoundingBox().getMinX() - kIconGap);
+}
+
+void PriceButton::setPriceTextSize(int size) {
+    setFontSize(getLabel2(), size);
+}
+
+void PriceButton::setPriceData(E_Resources kind, int index, double amount, bool shortForm) {
+    if (eng::Label* title = getLabel()) title->setPositionY(getContentSize().height * 0.74f);
+    getIcon2()->setVisible(true);
+    getIcon2()->setSpriteFrame(GameMgr::GetResourcesPath(kind, index));
+    if (eng::Label* price = getLabel2()) price->setVisible(true);
+    std::string text = KvUtil::ToString(amount);
+    if (shortForm) KvUtil::ConvertToShort(text);
+    setPriceText(text, 0);
+}
+
+void PriceButton::setPriceData(int kind, int index, double amount, bool shortForm) {
+    setPriceData(static_cast<E_Resources>(kind), index, amount, shortForm);
+}

@@ -1,0 +1,135 @@
+#include "ui/SelectView.h"
+
+#include "catalogue/Language.h"
+#include "engine/app/Director.h"
+#include "profile/UserInfo.h"
+#include "ui/CellItem.h"
+#include "ui/KvButtonItem.h"
+#include "ui/ToolkitFonts.h"
+
+SelectView* SelectView::create() {
+    return eng::createAutoreleased<SelectView>();
+}
+
+SelectView::~SelectView() {
+    // The table may outlive this node in the autorelease pool; it must not ask a gone data source.
+    if (table_) {
+        table_->setDataSource(nullptr);
+        table_->setDelegate(nullptr);
+    }
+}
+
+bool SelectView::init() {
+    showParts_ = false;
+    visibleSize_ = eng::Director::getInstance()->getVisibleSize();
+    initUI();
+    return true;
+}
+
+void SelectView::initUI() {
+    const eng::Size size(visibleSize_.width, kHeight);
+    setContentSize(size);
+    background_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    background_->setContentSize(size);
+    background_->setAnchorPoint({0.5f, 0.5f});
+    background_->setPosition(size.width / 2, size.height / 2);
+    background_->setColor({10, 0, 0});
+    addChild(background_);
+
+    switchButton_ = KvButtonItem::createWithScale9SpriteFrame(
+        "circle_16.png", [this](KvButtonItem* sender) { onClick_Switch(sender); });
+    switchButton_->setTextureSize({160, 100}, {7, 7, 2, 2});
+    switchButton_->getBackground()->setColor({41, 37, 33});
+    switchButton_->setTouchEnabled(true, true);
+    switchButton_->actionColor(0.05f, eng::Color3B::WHITE, {166, 166, 166}, eng::Color3B::WHITE);
+    switchButton_->setAnchorPoint({0, 0});
+    switchButton_->setPosition(2, 2);
+    switchButton_->createIcon("icon_change.png", true);
+    switchButton_->getIcon()->setPositionY(70);
+    switchButton_->getIcon()->setScale(0.75f);
+    switchButton_->createText("", toolkit::kMainFont, 20, eng::Color3B::WHITE);
+    if (eng::Label* text = switchButton_->getLabel()) text->setPositionY(20);
+    addChild(switchButton_);
+
+    table_ = eng::TableView::create(this, {size.width - 168, size.height});
+    table_->setPosition(168, 0);
+    table_->setDirection(eng::ScrollView::Direction::HORIZONTAL);
+    table_->setDelegate(this);
+    table_->setBounceable(false);
+    addChild(table_);
+}
+
+void SelectView::showView(Callback callback) {
+    callback_ = std::move(callback);
+    drawTab();
+    drawUI();
+}
+
+void SelectView::drawTab() {
+    if (eng::Label* text = switchButton_->getLabel())
+        text->setString(Language::Lang(showParts_ ? "ammo" : "part"));
+}
+
+void SelectView::drawUI() {
+    UserInfo* user = UserInfo::Instance();
+    user->sortAmmo();
+    user->sortPart();
+    ammoList_.clear();
+    partList_.clear();
+    const int slot = user->getSelectSlot();
+    if (showParts_) {
+        for (InfoPart* part : user->getPartVector())
+            if (!part->isSlot() || part->getSlot() == slot) partList_.pushBack(part);
+    } else {
+        for (InfoAmmo* weapon : user->getAmmoVector())
+            if (!weapon->isSlot() || weapon->getSlot() == slot) ammoList_.pushBack(weapon);
+    }
+    redrawView(false);
+}
+
+void SelectView::redrawView(bool keepOffset) {
+    const eng::Vec2 offset = table_->getContentOffset();
+    table_->reloadData();
+    if (keepOffset) table_->setContentOffset(offset);
+}
+
+void SelectView::onClick_Switch(KvButtonItem*) {
+    showParts_ = !showParts_;
+    drawTab();
+    drawUI();
+}
+
+int SelectView::numberOfCellsInTableView(eng::TableView*) {
+    return static_cast<int>(showParts_ ? partList_.size() : ammoList_.size());
+}
+
+eng::TableViewCell* SelectView::tableCellAtIndex(eng::TableView* table, int idx) {
+    eng::TableViewCell* cell = table->dequeueCell();
+    if (!cell) {
+        cell = eng::TableViewCell::create();
+        CellItem* tile = CellItem::create(CellItem::TypeFrame, [this](CellItem* tapped) {
+            if (callback_) {
+                Callback callback = callback_;
+                callback(tapped);
+            }
+        });
+        tile->getButton()->setScrollView(table);
+        tile->setAnchorPoint({0.5f, 0.5f});
+        tile->setPosition(51, 52);
+        tile->setScale(0.78125f);
+        cell->addChild(tile, 0, kTileTag);
+    }
+    auto* tile = static_cast<CellItem*>(cell->getChildByTag(kTileTag));
+    const auto i = static_cast<std::size_t>(idx);
+    bool slotted = false;
+    if (showParts_ && i < partList_.size()) {
+        tile->setInfo(partList_.at(i));
+        slotted = partList_.at(i)->isSlot();
+    } else if (!showParts_ && i < ammoList_.size()) {
+        tile->setInfo(ammoList_.at(i));
+        slotted = ammoList_.at(i)->isSlot();
+    }
+    tile->getSelectMark()->setVisible(slotted);
+    tile->drawCell();
+    return cell;
+}
