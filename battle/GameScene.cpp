@@ -32,8 +32,15 @@
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
 #include "services/KvNative.h"
+#include "screens/LevelUp.h"
+#include "screens/PopupGradeUp.h"
+#include "screens/PopupInven.h"
+#include "screens/PopupItemInfo.h"
+#include "screens/PopupReward.h"
+#include "screens/PopupSelect.h"
 #include "services/SoundMgr.h"
 #include "ui/CellItem.h"
+#include "ui/CellList.h"
 #include "ui/KvButton.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvLayerColor.h"
@@ -780,6 +787,14 @@ void GameScene::initUI() {
 void GameScene::initPopup() {
     // The screen popups are created here, in their stacking order, as their classes are built. Until a
     // screen exists, the button that opens it says so (showMissingScreen).
+    PopupBase* const screens[] = {PopupItemInfo::create(), PopupInven::create(), PopupGradeUp::create(),
+                                  PopupSelect::create(), PopupReward::create()};
+    for (PopupBase* popup : screens) {
+        if (!popup) continue;
+        popup->setPosition({0, 0});
+        addChild(popup, 0);
+        popups.pushBack(popup);
+    }
 }
 
 void GameScene::showMissingScreen(const std::string& name) {
@@ -843,6 +858,33 @@ void GameScene::onClick_Popup(eng::Node* sender) {
     PopupBase* popup = getPopup(screen);
     if (!popup) {
         showMissingScreen(screen);
+        return;
+    }
+    if (auto* inven = dynamic_cast<PopupInven*>(popup)) {
+        // An item opens its detail, which redraws the inventory and the drawer when it closes; a wall
+        // row is levelled up for gold.
+        inven->showPopup(
+            [this, inven](CellItem* cell) {
+                auto* info = dynamic_cast<PopupItemInfo*>(getPopup("PopupItemInfo"));
+                if (!info) return;
+                info->showPopup(cell, [] {});
+                info->setHideCallback([this, inven] {
+                    inven->drawUI();
+                    inven->drawStorage();
+                    selectView_->drawUI();
+                });
+            },
+            [this](CellList* row) {
+                InfoWall* wall = row->getInfoWall();
+                if (!wall) return;
+                const Outcome outcome = LevelUp::Wall(*wall);
+                if (!outcome.isDone()) {
+                    PopupMgr::Instance()->showToastPopup(Language::Lang(outcome.refusal()));
+                    return;
+                }
+                drawGoods();
+                row->drawCell();
+            });
         return;
     }
     popup->showPopup();

@@ -181,7 +181,8 @@ TEST_F(HudTest, OneUsePopupsAreNotFoundByNameAndGoWhenHidden) {
     once->setName("PopupReward");
     scene_->addPopup(once, true);
     EXPECT_TRUE(once->isVisible());
-    EXPECT_EQ(scene_->getPopup("PopupReward"), nullptr);
+    EXPECT_NE(scene_->getPopup("PopupReward"), once)
+        << "the name finds the shared popup, never the one-use one";
     eng::RefPtr<PopupBase> held = once;
     once->hidePopup();
     EXPECT_EQ(once->getParent(), nullptr);

@@ -1,0 +1,355 @@
+#include "screens/PopupItemInfo.h"
+
+#include "battle/AmmoNode.h"
+#include "battle/EnemyNode.h"
+#include "battle/GameScene.h"
+#include "catalogue/GameMgr.h"
+#include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/InstantActions.h"
+#include "engine/actions/PropertyActions.h"
+#include "engine/render/Scale9Sprite.h"
+#include "engine/render/Sprite.h"
+#include "engine/text/Label.h"
+#include "profile/UserInfo.h"
+#include "screens/LevelUp.h"
+#include "screens/PopupGradeUp.h"
+#include "screens/ScreenKit.h"
+#include "ui/CellItem.h"
+#include "ui/KvButton.h"
+#include "ui/KvLabel.h"
+#include "ui/KvUtil.h"
+#include "ui/PriceButton.h"
+#include "ui/TextButton.h"
+#include "ui/ToolkitFonts.h"
+
+namespace {
+
+const eng::Size kWeaponSize(720, 700);
+const eng::Size kPartSize(720, 400);
+const eng::Color3B kBonusColor(0, 173, 181);
+const eng::Color3B kGainColor(0, 200, 0);
+constexpr const char* kStatisticKeys[] = {"attack_count", "attack_splash_type", "attack_splash_range",
+                                          "attack_splash_angle"};
+// Part kinds whose bonus each ability line shows: damage, delay, range, critical chance and damage.
+constexpr int kBonusParts[ItemInfoText::kAbilityCount] = {PART_DAMAGE, PART_DELAY, PART_RANGE,
+                                                          PART_CRITICAL_PROB, PART_CRITICAL_DAMAGE};
+
+std::string shortNumber(double value) {
+    std::string text = KvUtil::ToString(value);
+    return KvUtil::ConvertToShort(text);
+}
+
+}  // namespace
+
+PopupItemInfo* PopupItemInfo::create() {
+    return eng::createAutoreleased<PopupItemInfo>();
+}
+
+void PopupItemInfo::initUI() {
+    PopupBase::initUI();
+    setName("PopupItemInfo");
+    setTitle(Language::Lang("text_info"));
+    setPopupSize(eng::Size(720, 584));
+    getTitleLabel()->setVisible(false);
+    getInnerArea()->setVisible(false);
+    eng::Node* panel = getPanel();
+
+    itemCell_ = CellItem::create(CellItem::TypeFrame, nullptr);
+    itemCell_->setPosition(panel->getContentSize().width / 2, panel->getContentSize().height / 2);
+    panel->addChild(itemCell_);
+    nameLabel_ = ScreenKit::MakeLabel("", 36, eng::Vec2(0, 0.5f));
+    panel->addChild(nameLabel_);
+    levelCapLabel_ = ScreenKit::MakeLabel("", 36, eng::Vec2(0, 0.5f));
+    panel->addChild(levelCapLabel_);
+
+    initStatistics();
+    initAbilities();
+    descriptionLabel_ = KvLabel::createWithTTF("", toolkit::kMainFont, 24);
+    descriptionLabel_->setBBCode(true);
+    descriptionLabel_->setAnchorPoint(eng::Vec2(0, 0.5f));
+    descriptionLabel_->setAlignment(eng::TextHAlignment::LEFT);
+    descriptionLabel_->setPosition(30, 180);
+    descriptionLabel_->setMaxLineWidth(panel->getContentSize().width - 60);
+    panel->addChild(descriptionLabel_);
+    initButtons();
+    initPartPanel();
+}
+
+void PopupItemInfo::initStatistics() {
+    eng::Node* panel = getPanel();
+    statisticsBox_ = ScreenKit::MakeRoundBox(eng::Size(664, 96), ScreenKit::kPanel);
+    statisticsBox_->setPosition(panel->getContentSize().width / 2, 454);
+    panel->addChild(statisticsBox_);
+    const float middle = statisticsBox_->getContentSize().width / 2;
+    const float offsets[] = {-246, -82, 82, 246};
+    for (std::size_t i = 0; i < statisticValues_.size(); ++i) {
+        eng::Node* box = ScreenKit::MakeRoundBox(eng::Size(160, 84), ScreenKit::kDark);
+        box->setPosition(middle + offsets[i], statisticsBox_->getContentSize().height / 2);
+        statisticsBox_->addChild(box);
+        eng::Label* caption = ScreenKit::MakeLabel(Language::Lang(kStatisticKeys[i]), 22);
+        caption->setPosition(80, 60);
+        box->addChild(caption);
+        statisticValues_[i] = ScreenKit::MakeLabel("", 24);
+        statisticValues_[i]->setPosition(80, 24);
+        box->addChild(statisticValues_[i]);
+    }
+}
+
+void PopupItemInfo::initAbilities() {
+    eng::Node* panel = getPanel();
+    // The ability lines belong to a weapon's view only, so they hide with it.
+    abilityNode_ = eng::Node::create();
+    panel->addChild(abilityNode_);
+    const eng::Size panelSize = panel->getContentSize();
+    for (std::size_t i = 0; i < abilityRows_.size(); ++i) {
+        eng::Node* row = ScreenKit::MakeRoundBox(eng::Size(660, 36), ScreenKit::kPanel);
+        row->setPosition(panelSize.width / 2, panelSize.height - 220 - 48 * static_cast<float>(i));
+        abilityNode_->addChild(row);
+        abilityRows_[i].value = ScreenKit::MakeLabel("", 24, eng::Vec2(0, 0.5f));
+        abilityRows_[i].value->setPosition(10, 18);
+        row->addChild(abilityRows_[i].value);
+        abilityRows_[i].bonus = ScreenKit::MakeLabel("", 20, eng::Vec2(0, 0.5f));
+        abilityRows_[i].bonus->setTextColor(eng::Color4B(kBonusColor, 255));
+        row->addChild(abilityRows_[i].bonus);
+    }
+}
+
+void PopupItemInfo::initButtons() {
+    KvButton* menu = KvButton::create();
+    menu->setPosition(0, 0);
+    getPanel()->addChild(menu);
+    levelUpButton_ =
+        PriceButton::create(eng::Size(180, 100), [this](KvButtonItem* sender) { onClick_LevelUp(sender); });
+    levelUpButton_->setTitleText(Language::Lang("level_up"), 0);
+    levelUpButton_->setName("LevelUp");
+    menu->addChild(levelUpButton_);
+    gradeUpButton_ =
+        TextButton::create(eng::Size(180, 100), [this](KvButtonItem* sender) { onClick_GradeUp(sender); });
+    gradeUpButton_->setText(Language::Lang("grade_up"), 0);
+    gradeUpButton_->setName("GradeUp");
+    gradeUpButton_->createIcon2("circle_16.png", true);
+    gradeUpButton_->getIcon2()->setColor(eng::Color3B::RED);
+    gradeUpButton_->getIcon2()->setAnchorPoint(eng::Vec2(1, 1));
+    gradeUpButton_->getIcon2()->setPosition(180, 100);
+    gradeUpButton_->getIcon2()->setVisible(false);
+    menu->addChild(gradeUpButton_);
+}
+
+void PopupItemInfo::initPartPanel() {
+    eng::Node* panel = getPanel();
+    partPanel_ = ScreenKit::MakePanel(eng::Size(680, 180));
+    partPanel_->setAnchorPoint(eng::Vec2(0.5f, 1));
+    panel->addChild(partPanel_);
+    eng::Label* caption = ScreenKit::MakeLabel(Language::Lang("part_equip"), 24);
+    caption->setPosition(340, 180 - 22);
+    partPanel_->addChild(caption);
+    const float xs[] = {140, 340, 540};
+    for (std::size_t i = 0; i < partCells_.size(); ++i) {
+        partCells_[i] =
+            CellItem::create(CellItem::TypeFrame, [this](CellItem* cell) { openFittedPart(cell); });
+        partCells_[i]->setPosition(xs[i], 72);
+        partCells_[i]->setName("FittedPart" + std::to_string(i + 1));
+        partPanel_->addChild(partCells_[i]);
+    }
+}
+
+void PopupItemInfo::showPopup(CellItem* cell, std::function<void()> onDone) {
+    onDone_ = std::move(onDone);
+    PopupBase::showPopup();
+    scheduleUpdate();
+    setSelectCell(cell);
+    setInfoAmmo(cell != nullptr ? cell->getInfoAmmo() : nullptr);
+    setInfoPart(cell != nullptr && cell->getInfoAmmo() == nullptr ? cell->getInfoPart() : nullptr);
+    drawUI();
+}
+
+void PopupItemInfo::hidePopup() {
+    unscheduleUpdate();
+    PopupBase::hidePopup();
+}
+
+double PopupItemInfo::getUpgradePrice() const {
+    if (infoAmmo_) return LevelUp::GetPrice(infoAmmo_->getGrade(), infoAmmo_->getLevel());
+    if (infoPart_) return LevelUp::GetPrice(infoPart_->getGrade(), infoPart_->getLevel());
+    return 0;
+}
+
+void PopupItemInfo::update(float) {
+    if (infoAmmo_)
+        levelUpButton_->setEnabled(getUpgradePrice() <= UserInfo::Instance()->getGoods(GOODS_GOLD), false);
+}
+
+void PopupItemInfo::placeHeader() {
+    const float height = getPanel()->getContentSize().height;
+    itemCell_->setPosition(92, height - 106);
+    nameLabel_->setPosition(184, height - 66);
+    levelCapLabel_->setPosition(184, height - 132);
+}
+
+void PopupItemInfo::drawUI() {
+    if (!selectCell_) return;
+    statisticsBox_->setVisible(false);
+    abilityNode_->setVisible(false);
+    descriptionLabel_->setVisible(false);
+    partPanel_->setVisible(false);
+    if (infoAmmo_)
+        drawWeapon();
+    else if (infoPart_)
+        drawPart();
+}
+
+ItemInfoText::Abilities PopupItemInfo::weaponAbilities() const {
+    if (!infoAmmo_->isSlot()) return ItemInfoText::GetUnmountedAbilities(*infoAmmo_);
+    const AmmoNode* slot = GameScene::Instance()->getAmmoNode(infoAmmo_->getSlot());
+    ItemInfoText::Abilities abilities;
+    abilities.damage = slot->getDamage(true);
+    abilities.values = {slot->getDelay(true), slot->getRange(true), slot->getCriticalPer(true) * 100,
+                        slot->getCriticalDmg(true) * 100};
+    for (std::size_t i = 0; i < abilities.bonuses.size(); ++i)
+        abilities.bonuses[i] = slot->getFindPartValue(static_cast<E_Part>(kBonusParts[i])) * 100;
+    return abilities;
+}
+
+void PopupItemInfo::drawWeapon() {
+    setPopupSize(kWeaponSize);
+    placeHeader();
+    const float width = getPanel()->getContentSize().width;
+    statisticsBox_->setVisible(true);
+    abilityNode_->setVisible(true);
+    levelCapLabel_->setVisible(true);
+    levelUpButton_->setVisible(true);
+    levelUpButton_->setPosition(width / 2 - 150, 80);
+    gradeUpButton_->setPosition(width / 2 + 150, 80);
+    partPanel_->setPosition(width / 2, -16);
+
+    const int grade = infoAmmo_->getGrade();
+    const int maxLevel = GameMgr::GetGradeData(grade)->getMaxLevel();
+    const bool topGrade = grade >= GameMgr::GetGradeMax();
+    // The gold icon with the shortened price (the button starts with no goods of its own).
+    levelUpButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, getUpgradePrice(), true);
+    gradeUpButton_->setEnabled(!topGrade, false);
+    gradeUpButton_->setText(Language::Lang(topGrade ? "grade_up_max" : "grade_up"), 0);
+    drawLevelUpButton();
+
+    itemCell_->setInfo(infoAmmo_.get());
+    itemCell_->drawCell();
+    nameLabel_->setString(Language::Lang(infoAmmo_->getName()));
+    levelCapLabel_->setString(
+        TextFormat::Format(Language::Lang("level_up_max_info"), std::to_string(maxLevel)));
+
+    const std::array<std::string, 4> statistics = ItemInfoText::GetStatistics(*infoAmmo_);
+    for (std::size_t i = 0; i < statistics.size(); ++i)
+        statisticValues_[i]->setString(statistics[i]);
+    const ItemInfoText::Abilities abilities = weaponAbilities();
+    for (std::size_t i = 0; i < abilityRows_.size(); ++i) {
+        AbilityRow& row = abilityRows_[i];
+        row.value->setString(ItemInfoText::GetAbilityLine(abilities, static_cast<int>(i)));
+        const float bonus = abilities.bonuses[i];
+        row.bonus->setVisible(bonus != 0);
+        if (bonus == 0) continue;
+        row.bonus->setString(ItemInfoText::GetBonusText(bonus));
+        row.bonus->setPosition(row.value->getPositionX() + row.value->getContentSize().width + 10,
+                               row.value->getPositionY());
+    }
+
+    const int slot = infoAmmo_->getSlot();
+    partPanel_->setVisible(slot != 0);
+    for (std::size_t i = 0; i < partCells_.size() && slot != 0; ++i) {
+        UserInfo* user = UserInfo::Instance();
+        partCells_[i]->setInfo(user->getPart(user->getPartSlotUniqueIndex(slot, static_cast<int>(i) + 1)));
+        partCells_[i]->drawCell();
+    }
+    gradeUpButton_->getIcon2()->setVisible(infoAmmo_->getGradeAlarm());
+}
+
+void PopupItemInfo::drawLevelUpButton() {
+    const int grade = infoAmmo_->getGrade();
+    const bool belowCap = infoAmmo_->getLevel() < GameMgr::GetGradeData(grade)->getMaxLevel();
+    const float height = levelUpButton_->getContentSize().height;
+    levelUpButton_->setEnabled(belowCap, false);
+    const char* title =
+        belowCap ? "level_up" : (grade < GameMgr::GetGradeMax() ? "grade_up_need" : "level_up_max");
+    levelUpButton_->setTitleText(Language::Lang(title), 0);
+    levelUpButton_->getLabel()->setPositionY(height * (belowCap ? 0.74f : 0.5f));
+    levelUpButton_->getLabel2()->setVisible(belowCap);
+    levelUpButton_->getIcon2()->setVisible(belowCap);
+}
+
+void PopupItemInfo::drawPart() {
+    setPopupSize(kPartSize);
+    placeHeader();
+    descriptionLabel_->setVisible(true);
+    levelCapLabel_->setVisible(false);
+    levelUpButton_->setVisible(false);
+    gradeUpButton_->setPosition(getPanel()->getContentSize().width / 2, 80);
+
+    itemCell_->setInfo(infoPart_.get());
+    itemCell_->drawCell();
+    nameLabel_->setString(Language::Lang(infoPart_->getName()));
+    descriptionLabel_->setString(ItemInfoText::GetPartDescription(*infoPart_));
+    const bool topGrade = infoPart_->getGrade() >= GameMgr::GetGradeMax();
+    gradeUpButton_->setEnabled(!topGrade, false);
+    gradeUpButton_->setText(Language::Lang(topGrade ? "grade_up_max" : "grade_up"), 0);
+    gradeUpButton_->getIcon2()->setVisible(infoPart_->getGradeAlarm());
+}
+
+void PopupItemInfo::onClick_LevelUp(KvButtonItem*) {
+    ScreenKit::PlayClick();
+    if (!infoAmmo_) return;
+    const LevelUp::WeaponResult result = LevelUp::Weapon(*infoAmmo_);
+    if (!result.outcome.isDone()) {
+        ScreenKit::ShowToast(result.outcome.refusal());
+        return;
+    }
+    GameScene::Instance()->drawGoods();
+    if (selectCell_) selectCell_->drawCell();
+    drawUI();
+    showLevelUpGain(result.gain);
+}
+
+void PopupItemInfo::showLevelUpGain(double gain) {
+    eng::Sprite* icon = itemCell_->getIcon();
+    icon->stopAllActions();
+    icon->setScale(1);
+    icon->runAction(eng::Sequence::create(eng::ScaleTo::create(0.05f, 1.1f), eng::ScaleTo::create(0.05f, 1)));
+
+    eng::Label* label = ScreenKit::MakeLabel(TextFormat::Format("+%s", shortNumber(gain)), 24);
+    label->setTextColor(eng::Color4B(kGainColor, 255));
+    label->setOpacity(0);
+    label->setScale(0);
+    const eng::Label* damage = abilityRows_[0].value;
+    const eng::Vec2 world = damage->convertToWorldSpace(eng::Vec2(0, damage->getContentSize().height / 2));
+    eng::Vec2 place = convertToNodeSpace(world);
+    place.x += damage->getContentSize().width + label->getContentSize().width;
+    label->setPosition(place);
+    addChild(label, 1000);
+    label->runAction(eng::Sequence::create(
+        eng::Spawn::create(eng::ScaleTo::create(0.15f, 1.25f), eng::FadeIn::create(0.15f)),
+        eng::ScaleTo::create(0.15f, 1),
+        eng::Spawn::create(eng::MoveBy::create(1, eng::Vec2(0, 50)), eng::FadeOut::create(1)),
+        eng::RemoveSelf::create()));
+}
+
+void PopupItemInfo::onClick_GradeUp(KvButtonItem*) {
+    ScreenKit::PlayClick();
+    auto* gradeUp = static_cast<PopupGradeUp*>(GameScene::Instance()->getPopup("PopupGradeUp"));
+    if (gradeUp == nullptr) return;
+    gradeUp->showPopup(itemCell_);
+    gradeUp->setHideCallback([this] {
+        if (selectCell_) selectCell_->drawCell();
+        drawUI();
+    });
+}
+
+void PopupItemInfo::openFittedPart(CellItem* cell) {
+    ScreenKit::PlayClick();
+    if (cell == nullptr || cell->getInfoPart() == nullptr) return;
+    PopupItemInfo* popup = PopupItemInfo::create();
+    if (popup == nullptr) return;
+    GameScene::Instance()->addPopup(popup, false);
+    popup->showPopup(cell, [] {});
+    // A grade-up inside it changes this weapon's bonuses.
+    popup->setHideCallback([this] { drawUI(); });
+}

@@ -1,0 +1,99 @@
+#include "screens/PopupReward.h"
+
+#include "catalogue/Language.h"
+#include "screens/ScreenKit.h"
+#include "ui/CellItem.h"
+#include "ui/KvUtil.h"
+#include "ui/TextButton.h"
+
+namespace {
+
+constexpr int kCellTag = 1;
+constexpr float kCellSize = 128;
+
+}  // namespace
+
+PopupReward* PopupReward::create() {
+    return eng::createAutoreleased<PopupReward>();
+}
+
+void PopupReward::initUI() {
+    PopupBase::initUI();
+    setName("PopupReward");
+    setTitle(Language::Lang("reward_title"));
+    setPopupSize(eng::Size(680, 680));
+    eng::Node* panel = getPanel();
+    const eng::Size panelSize = panel->getContentSize();
+    eng::Node* inner = getInnerArea();
+    inner->setPositionY(100);
+    inner->setContentSize(eng::Size(panelSize.width - 36, panelSize.height - 100 - 82));
+
+    const eng::Size innerSize = inner->getContentSize();
+    grid_ = KvGridView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4), 5);
+    grid_->setPosition(2, 2);
+    grid_->setDirection(eng::ScrollView::Direction::VERTICAL);
+    grid_->setVerticalFillOrder(KvGridView::VerticalFillOrder::TopDown);
+    grid_->gridDelegate = this;
+    inner->addChild(grid_);
+
+    getCloseButton()->setVisible(false);
+    TextButton* get = TextButton::create(eng::Size(160, 80), [this](KvButtonItem*) { hidePopup(); });
+    get->setText(Language::Lang("get"), 0);
+    get->setPosition(panelSize.width / 2, 50);
+    get->setName("RewardGet");
+    panel->addChild(get);
+}
+
+void PopupReward::showPopup() {
+    PopupBase::showPopup();
+    KvUtil::ShowPopupAction(getPanel(), 1);
+    grid_->reloadData();
+}
+
+void PopupReward::hidePopup() {
+    PopupBase::hidePopup();
+}
+
+void PopupReward::clearList() {
+    list_.clear();
+}
+
+void PopupReward::addList(int kind, int index, int count) {
+    bool merged = false;
+    for (Entry& entry : list_) {
+        if (entry.kind == kind && entry.index == index) {
+            entry.count += count;
+            merged = true;
+        }
+    }
+    if (!merged) list_.push_back(Entry{kind, index, count});
+}
+
+eng::Size PopupReward::cellSizeForTable(KvGridView*) {
+    return eng::Size(kCellSize, kCellSize);
+}
+
+eng::TableViewCell* PopupReward::tableCellAtIndex(KvGridView* grid, int index) {
+    eng::TableViewCell* cell = grid->dequeueCell();
+    if (cell == nullptr) {
+        cell = eng::TableViewCell::create();
+        CellItem* item = CellItem::create(CellItem::TypeFrame, nullptr);
+        item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        item->setPosition(68, 68);
+        item->setScale(0.95f);
+        item->getButton()->setScrollView(grid);
+        item->getButton()->setTouchEnabled(false, false);
+        cell->addChild(item, 0, kCellTag);
+    }
+    auto* item = static_cast<CellItem*>(cell->getChildByTag(kCellTag));
+    if (index >= 0 && index < static_cast<int>(list_.size())) {
+        const Entry& entry = list_[static_cast<std::size_t>(index)];
+        item->setInfo(static_cast<E_Resources>(entry.kind), entry.index, entry.count);
+        item->drawCell();
+    }
+    return cell;
+}
+
+int PopupReward::numberOfCellsInTableView(KvGridView*) {
+    return static_cast<int>(list_.size());
+}

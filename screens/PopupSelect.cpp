@@ -1,0 +1,149 @@
+#include "screens/PopupSelect.h"
+
+#include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
+#include "screens/ScreenKit.h"
+#include "ui/CellItem.h"
+#include "ui/TextButton.h"
+
+namespace {
+
+constexpr int kCellTag = 1;
+constexpr float kCellSize = 136;
+
+}  // namespace
+
+PopupSelect* PopupSelect::create() {
+    return eng::createAutoreleased<PopupSelect>();
+}
+
+void PopupSelect::initUI() {
+    PopupBase::initUI();
+    setName("PopupSelect");
+    setTitle(Language::Lang("select"));
+    setPopupSize(eng::Size(720, 720));
+    getCloseButton()->setVisible(false);
+    eng::Node* panel = getPanel();
+    const eng::Size panelSize = panel->getContentSize();
+    eng::Node* inner = getInnerArea();
+    inner->setPositionY(100);
+    inner->setContentSize(eng::Size(panelSize.width - 36, panelSize.height - 100 - 82));
+
+    okButton_ = TextButton::create(eng::Size(240, 80), [this](KvButtonItem* sender) { onClick_OK(sender); });
+    okButton_->setText(Language::Lang("select"), 0);
+    okButton_->setPosition(panelSize.width / 2, 50);
+    okButton_->setName("SelectOk");
+    panel->addChild(okButton_);
+
+    const eng::Size innerSize = inner->getContentSize();
+    grid_ = KvGridView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4), 5);
+    grid_->setPosition(2, 2);
+    grid_->setDirection(eng::ScrollView::Direction::VERTICAL);
+    grid_->setVerticalFillOrder(KvGridView::VerticalFillOrder::TopDown);
+    grid_->gridDelegate = this;
+    inner->addChild(grid_);
+}
+
+void PopupSelect::hidePopup() {
+    // However it closes (its button or the back key), the opener redraws the picks it shows.
+    if (std::function<void()> onClose = std::move(onClose_)) {
+        onClose_ = nullptr;
+        onClose();
+    }
+    PopupBase::hidePopup();
+}
+
+void PopupSelect::showPopup(ItemType type, SelectType select, InfoAmmo* target, int grade, int count,
+                            std::function<void()> onClose) {
+    setSelectAmmo(target);
+    setSelectPart(nullptr);
+    open(type, select, grade, count, std::move(onClose));
+}
+
+void PopupSelect::showPopup(ItemType type, SelectType select, InfoPart* target, int grade, int count,
+                            std::function<void()> onClose) {
+    setSelectAmmo(nullptr);
+    setSelectPart(target);
+    open(type, select, grade, count, std::move(onClose));
+}
+
+void PopupSelect::open(ItemType type, SelectType select, int grade, int count,
+                       std::function<void()> onClose) {
+    onClose_ = std::move(onClose);
+    type_ = type;
+    select_ = select;
+    grade_ = grade;
+    count_ = count;
+    PopupBase::showPopup();
+    drawUI();
+    drawButton();
+}
+
+void PopupSelect::drawUI() {
+    ammoCandidates_.clear();
+    partCandidates_.clear();
+    if (type_ == ITEM_AMMO && selectAmmo_ != nullptr)
+        ammoCandidates_ = MaterialPicks<InfoAmmo>::GetCandidates(*selectAmmo_, select_, grade_);
+    else if (type_ != ITEM_AMMO && selectPart_ != nullptr)
+        partCandidates_ = MaterialPicks<InfoPart>::GetCandidates(*selectPart_, select_, grade_);
+    grid_->reloadData();
+}
+
+int PopupSelect::pickedCount() const {
+    return static_cast<int>(type_ == ITEM_AMMO ? MaterialPicks<InfoAmmo>::GetPicks(select_).size()
+                                               : MaterialPicks<InfoPart>::GetPicks(select_).size());
+}
+
+bool PopupSelect::isPicked(CellItem* cell) const {
+    return type_ == ITEM_AMMO ? MaterialPicks<InfoAmmo>::GetPicks(select_).contains(cell->getInfoAmmo())
+                              : MaterialPicks<InfoPart>::GetPicks(select_).contains(cell->getInfoPart());
+}
+
+void PopupSelect::drawButton() {
+    okButton_->setText(TextFormat::Format("%s (%d/%d)", Language::Lang("select"), pickedCount(), count_), 0);
+}
+
+void PopupSelect::onClick_Cell(CellItem* cell) {
+    ScreenKit::PlayClick();
+    const bool changed = type_ == ITEM_AMMO
+                             ? MaterialPicks<InfoAmmo>::Toggle(cell->getInfoAmmo(), select_, count_)
+                             : MaterialPicks<InfoPart>::Toggle(cell->getInfoPart(), select_, count_);
+    if (!changed) return;
+    cell->getSelectMark()->setVisible(isPicked(cell));
+    drawButton();
+}
+
+void PopupSelect::onClick_OK(KvButtonItem*) {
+    ScreenKit::PlayClick();
+    hidePopup();
+}
+
+eng::Size PopupSelect::cellSizeForTable(KvGridView*) {
+    return eng::Size(kCellSize, kCellSize);
+}
+
+eng::TableViewCell* PopupSelect::tableCellAtIndex(KvGridView* grid, int index) {
+    eng::TableViewCell* cell = grid->dequeueCell();
+    if (cell == nullptr) {
+        cell = eng::TableViewCell::create();
+        CellItem* item =
+            CellItem::create(CellItem::TypeCheck, [this](CellItem* tapped) { onClick_Cell(tapped); });
+        item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        item->setPosition(68, 68);
+        item->getButton()->setScrollView(grid);
+        cell->addChild(item, 0, kCellTag);
+    }
+    auto* item = static_cast<CellItem*>(cell->getChildByTag(kCellTag));
+    const auto i = static_cast<std::size_t>(index);
+    if (type_ == ITEM_AMMO && i < ammoCandidates_.size())
+        item->setInfo(ammoCandidates_.at(i));
+    else if (type_ != ITEM_AMMO && i < partCandidates_.size())
+        item->setInfo(partCandidates_.at(i));
+    item->getSelectMark()->setVisible(isPicked(item));
+    item->drawCell();
+    return cell;
+}
+
+int PopupSelect::numberOfCellsInTableView(KvGridView*) {
+    return static_cast<int>(type_ == ITEM_AMMO ? ammoCandidates_.size() : partCandidates_.size());
+}

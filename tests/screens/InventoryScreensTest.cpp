@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+#include "battle/AmmoNode.h"
+#include "battle/EnemyNode.h"
+#include "catalogue/GameMgr.h"
+#include "engine/base/Random.h"
+#include "engine/text/Label.h"
+#include "screens/InventoryScreensTestEnv.h"
+#include "screens/LevelUp.h"
+#include "screens/PopupGradeUp.h"
+#include "screens/PopupInven.h"
+#include "screens/PopupItemInfo.h"
+#include "screens/PopupReward.h"
+#include "screens/PopupSelect.h"
+#include "ui/CellItem.h"
+#include "ui/CellList.h"
+#include "ui/KvButtonItem.h"
+#include "ui/KvGridView.h"
+#include "ui/PriceButton.h"
+#include "ui/SelectView.h"
+
+namespace {
+
+class InventoryTapsTest : public InventoryScreensTest {
+protected:
+    // Opens the inventory from the battle's manage button on the given tab.
+    void openInventory(const char* tab) {
+        tapNamed("AMMO");
+        ASSERT_TRUE(isShown("PopupInven"));
+        tapNamed(tab);
+    }
+    // The shown cell of a grid that holds the item.
+    template <typename Item>
+    static CellItem* cellOf(eng::Node* grid, const Item* item) {
+        return static_cast<CellItem*>(findShown(grid, [item](eng::Node* node) {
+            auto* cell = dynamic_cast<CellItem*>(node);
+            if (cell == nullptr) return false;
+            if constexpr (std::is_same_v<Item, InfoAmmo>)
+                return cell->getInfoAmmo() == item;
+            else
+                return cell->getInfoPart() == item;
+        }));
+    }
+    // Opens the detail of an owned weapon through the inventory's weapon tab.
+    void openWeapon(const InfoAmmo* weapon) {
+        openInventory("TabAmmo");
+        CellItem* cell = cellOf(popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo), weapon);
+        ASSERT_NE(cell, nullptr);
+        tap(cell->getButton());
+        ASSERT_TRUE(isShown("PopupItemInfo"));
+    }
+    InfoAmmo* own(int kind, int grade) {
+        const int unique = user()->findAmmoUniqueIndex();
+        user()->loadAmmo(unique, kind, 1, grade);
+        return user()->getAmmo(unique);
+    }
+};
+
+TEST_F(InventoryTapsTest, ManageButtonOpensTheInventoryAndBackClosesTheTopPopupFirst) {
+    openWeapon(user()->getAmmo(1));
+    back();
+    EXPECT_FALSE(isShown("PopupItemInfo"));
+    EXPECT_TRUE(isShown("PopupInven"));
+    back();
+    EXPECT_FALSE(isShown("PopupInven"));
+}
+
+TEST_F(InventoryTapsTest, StoragePurchaseTakesTheStepPriceOrRefuses) {
+    user()->setGoods(GOODS_RUBY, 10, false);
+    openInventory("TabAmmo");
+    tapNamed("StoragePlus");
+    confirm();
+    EXPECT_EQ(user()->getAmmoStorage(), 105);
+    EXPECT_EQ(user()->getGoods(GOODS_RUBY), 0);
+
+    tapNamed("StoragePlus");
+    confirm();
+    EXPECT_EQ(user()->getAmmoStorage(), 105);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Not enough rubies."});
+}
+
+TEST_F(InventoryTapsTest, TenDrawAddsTheSeededKindsAndListsThemInTheReward) {
+    user()->setGoods(GOODS_COIN, 45, false);
+    eng::Random::seed(99);
+    const std::vector<int> expected = GameMgr::GetGachaIndex(ITEM_AMMO, 2);
+    eng::Random::seed(99);
+    openInventory("TabAmmo");
+    tap(findShown(popup<PopupInven>("PopupInven"), "AMMO", 2));
+    confirm();
+
+    ASSERT_EQ(user()->getAmmo().size(), 13u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(user()->getAmmo(4 + i)->getIndex(), expected[static_cast<std::size_t>(i)]) << i;
+    ASSERT_TRUE(isShown("PopupReward"));
+    int listed = 0;
+    for (const PopupReward::Entry& entry : popup<PopupReward>("PopupReward")->getList()) {
+        EXPECT_EQ(entry.kind, RESOURCES_AMMO);
+        EXPECT_EQ(entry.count, static_cast<int>(std::count(expected.begin(), expected.end(), entry.index)));
+        listed += entry.count;
+    }
+    EXPECT_EQ(listed, 10);
+
+    // Back on the grown list, its first row is still in view at the top.
+    tapNamed("RewardGet");
+    KvGridView* grid = popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo);
+    EXPECT_FLOAT_EQ(grid->getContentOffset().y, grid->minContainerOffset().y);
+}
+
+TEST_F(InventoryTapsTest, DrawIsRefusedForStorageFirstThenForGoods) {
+    user()->setAmmoStorage(12);
+    user()->setGoods(GOODS_COIN, 44, false);
+    openInventory("TabAmmo");
+    PopupInven* inven = popup<PopupInven>("PopupInven");
+    tap(findShown(inven, "AMMO", 2));
+    confirm();
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Your storage is full."});
+
+    user()->setAmmoStorage(13);
+    tap(findShown(inven, "AMMO", 2));
+    confirm();
+    EXPECT_EQ(toasts().back(), "Not enough materials.");
+    EXPECT_EQ(user()->getAmmo().size(), 3u);
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), 44);
+}
+
+TEST_F(InventoryTapsTest, LevelUpPaysThePriceAndRaisesTheSlotsDamage) {
+    InfoAmmo* weapon = user()->getAmmo(1);
+    const int slot = weapon->getSlot();
+    ASSERT_NE(slot, 0);
+    const double price = LevelUp::GetPrice(1, 1);
+    user()->setGoods(GOODS_GOLD, price, false);
+    openWeapon(weapon);
+    tapNamed("LevelUp");
+    EXPECT_EQ(weapon->getLevel(), 2);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+    EXPECT_DOUBLE_EQ(scene_->getAmmoNode(slot)->getDamage(false), weapon->getPower(1, 2));
+
+    // Without gold the button is disabled; the refusal itself is the rule's.
+    frames(1);
+    tapNamed("LevelUp");
+    EXPECT_EQ(weapon->getLevel(), 2);
+}
+
+class GradeUpTapsTest : public InventoryTapsTest {
+protected:
+    void SetUp() override {
+        InventoryTapsTest::SetUp();
+        target_ = own(5, 1);
+        main_ = own(5, 1);
+        sub_ = own(6, 1);
+    }
+    // Picks the item in the selection opened by the named material button.
+    void pick(const char* button, const InfoAmmo* item) {
+        tapNamed(button);
+        ASSERT_TRUE(isShown("PopupSelect"));
+        CellItem* cell = cellOf(
+            static_cast<KvGridView*>(findShown(popup<PopupSelect>("PopupSelect"),
+                                               [](eng::Node* n) { return dynamic_cast<KvGridView*>(n); })),
+            item);
+        ASSERT_NE(cell, nullptr);
+        tap(cell->getButton());
+        tapNamed("SelectOk");
+    }
+
+    InfoAmmo* target_ = nullptr;
+    InfoAmmo* main_ = nullptr;
+    InfoAmmo* sub_ = nullptr;
+};
+
+TEST_F(GradeUpTapsTest, ConsumesExactlyThePickedMaterials) {
+    const int mainUnique = main_->getUniqueIndex();
+    const int subUnique = sub_->getUniqueIndex();
+    openWeapon(target_);
+    tapNamed("GradeUp");
+    ASSERT_TRUE(isShown("PopupGradeUp"));
+    pick("MaterialMain", main_);
+    pick("MaterialSub", sub_);
+    // The drawer lists the free weapons: the target and both materials.
+    SelectView* drawer = scene_->getSelectView();
+    drawer->drawUI();
+    ASSERT_EQ(drawer->getAmmoList().size(), 3u);
+    tapNamed("GradeUpConfirm");
+
+    EXPECT_EQ(drawer->getAmmoList().size(), 1u) << "the drawer no longer offers what was consumed";
+    EXPECT_EQ(target_->getGrade(), 2);
+    EXPECT_EQ(user()->getAmmo(mainUnique), nullptr);
+    EXPECT_EQ(user()->getAmmo(subUnique), nullptr);
+    EXPECT_EQ(user()->getAmmo().size(), 4u);
+    advance(1.5f);
+    EXPECT_FALSE(isShown("PopupGradeUp")) << "the merge ends by closing";
+    EXPECT_TRUE(isShown("PopupItemInfo"));
+}
+
+TEST_F(GradeUpTapsTest, RefusesAPickNoLongerOwned) {
+    openWeapon(target_);
+    tapNamed("GradeUp");
+    pick("MaterialMain", main_);
+    pick("MaterialSub", sub_);
+    user()->eraseAmmo(sub_->getUniqueIndex());
+    user()->addAmmo(6, 1, 1);
+    const std::size_t owned = user()->getAmmo().size();
+    tapNamed("GradeUpConfirm");
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Not enough materials."});
+    EXPECT_EQ(target_->getGrade(), 1);
+    EXPECT_EQ(user()->getAmmo().size(), owned);
+}
+
+TEST_F(GradeUpTapsTest, ReopeningDuringTheMergeStartsFromTheRestingLayout) {
+    openWeapon(target_);
+    tapNamed("GradeUp");
+    pick("MaterialMain", main_);
+    pick("MaterialSub", sub_);
+    tapNamed("GradeUpConfirm");
+    frames(10);
+    PopupGradeUp* gradeUp = popup<PopupGradeUp>("PopupGradeUp");
+    gradeUp->hidePopup();
+    tapNamed("GradeUp");
+    advance(1.5f);
+    EXPECT_TRUE(gradeUp->isVisible()) << "the old merge must not close the new session";
+    const eng::Node* mainButton = findShown(gradeUp, "MaterialMain", eng::Node::kInvalidTag);
+    ASSERT_NE(mainButton, nullptr);
+    EXPECT_EQ(mainButton->getOpacity(), 255);
+}
+
+TEST_F(GradeUpTapsTest, TheBackKeyOutOfTheSelectionStillShowsThePicks) {
+    openWeapon(target_);
+    tapNamed("GradeUp");
+    tapNamed("MaterialSub");
+    CellItem* cell =
+        cellOf(static_cast<KvGridView*>(findShown(popup<PopupSelect>("PopupSelect"),
+                                                  [](eng::Node* n) { return dynamic_cast<KvGridView*>(n); })),
+               sub_);
+    ASSERT_NE(cell, nullptr);
+    tap(cell->getButton());
+    back();
+    EXPECT_FALSE(isShown("PopupSelect"));
+    const auto shows = [this](const std::string& text) {
+        return findShown(popup<PopupGradeUp>("PopupGradeUp"), [&text](eng::Node* node) {
+                   auto* label = dynamic_cast<eng::Label*>(node);
+                   return label != nullptr && label->getString() == text;
+               }) != nullptr;
+    };
+    EXPECT_TRUE(shows("1/1")) << "the sub count follows the pick";
+    EXPECT_TRUE(shows("0/1"));
+}
+
+TEST_F(InventoryTapsTest, EquippingFromTheDrawerShowsOnTheSlotAndInTheInventory) {
+    InfoAmmo* spare = own(AMMO_SNIPER, 1);
+    AmmoNode* slot = scene_->getAmmoNode(1);
+    ASSERT_EQ(user()->getAmmoSlotUniqueIndex(1), 0);
+    tap(slot->getCell()->getButton());
+    CellItem* listed = cellOf(scene_->getSelectView(), spare);
+    ASSERT_NE(listed, nullptr) << "the drawer lists the free weapon";
+    tap(listed->getButton());
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(1), spare->getUniqueIndex());
+    EXPECT_DOUBLE_EQ(slot->getDamage(false), spare->getPower(1, 1));
+
+    openInventory("TabAmmo");
+    CellItem* inInventory = cellOf(popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo), spare);
+    ASSERT_NE(inInventory, nullptr);
+    EXPECT_TRUE(inInventory->getEquipBox()->isVisible()) << "the inventory marks the fitted weapon";
+    back();
+
+    // Reopened on the slot, the drawer lists its weapon again.
+    scene_->hideSelectPopup();
+    advance(0.2f);
+    tap(slot->getCell()->getButton());
+    advance(0.2f);
+    listed = cellOf(scene_->getSelectView(), spare);
+    ASSERT_NE(listed, nullptr);
+    tap(listed->getButton());
+    EXPECT_EQ(user()->getAmmoSlotUniqueIndex(1), 0) << "tapping the fitted weapon takes it off";
+    EXPECT_EQ(slot->getDamage(false), 0);
+}
+
+TEST_F(InventoryTapsTest, FittedPartOpensAPopupThatGoesAwayWhenClosed) {
+    InfoAmmo* weapon = user()->getAmmo(user()->getAmmoSlotUniqueIndex(3));
+    ASSERT_NE(user()->getPart(user()->getPartSlotUniqueIndex(3, 1)), nullptr);
+    openWeapon(weapon);
+    const auto countInfoPopups = [this] {
+        int count = 0;
+        for (eng::Node* child : scene_->getChildren())
+            count += dynamic_cast<PopupItemInfo*>(child) != nullptr ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(countInfoPopups(), 1);
+    tapNamed("FittedPart1");
+    ASSERT_EQ(countInfoPopups(), 2);
+    PopupItemInfo* partPopup = nullptr;
+    for (eng::Node* child : scene_->getChildren()) {
+        auto* info = dynamic_cast<PopupItemInfo*>(child);
+        if (info != nullptr && info->getRemove()) partPopup = info;
+    }
+    ASSERT_NE(partPopup, nullptr);
+    EXPECT_NE(partPopup->getInfoPart(), nullptr);
+    tap(partPopup->getCloseButton());
+    frames(1);
+    EXPECT_EQ(countInfoPopups(), 1);
+    EXPECT_TRUE(isShown("PopupItemInfo"));
+}
+
+TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {
+    InfoWall* wall = user()->getWall(WALL_MAX_HP);
+    user()->setGoods(GOODS_GOLD, wall->getPrice(1), false);
+    tapNamed("AMMO");
+    KvGridView* grid = popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabWall);
+    eng::Node* row = findShown(grid, [wall](eng::Node* node) {
+        auto* list = dynamic_cast<CellList*>(node);
+        return list != nullptr && list->getInfoWall() == wall;
+    });
+    ASSERT_NE(row, nullptr);
+    tap(static_cast<CellList*>(row)->getPriceButton());
+    EXPECT_EQ(wall->getLevel(), 2);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "catalogue/GameMgr.h"
+#include "screens/EconomyTestEnv.h"
+#include "screens/LevelUp.h"
+
+namespace {
+
+class LevelUpTest : public EconomyTest {};
+
+TEST_F(LevelUpTest, PriceFollowsTheUpgradeRate) {
+    for (int level : {1, 10, 50})
+        EXPECT_DOUBLE_EQ(LevelUp::GetPrice(1, level), GameMgr::GetUpgradeGoldRate(1, level) * 100) << level;
+    EXPECT_DOUBLE_EQ(LevelUp::GetPrice(1, 1), 100) << "a level-1 weapon costs one kill's gold";
+}
+
+TEST_F(LevelUpTest, ExactGoldRaisesTheLevelAndIsSaved) {
+    InfoAmmo* weapon = user()->getAmmo(1);
+    user()->setGoods(GOODS_GOLD, LevelUp::GetPrice(1, 1), false);
+
+    const LevelUp::WeaponResult result = LevelUp::Weapon(*weapon);
+    ASSERT_TRUE(result.outcome.isDone());
+    EXPECT_EQ(weapon->getLevel(), 2);
+    EXPECT_EQ(weapon->getGrade(), 1) << "the grade stays";
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+    EXPECT_DOUBLE_EQ(result.gain, weapon->getPower(1, 2) - weapon->getPower(1, 1));
+    EXPECT_GT(result.gain, 0);
+
+    reloadFromStore();
+    EXPECT_EQ(user()->getAmmo(1)->getLevel(), 2);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+}
+
+TEST_F(LevelUpTest, RefusalsTakeNothing) {
+    struct Case {
+        const char* name;
+        int level;
+        double goldBelowPrice;
+        const char* refusal;
+    };
+    const int maxLevel = GameMgr::GetGradeData(1)->getMaxLevel();
+    for (const Case& c : {Case{"one gold short", 5, 1, "pool_gold"},
+                          Case{"at the grade's cap, rich", maxLevel, -1e9, "level_up_max_error"},
+                          Case{"at the grade's cap, poor", maxLevel, 1, "level_up_max_error"}}) {
+        InfoAmmo* weapon = user()->getAmmo(1);
+        weapon->setLevel(c.level);
+        user()->setGoods(GOODS_GOLD, std::ceil(LevelUp::GetPrice(1, c.level)) - c.goldBelowPrice, false);
+        const double gold = user()->getGoods(GOODS_GOLD);
+        const LevelUp::WeaponResult result = LevelUp::Weapon(*weapon);
+        ASSERT_FALSE(result.outcome.isDone()) << c.name;
+        EXPECT_STREQ(result.outcome.refusal(), c.refusal) << c.name;
+        EXPECT_EQ(weapon->getLevel(), c.level) << c.name;
+        EXPECT_EQ(user()->getGoods(GOODS_GOLD), gold) << c.name;
+    }
+}
+
+TEST_F(LevelUpTest, WallRowPaysItsOwnPrice) {
+    InfoWall* wall = user()->getWall(WALL_MAX_HP);
+    const double price = wall->getPrice(1);
+    user()->setGoods(GOODS_GOLD, price - 1, false);
+    const Outcome refused = LevelUp::Wall(*wall);
+    ASSERT_FALSE(refused.isDone());
+    EXPECT_STREQ(refused.refusal(), "pool_gold");
+    EXPECT_EQ(wall->getLevel(), 1);
+
+    user()->setGoods(GOODS_GOLD, price, false);
+    ASSERT_TRUE(LevelUp::Wall(*wall).isDone());
+    EXPECT_EQ(wall->getLevel(), 2);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+    reloadFromStore();
+    EXPECT_EQ(user()->getWall(WALL_MAX_HP)->getLevel(), 2);
+}
+
+}  // namespace
