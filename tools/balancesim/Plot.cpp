@@ -100,8 +100,11 @@ public:
         cairo_stroke(cr_);
     }
 
-    void milestone(const char* name, int second) const {
+    // Draws the marker line and its label; labels of marks close together are set side by side.
+    // Returns where the label went.
+    double milestone(const char* name, int second, double previousLabel) const {
         const double px = x(second / 60.0);
+        const double labelX = std::max(px + 4, previousLabel + 14);
         const double dash = 4;
         cairo_set_source_rgba(cr_, 0.3, 0.3, 0.3, 0.8);
         cairo_set_line_width(cr_, 1);
@@ -111,12 +114,13 @@ public:
         cairo_stroke(cr_);
         cairo_set_dash(cr_, nullptr, 0, 0);
         cairo_save(cr_);
-        cairo_translate(cr_, px + 4, kTop + 6);
+        cairo_translate(cr_, labelX, kTop + 6);
         cairo_rotate(cr_, M_PI / 2);
         char label[96];
         std::snprintf(label, sizeof label, "%s %d:%02d", name, second / 60, second % 60);
         text(label, 0, 0, 0, 12);
         cairo_restore(cr_);
+        return labelX;
     }
 
 private:
@@ -156,8 +160,12 @@ bool writePlot(const std::string& path, const std::string& title, const std::vec
     chart.line(samples, kDpsColour, [&](const Sample& s) { return chart.yDps(s.totalDps()); });
     Milestones::Mark marks[Milestones::kMarkCount];
     milestones.marks(marks);
+    std::sort(std::begin(marks), std::end(marks), [](const Milestones::Mark& a, const Milestones::Mark& b) {
+        return a.second.value_or(-1) < b.second.value_or(-1);
+    });
+    double label = -1e9;
     for (const Milestones::Mark& mark : marks)
-        if (mark.second) chart.milestone(mark.name, *mark.second);
+        if (mark.second) label = chart.milestone(mark.name, *mark.second, label);
 
     cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
     chart.text(title.c_str(), kLeft, 34, 0, 18);

@@ -210,7 +210,25 @@ void SensiblePlayer::levelUpWeapons(ScreenTaps& taps) {
                 bestGain = gain;
             }
         }
-        if (!best || !taps.levelUpWeapon(*best)) return;
+        if (!best) break;
+        if (!taps.levelUpWeapon(*best)) return;
+    }
+    // With every fitted weapon at its grade's cap the gold has nothing better to buy than the wall.
+    const bool capped =
+        std::none_of(scene.ammoNodes.begin(), scene.ammoNodes.end(), [](const AmmoNode* slot) {
+            return slot->getInfo() && slot->getInfo()->getLevel() < LevelUp::GetMaxLevel(*slot->getInfo());
+        });
+    if (capped) levelUpWallWhileAffordable(taps);
+}
+
+void SensiblePlayer::levelUpWallWhileAffordable(ScreenTaps& taps) {
+    UserInfo* user = UserInfo::Instance();
+    for (int round = 0; round < kMaxLevelUpsPerSecond; ++round) {
+        const InfoWall* hp = user->getWall(WALL_MAX_HP);
+        const InfoWall* heal = user->getWall(WALL_HEAL);
+        const E_Wall cheaper =
+            hp->getPrice(hp->getLevel()) <= heal->getPrice(heal->getLevel()) ? WALL_MAX_HP : WALL_HEAL;
+        if (!taps.levelUpWall(cheaper)) return;
     }
 }
 

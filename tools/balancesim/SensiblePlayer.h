@@ -31,7 +31,10 @@ private:
     void gradeUpFitted(ScreenTaps& taps);
     // False while gold is being saved for a wall level owed since a defeat.
     bool payWall(ScreenTaps& taps);
+    // The fitted weapon level with the most damage per gold, again and again; the wall once every
+    // fitted weapon is at its cap.
     void levelUpWeapons(ScreenTaps& taps);
+    void levelUpWallWhileAffordable(ScreenTaps& taps);
 
     StagePilot pilot_;
     ItemType nextDrawType_ = ITEM_AMMO;

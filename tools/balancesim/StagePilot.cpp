@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "battle/GameScene.h"
 #include "catalogue/InfoWall.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
+#include "tools/balancesim/DamageRating.h"
 #include "tools/balancesim/Player.h"
 #include "tools/balancesim/ScreenTaps.h"
 
@@ -20,6 +22,13 @@ bool isWallWhole() {
     return KvEncrypt::SimpleDecrypt(user->wallHp) >= wall->getValue(wall->getLevel());
 }
 
+double totalDps(const GameScene& scene) {
+    double total = 0;
+    for (const AmmoNode* slot : scene.ammoNodes)
+        total += slotDps(*slot);
+    return total;
+}
+
 bool isWallStruck(const GameScene& scene) {
     return std::any_of(scene.enemies.begin(), scene.enemies.end(), [](const EnemyNode* enemy) {
         return enemy->isValid() && enemy->getState() == EnemyNode::Attack;
@@ -29,8 +38,11 @@ bool isWallStruck(const GameScene& scene) {
 }  // namespace
 
 void StagePilot::fly(ScreenTaps& taps, const Moment& now) {
+    UserInfo* user = UserInfo::Instance();
     if (now.defeatBegan) {
-        const int steps = std::max(kMinStepsBack, UserInfo::Instance()->getStageLevel() / 10);
+        fallenLevel_ = user->getStageLevel();
+        dpsAtFall_ = totalDps(taps.scene());
+        const int steps = std::max(kMinStepsBack, fallenLevel_ / 10);
         for (int i = 0; i < steps; ++i)
             taps.stepStage(false);
         climbFrom_ = now.second + kPauseAfterDefeat;
@@ -40,6 +52,8 @@ void StagePilot::fly(ScreenTaps& taps, const Moment& now) {
     if (now.defeated || now.second < climbFrom_) return;
     calmSeconds_ = isWallWhole() && !isWallStruck(taps.scene()) ? calmSeconds_ + 1 : 0;
     if (calmSeconds_ < kCalmSecondsPerStep) return;
+    const bool belowFallen = user->getStageLevel() + 1 < fallenLevel_;
+    if (!belowFallen && totalDps(taps.scene()) < dpsAtFall_ * kDpsGainToRetry) return;
     taps.stepStage(true);
     calmSeconds_ = 0;
 }
