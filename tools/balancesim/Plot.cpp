@@ -1,6 +1,7 @@
 #include "tools/balancesim/Plot.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -175,7 +176,14 @@ bool writePlot(const std::string& path, const std::string& title, const std::vec
     chart.text("DPS of the five slots (right, log)", kWidth - kRight - 200, 34, 0, 14);
 
     cairo_surface_flush(surface.get());
-    return cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+    const bool written = cairo_surface_write_to_png(surface.get(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+    // The text's font caches (cairo's and fontconfig's) live for the process otherwise; the plot is
+    // the run's only text, so they are released here.
+    context.reset();
+    surface.reset();
+    cairo_debug_reset_static_data();
+    FcFini();
+    return written;
 }
 
 }  // namespace balancesim
