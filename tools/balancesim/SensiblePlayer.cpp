@@ -6,7 +6,6 @@
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "battle/GameScene.h"
-#include "catalogue/GameMgr.h"
 #include "catalogue/InfoAmmo.h"
 #include "catalogue/InfoPart.h"
 #include "catalogue/InfoShop.h"
