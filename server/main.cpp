@@ -1,0 +1,87 @@
+// brickmoor-server: the game's clock and its players' profile backups over HTTP.
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "server/BackupStore.h"
+#include "server/GameServer.h"
+#include "server/OperatorToken.h"
+#include "server/ServerLog.h"
+#include "server/ServerOptions.h"
+
+namespace {
+
+using namespace gameserver;
+
+std::string storeKind(const std::string& url) { return url.rfind("sqlite:", 0) == 0 ? url : "postgresql"; }
+
+std::string hostForUrl(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // SIGINT and SIGTERM are taken by one thread (below) that stops the server; every thread started
+    // from here on inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    const ParsedOptions parsed =
+        parseOptions(std::vector<std::string>(argv + 1, argv + argc), [](const char* name) { return std::getenv(name); });
+    if (parsed.kind == ParsedOptions::Kind::Help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.kind == ParsedOptions::Kind::Error) {
+        logLine(parsed.error);
+        return 2;
+    }
+    const ServerOptions& options = parsed.options;
+
+    std::optional<OperatorToken> token;
+    if (!options.operatorTokenFile.empty()) {
+        std::string error;
+        token = OperatorToken::readFile(options.operatorTokenFile, error);
+        if (!token) {
+            logLine(error);
+            return 1;
+        }
+    }
+
+    std::unique_ptr<BackupStore> store = openStore(options.databaseUrl, StoreLimits{options.history, 30});
+    if (!store) {
+        logLine("cannot open the store; stopping");
+        return 1;
+    }
+
+    GameServer server(*store, std::move(token), options.threads);
+    const int port = server.bind(options.host, options.port);
+    if (port < 0) {
+        logFormat("cannot listen on %s:%d", hostForUrl(options.host).c_str(), options.port);
+        return 1;
+    }
+    logFormat("listening on http://%s:%d (store %s, history %d, operator endpoints %s)",
+              hostForUrl(options.host).c_str(), port, storeKind(options.databaseUrl).c_str(), options.history,
+              options.operatorTokenFile.empty() ? "off" : "on");
+
+    std::thread signalWatcher([&] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        if (received == SIGINT || received == SIGTERM) logFormat("stopping on signal %d", received);
+        server.stop();
+    });
+    const bool served = server.run();
+    // Wakes the watcher when serving ended by itself; after a signal this one is simply never taken.
+    pthread_kill(signalWatcher.native_handle(), SIGTERM);
+    signalWatcher.join();
+    logLine("stopped");
+    return served ? 0 : 1;
+}
