@@ -64,7 +64,8 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_.set_payload_max_length(kMaxBodyBytes);
     http_.set_keep_alive_max_count(1000);
-    http_.set_keep_alive_timeout(5);
+    // Short: an idle keep-alive connection holds a worker thread, and stopping waits for it.
+    http_.set_keep_alive_timeout(2);
     http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestStart = Clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
@@ -137,7 +138,7 @@ void GameServer::handleUpload(const httplib::Request& req, httplib::Response& re
     switch (result.status) {
         case StoreStatus::Ok:
             metrics_.countBackupStored();
-            return answer(res, 200, "ok");
+            return answer(res, 200, "stored " + std::to_string(result.version));
         case StoreStatus::RateLimited:
             res.set_header("Retry-After", "60");
             return answer(res, 429, "too many uploads for this userId, try again in a minute");
