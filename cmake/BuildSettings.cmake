@@ -1,5 +1,5 @@
 # The five build settings of the game, compiled into one generated header.
-set(BRICKMOOR_SERVER_URL "http://127.0.0.1:8080" CACHE STRING "Game server base URL (scheme, host, optional port)")
+set(BRICKMOOR_SERVER_URL "http://127.0.0.1:8470" CACHE STRING "Game server base URL (scheme, host, optional port)")
 set(BRICKMOOR_HOST_CLASS "org/brickmoor/game/AppActivity" CACHE STRING "Host class that carries the cipher methods")
 set(BRICKMOOR_CIPHER_KEY "qmvtrkzalwpdnhsxebcyjfogiuqrtmva" CACHE STRING "32 lowercase letters passed to the host cipher")
 set(BRICKMOOR_SCRAMBLE_KEY "K7#pQ2!z" CACHE STRING "8 bytes XORed over scrambled numbers in memory")

@@ -40,13 +40,6 @@ std::string rawQuery(const httplib::Request& req) {
     return question == std::string::npos ? std::string() : req.target.substr(question + 1);
 }
 
-std::string routeLabel(const std::string& path) {
-    for (const char* route : {"/time/", "/info/set", "/info/get", "/info/history", "/health", "/metrics"}) {
-        if (path == route) return route;
-    }
-    return "other";
-}
-
 std::size_t declaredLength(const httplib::Request& req) {
     const std::string value = req.get_header_value("Content-Length");
     std::size_t length = 0;
@@ -63,6 +56,9 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
     : store_(store), token_(std::move(token)) {
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http_.set_payload_max_length(kMaxBodyBytes);
+    // The head and the body of an answer go out as separate writes; without this, Nagle's algorithm
+    // holds the second until the client's delayed acknowledgement (tens of milliseconds).
+    http_.set_tcp_nodelay(true);
     http_.set_keep_alive_max_count(1000);
     // Short: an idle keep-alive connection holds a worker thread, and stopping waits for it.
     http_.set_keep_alive_timeout(2);
@@ -220,7 +216,7 @@ void GameServer::logRequest(const httplib::Request& req, const httplib::Response
         record.durationMs = std::chrono::duration<double, std::milli>(Clock::now() - *requestStart).count();
         requestStart.reset();
     }
-    metrics_.countRequest(routeLabel(req.path), res.status);
+    metrics_.countRequest(req.path, res.status);
     logLine(formatRequestLine(record));
 }
 

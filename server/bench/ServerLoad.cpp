@@ -1,0 +1,224 @@
+// Load generator for the game server: concurrent clients posting backups (and asking the time) for a
+// fixed time against the real program on SQLite and, when given a database, on PostgreSQL, beside a
+// cpp-httplib handler on the same thread pool that answers without storing: the limit of this
+// machine. Prints throughput and the median and 99th-percentile latency of each.
+//   usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] [--postgresql URL]
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/BackupRequests.h"
+#include "server/ScratchFolder.h"
+#include "server/ServerProcess.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Settings {
+    double seconds = 5;
+    int clients = 64;
+    std::size_t size = 20 * 1024;
+    std::string postgresqlUrl;
+};
+
+struct Figures {
+    double perSecond = 0;
+    double p50Ms = 0;
+    double p99Ms = 0;
+    long errors = 0;
+};
+
+// A backup as the game sends it: base64-like cipher text, URL-encoded ('+' and '=' escaped).
+std::string backupBody(const std::string& userId, std::size_t size, unsigned seed) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::mt19937 random(seed);
+    std::string body = "userId=" + userId + "&userData1=";
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = kAlphabet[random() % 64];
+        if (c == '+') {
+            body += "%2b";
+        } else {
+            body += c;
+        }
+    }
+    return body + "%3d";
+}
+
+// Runs clients against port for warm-up plus the measured time; post: backups, else GET /time/.
+Figures drive(int port, bool post, const Settings& settings, unsigned round) {
+    std::atomic<bool> measuring{false};
+    std::atomic<bool> stop{false};
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(settings.clients));
+    std::vector<long> errors(static_cast<std::size_t>(settings.clients), 0);
+    std::vector<std::thread> clients;
+    for (int index = 0; index < settings.clients; ++index) {
+        clients.emplace_back([&, index] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_keep_alive(true);
+            client.set_tcp_nodelay(true);
+            client.set_read_timeout(30);
+            // One id per upload, as players each upload once in five minutes.
+            std::uint64_t sequence = 0;
+            const std::string body = backupBody("0", settings.size, round * 1000u + static_cast<unsigned>(index));
+            const std::string data = body.substr(body.find('&'));
+            while (!stop) {
+                const std::string userId =
+                    std::to_string(round * 100000000ull + static_cast<std::uint64_t>(index) * 1000000ull + sequence++);
+                const auto started = Clock::now();
+                const auto answer = post ? client.Post("/info/set", "userId=" + userId + data,
+                                                       "application/x-www-form-urlencoded")
+                                         : client.Get("/time/");
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+                if (!measuring) continue;
+                if (!answer || answer->status != 200) {
+                    ++errors[static_cast<std::size_t>(index)];
+                } else {
+                    latencies[static_cast<std::size_t>(index)].push_back(ms);
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    measuring = true;
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(settings.seconds));
+    measuring = false;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+    stop = true;
+    for (std::thread& client : clients) client.join();
+
+    std::vector<double> all;
+    Figures figures;
+    for (std::size_t i = 0; i < latencies.size(); ++i) {
+        all.insert(all.end(), latencies[i].begin(), latencies[i].end());
+        figures.errors += errors[i];
+    }
+    std::sort(all.begin(), all.end());
+    figures.perSecond = static_cast<double>(all.size()) / elapsed;
+    if (!all.empty()) {
+        figures.p50Ms = all[all.size() / 2];
+        figures.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    }
+    return figures;
+}
+
+void report(const char* target, const char* request, const Figures& figures, const Figures* limit) {
+    std::printf("%-26s %-14s %10.0f %9.2f %9.2f %7ld", target, request, figures.perSecond, figures.p50Ms,
+                figures.p99Ms, figures.errors);
+    if (limit != nullptr && limit->perSecond > 0) std::printf("   %.2fx", figures.perSecond / limit->perSecond);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The limit: cpp-httplib on the same pool size and keep-alive settings, reading the body and
+// answering at once.
+class NoopServer {
+public:
+    NoopServer() {
+        http_.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        http_.set_payload_max_length(gameserver::kMaxBodyBytes);
+        http_.set_tcp_nodelay(true);
+        http_.set_keep_alive_max_count(1000);
+        http_.set_keep_alive_timeout(2);
+        http_.Get("/time/", [](const httplib::Request&, httplib::Response& res) {
+            const auto now = std::chrono::system_clock::now().time_since_epoch();
+            res.set_content(std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()),
+                            "text/plain; charset=utf-8");
+        });
+        http_.Post("/info/set", [](const httplib::Request&, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+            std::string body;
+            reader([&](const char* data, std::size_t length) {
+                body.append(data, length);
+                return true;
+            });
+            res.set_content("stored 1\n", "text/plain; charset=utf-8");
+        });
+        port_ = http_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { http_.listen_after_bind(); });
+    }
+    ~NoopServer() {
+        http_.stop();
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+private:
+    httplib::Server http_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+bool parse(int argc, char** argv, Settings& settings) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--seconds") {
+            settings.seconds = std::atof(argv[i + 1]);
+        } else if (flag == "--clients") {
+            settings.clients = std::atoi(argv[i + 1]);
+        } else if (flag == "--size") {
+            settings.size = static_cast<std::size_t>(std::atol(argv[i + 1]));
+        } else if (flag == "--postgresql") {
+            settings.postgresqlUrl = argv[i + 1];
+        } else {
+            return false;
+        }
+    }
+    return argc % 2 == 1 && settings.seconds > 0 && settings.clients > 0 && settings.size > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    if (!parse(argc, argv, settings)) {
+        std::fprintf(stderr, "usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] "
+                             "[--postgresql URL]\n");
+        return 2;
+    }
+    servertest::ScratchFolder scratch;
+    std::printf("%d clients, %zu-byte backups, %.1f s measured after 0.5 s of warm-up\n", settings.clients,
+                settings.size, settings.seconds);
+    std::printf("%-26s %-14s %10s %9s %9s %7s\n", "target", "request", "per second", "p50 ms", "p99 ms", "errors");
+
+    Figures limitPost;
+    Figures limitTime;
+    {
+        NoopServer noop;
+        limitPost = drive(noop.port(), true, settings, 1);
+        report("no-op cpp-httplib handler", "POST /info/set", limitPost, nullptr);
+        limitTime = drive(noop.port(), false, settings, 1);
+        report("no-op cpp-httplib handler", "GET /time/", limitTime, nullptr);
+    }
+
+    struct Store {
+        const char* name;
+        std::string url;
+    };
+    std::vector<Store> stores = {{"server, SQLite", "sqlite:" + scratch.file("load.sqlite")}};
+    if (!settings.postgresqlUrl.empty()) stores.push_back({"server, PostgreSQL", settings.postgresqlUrl});
+    unsigned round = 2;
+    for (const Store& store : stores) {
+        auto server = servertest::ServerProcess::start({"--db", store.url},
+                                                       scratch.file("server-" + std::to_string(round) + ".log"));
+        if (!server) {
+            std::fprintf(stderr, "the server did not start on %s; see its log:\n", store.name);
+            return 1;
+        }
+        const Figures post = drive(server->port(), true, settings, round++);
+        report(store.name, "POST /info/set", post, &limitPost);
+        const Figures time = drive(server->port(), false, settings, round++);
+        report(store.name, "GET /time/", time, &limitTime);
+    }
+    return 0;
+}
