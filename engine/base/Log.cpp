@@ -28,7 +28,8 @@ void logError(const char* format, ...) {
         line.assign(buffer.data(), static_cast<size_t>(length));
     }
     va_end(args);
-    while (!line.empty() && line.back() == '\n') line.pop_back();
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
 
     if (const LogSink& sink = currentSink()) {
         sink(line);
@@ -51,6 +52,8 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { setLogSink(std::move(previous_)); }
+LogCapture::~LogCapture() {
+    setLogSink(std::move(previous_));
+}
 
 }  // namespace eng
