@@ -12,7 +12,7 @@
 namespace gameserver {
 
 struct StoreLimits {
-    int history = 20;          // newest versions kept per player
+    int history = 20;           // newest versions kept per player
     int uploadsPerMinute = 30;  // accepted uploads per player in any 60 s
 };
 

@@ -13,9 +13,10 @@ int hexDigit(char c) {
 
 // A field name fit to quote in a one-line reason.
 std::string quotedName(const std::string& name) {
-    const bool printable = !name.empty() && name.size() <= 32 &&
-                           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.") ==
-                               std::string::npos;
+    const bool printable =
+        !name.empty() && name.size() <= 32 &&
+        name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.") ==
+            std::string::npos;
     return printable ? "field " + name : "a field";
 }
 

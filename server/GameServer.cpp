@@ -30,9 +30,13 @@ void answer(httplib::Response& res, int status, const std::string& text) {
     res.set_content(text + "\n", kText);
 }
 
-void refuse(httplib::Response& res, const Refusal& refusal) { answer(res, refusal.status, refusal.reason); }
+void refuse(httplib::Response& res, const Refusal& refusal) {
+    answer(res, refusal.status, refusal.reason);
+}
 
-void answerStoreFailure(httplib::Response& res) { answer(res, 503, "storage unavailable, try again later"); }
+void answerStoreFailure(httplib::Response& res) {
+    answer(res, 503, "storage unavailable, try again later");
+}
 
 // The query string as sent (cpp-httplib's own parse is lenient about bad percent-encoding).
 std::string rawQuery(const httplib::Request& req) {
@@ -66,22 +70,25 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
         requestStart = Clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    http_.set_logger([this](const httplib::Request& req, const httplib::Response& res) { logRequest(req, res); });
-    http_.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            logFormat("request failed: %s", error.what());
-        } catch (...) {
-            logLine("request failed");
-        }
-        answer(res, 500, "internal error");
-    });
+    http_.set_logger(
+        [this](const httplib::Request& req, const httplib::Response& res) { logRequest(req, res); });
+    http_.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& error) {
+                logFormat("request failed: %s", error.what());
+            } catch (...) {
+                logLine("request failed");
+            }
+            answer(res, 500, "internal error");
+        });
 
     http_.Get("/time/", [this](const httplib::Request&, httplib::Response& res) { handleTime(res); });
     http_.Post("/info/set", [this](const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader& reader) { handleUpload(req, res, reader); });
-    http_.Get("/info/get", [this](const httplib::Request& req, httplib::Response& res) { handleGet(req, res); });
+    http_.Get("/info/get",
+              [this](const httplib::Request& req, httplib::Response& res) { handleGet(req, res); });
     http_.Get("/info/history",
               [this](const httplib::Request& req, httplib::Response& res) { handleHistory(req, res); });
     http_.Get("/health", [this](const httplib::Request&, httplib::Response& res) { handleHealth(res); });
@@ -95,9 +102,13 @@ int GameServer::bind(const std::string& host, int port) {
     return http_.bind_to_port(host, port) ? port : -1;
 }
 
-bool GameServer::run() { return http_.listen_after_bind(); }
+bool GameServer::run() {
+    return http_.listen_after_bind();
+}
 
-void GameServer::stop() { http_.stop(); }
+void GameServer::stop() {
+    http_.stop();
+}
 
 void GameServer::handleTime(httplib::Response& res) {
     const auto seconds =
@@ -169,9 +180,8 @@ void GameServer::handleGet(const httplib::Request& req, httplib::Response& res) 
     if (result.status == StoreStatus::NotFound) return answer(res, 404, "no such backup");
     if (result.status != StoreStatus::Ok) return answerStoreFailure(res);
     res.set_header("X-Backup-Version", std::to_string(result.info.version));
-    res.set_header("X-Backup-Received-At",
-                   utcTimestamp(std::chrono::system_clock::time_point(
-                       std::chrono::milliseconds(result.info.receivedAtMs))));
+    res.set_header("X-Backup-Received-At", utcTimestamp(std::chrono::system_clock::time_point(
+                                               std::chrono::milliseconds(result.info.receivedAtMs))));
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_content(std::move(result.data), kText);
 }
@@ -192,7 +202,8 @@ void GameServer::handleHistory(const httplib::Request& req, httplib::Response& r
         if (json.size() > 1) json += ',';
         json += "{\"version\":" + std::to_string(version.version) +
                 ",\"receivedAtMs\":" + std::to_string(version.receivedAtMs) + ",\"receivedAt\":\"" +
-                utcTimestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(version.receivedAtMs))) +
+                utcTimestamp(
+                    std::chrono::system_clock::time_point(std::chrono::milliseconds(version.receivedAtMs))) +
                 "\",\"size\":" + std::to_string(version.size) + "}";
     }
     json += "]";

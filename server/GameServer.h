@@ -28,7 +28,8 @@ public:
 
 private:
     void handleTime(httplib::Response& res);
-    void handleUpload(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader);
+    void handleUpload(const httplib::Request& req, httplib::Response& res,
+                      const httplib::ContentReader& reader);
     void handleGet(const httplib::Request& req, httplib::Response& res);
     void handleHistory(const httplib::Request& req, httplib::Response& res);
     void handleHealth(httplib::Response& res);

@@ -65,7 +65,8 @@ std::string oneLine(const char* message) {
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = ' ';
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
@@ -112,7 +113,8 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, const
     if (connection == nullptr) return nullptr;
     Result result(PQexec(connection, kSchema));
     const bool created = result && PQresultStatus(result.get()) == PGRES_COMMAND_OK;
-    if (!created) logFormat("postgresql: cannot create the schema: %s", oneLine(PQerrorMessage(connection)).c_str());
+    if (!created)
+        logFormat("postgresql: cannot create the schema: %s", oneLine(PQerrorMessage(connection)).c_str());
     {
         std::lock_guard lock(store->mutex_);
         ++store->open_;
@@ -122,10 +124,12 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& url, const
     return store;
 }
 
-PostgresStore::PostgresStore(std::string url, const StoreLimits& limits) : url_(std::move(url)), limits_(limits) {}
+PostgresStore::PostgresStore(std::string url, const StoreLimits& limits)
+    : url_(std::move(url)), limits_(limits) {}
 
 PostgresStore::~PostgresStore() {
-    for (PGconn* connection : idle_) PQfinish(connection);
+    for (PGconn* connection : idle_)
+        PQfinish(connection);
 }
 
 PGconn* PostgresStore::connect() {
@@ -180,7 +184,8 @@ PutResult PostgresStore::put(const std::string& userId, const std::string& data,
     const std::string history = std::to_string(limits_.history);
     const std::string limit = std::to_string(limits_.uploadsPerMinute);
     const std::string window = std::to_string(kRateWindowMs);
-    const char* values[] = {userId.c_str(), data.data(), at.c_str(), history.c_str(), limit.c_str(), window.c_str()};
+    const char* values[] = {userId.c_str(),  data.data(),   at.c_str(),
+                            history.c_str(), limit.c_str(), window.c_str()};
     const int lengths[] = {0, static_cast<int>(data.size()), 0, 0, 0, 0};
     const int formats[] = {0, 1, 0, 0, 0, 0};
     Result result = lease.run("store a backup",
@@ -215,7 +220,8 @@ GetResult PostgresStore::get(const std::string& userId, std::int64_t version) {
     }
     got.status = StoreStatus::Ok;
     got.info = versionAt(result.get(), 0);
-    got.data.assign(PQgetvalue(result.get(), 0, 3), static_cast<std::size_t>(PQgetlength(result.get(), 0, 3)));
+    got.data.assign(PQgetvalue(result.get(), 0, 3),
+                    static_cast<std::size_t>(PQgetlength(result.get(), 0, 3)));
     return got;
 }
 
@@ -225,11 +231,12 @@ HistoryResult PostgresStore::history(const std::string& userId) {
     const char* values[] = {userId.c_str()};
     Result result = lease.run(
         "read a history",
-        "SELECT version, received_at_ms, size FROM backups WHERE user_id = $1::text ORDER BY version", 1, values,
-        nullptr, nullptr);
+        "SELECT version, received_at_ms, size FROM backups WHERE user_id = $1::text ORDER BY version", 1,
+        values, nullptr, nullptr);
     if (!result) return listed;
     const int rows = PQntuples(result.get());
-    for (int row = 0; row < rows; ++row) listed.versions.push_back(versionAt(result.get(), row));
+    for (int row = 0; row < rows; ++row)
+        listed.versions.push_back(versionAt(result.get(), row));
     listed.status = rows == 0 ? StoreStatus::NotFound : StoreStatus::Ok;
     return listed;
 }

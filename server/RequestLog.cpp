@@ -34,8 +34,8 @@ std::string printable(const std::string& text) {
 
 std::string formatRequestLine(const RequestRecord& record) {
     char tail[96];
-    std::snprintf(tail, sizeof tail, " %d in=%zu out=%zu %.3fms", record.status, record.bytesIn, record.bytesOut,
-                  record.durationMs);
+    std::snprintf(tail, sizeof tail, " %d in=%zu out=%zu %.3fms", record.status, record.bytesIn,
+                  record.bytesOut, record.durationMs);
     return utcTimestamp(record.when) + " " + printable(record.method) + " " + printable(record.path) + tail;
 }
 

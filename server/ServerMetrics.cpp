@@ -22,7 +22,9 @@ void ServerMetrics::countRequest(const std::string& path, int status) {
     requests_[routeIndex(path)][static_cast<std::size_t>(status)].fetch_add(1, kRelaxed);
 }
 
-void ServerMetrics::countBackupStored() { backupsStored_.fetch_add(1, kRelaxed); }
+void ServerMetrics::countBackupStored() {
+    backupsStored_.fetch_add(1, kRelaxed);
+}
 
 void ServerMetrics::observeStoreSeconds(double seconds) {
     for (std::size_t i = 0; i < kBuckets.size(); ++i) {

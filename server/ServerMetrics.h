@@ -20,8 +20,8 @@ public:
     std::string render() const;
 
 private:
-    static constexpr std::array<const char*, 7> kRoutes = {"/time/",  "/info/set", "/info/get", "/info/history",
-                                                           "/health", "/metrics",  "other"};
+    static constexpr std::array<const char*, 7> kRoutes = {
+        "/time/", "/info/set", "/info/get", "/info/history", "/health", "/metrics", "other"};
     static constexpr int kStatuses = 600;  // HTTP statuses are 100 to 599
     static constexpr std::array<double, 10> kBuckets = {0.0005, 0.001, 0.0025, 0.005, 0.01,
                                                         0.025,  0.05,  0.1,    0.25,  1.0};

@@ -53,7 +53,8 @@ bool parseListen(const std::string& text, ServerOptions& options) {
 // Applies one option's value; returns an error line, or empty on success.
 std::string apply(const std::string& flag, const std::string& value, ServerOptions& options) {
     if (flag == kListen.flag) {
-        if (!parseListen(value, options)) return "--listen wants HOST:PORT or [IPV6]:PORT, got '" + value + "'";
+        if (!parseListen(value, options))
+            return "--listen wants HOST:PORT or [IPV6]:PORT, got '" + value + "'";
     } else if (flag == kDatabase.flag) {
         if (value.rfind("sqlite:", 0) != 0 && value.rfind("postgresql://", 0) != 0 &&
             value.rfind("postgres://", 0) != 0) {
@@ -107,7 +108,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const Environme
             inlineValue = true;
         }
         bool known = false;
-        for (const OptionSpec& spec : kSpecs) known = known || flag == spec.flag;
+        for (const OptionSpec& spec : kSpecs)
+            known = known || flag == spec.flag;
         if (!known) return failure("unknown option '" + flag + "' (try --help)");
         if (!inlineValue) {
             if (i + 1 >= args.size()) return failure(flag + " wants a value");
@@ -124,11 +126,14 @@ std::string usageText() {
     return "usage: brickmoor-server [options]\n"
            "Serves the game's clock (GET /time/) and keeps players' profile backups (POST /info/set).\n"
            "\n"
-           "  --listen HOST:PORT          address to listen on (default 127.0.0.1:8470; port 0 picks a free one)\n"
-           "  --db URL                    sqlite:PATH or postgresql://USER@HOST:PORT/DB?... (default: sqlite:\n"
+           "  --listen HOST:PORT          address to listen on (default 127.0.0.1:8470; port 0 picks a free "
+           "one)\n"
+           "  --db URL                    sqlite:PATH or postgresql://USER@HOST:PORT/DB?... (default: "
+           "sqlite:\n"
            "                              a file in the user's data folder)\n"
            "  --history N                 backups kept per player (default 20)\n"
-           "  --operator-token-file FILE  enables the operator endpoints for 'Authorization: Bearer <token>',\n"
+           "  --operator-token-file FILE  enables the operator endpoints for 'Authorization: Bearer "
+           "<token>',\n"
            "                              the token being the file's first line\n"
            "  --threads N                 request worker threads (default 64)\n"
            "  --help                      this text\n"

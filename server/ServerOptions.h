@@ -10,9 +10,9 @@ namespace gameserver {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8470;  // 0 picks a free port; the start-up line names the one chosen
-    std::string databaseUrl;  // "sqlite:PATH" or "postgresql://..."; empty means defaultDatabaseUrl()
-    int history = 20;         // backups kept per player
+    int port = 8470;                // 0 picks a free port; the start-up line names the one chosen
+    std::string databaseUrl;        // "sqlite:PATH" or "postgresql://..."; empty means defaultDatabaseUrl()
+    int history = 20;               // backups kept per player
     std::string operatorTokenFile;  // empty: no operator endpoints
     int threads = 64;               // request worker threads
 };

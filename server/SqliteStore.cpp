@@ -29,7 +29,9 @@ constexpr const char* kSchema =
     "  received_at_ms INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS recent_uploads_by_user ON recent_uploads (user_id, received_at_ms);";
 
-void logSqlite(sqlite3* db, const char* what) { logFormat("sqlite: %s: %s", what, sqlite3_errmsg(db)); }
+void logSqlite(sqlite3* db, const char* what) {
+    logFormat("sqlite: %s: %s", what, sqlite3_errmsg(db));
+}
 
 }  // namespace
 
@@ -64,7 +66,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, const St
     return store;
 }
 
-SqliteStore::SqliteStore(std::string path, const StoreLimits& limits) : path_(std::move(path)), limits_(limits) {}
+SqliteStore::SqliteStore(std::string path, const StoreLimits& limits)
+    : path_(std::move(path)), limits_(limits) {}
 
 bool SqliteStore::start() {
     const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
@@ -74,9 +77,11 @@ bool SqliteStore::start() {
         logFormat("sqlite: cannot make the folder %s: %s", folder.c_str(), error.message().c_str());
         return false;
     }
-    if (sqlite3_open_v2(path_.c_str(), &writer_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(path_.c_str(), &writer_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
-        logFormat("sqlite: cannot open %s: %s", path_.c_str(), writer_ ? sqlite3_errmsg(writer_) : "out of memory");
+        logFormat("sqlite: cannot open %s: %s", path_.c_str(),
+                  writer_ ? sqlite3_errmsg(writer_) : "out of memory");
         return false;
     }
     sqlite3_busy_timeout(writer_, 5000);
@@ -158,7 +163,8 @@ void SqliteStore::writerLoop() {
         commitBatch(batch);
         {
             std::lock_guard lock(mutex_);
-            for (PendingPut* pending : batch) pending->done = true;
+            for (PendingPut* pending : batch)
+                pending->done = true;
         }
         committed_.notify_all();
         batch.clear();
@@ -167,7 +173,8 @@ void SqliteStore::writerLoop() {
 
 void SqliteStore::commitBatch(const std::vector<PendingPut*>& batch) {
     if (!execute("BEGIN IMMEDIATE")) {
-        for (PendingPut* pending : batch) pending->result = {StoreStatus::Unavailable, 0};
+        for (PendingPut* pending : batch)
+            pending->result = {StoreStatus::Unavailable, 0};
         return;
     }
     for (PendingPut* pending : batch) {
@@ -179,7 +186,8 @@ void SqliteStore::commitBatch(const std::vector<PendingPut*>& batch) {
     }
     if (!execute("COMMIT")) {
         execute("ROLLBACK");
-        for (PendingPut* pending : batch) pending->result = {StoreStatus::Unavailable, 0};
+        for (PendingPut* pending : batch)
+            pending->result = {StoreStatus::Unavailable, 0};
     }
 }
 
@@ -191,7 +199,8 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
         logSqlite(writer_, "count recent uploads");
         return {StoreStatus::Unavailable, 0};
     }
-    if (sqlite3_column_int64(count.handle, 0) >= limits_.uploadsPerMinute) return {StoreStatus::RateLimited, 0};
+    if (sqlite3_column_int64(count.handle, 0) >= limits_.uploadsPerMinute)
+        return {StoreStatus::RateLimited, 0};
     count.begin();
 
     Statement& next = nextVersion_->begin().bind(1, userId);
@@ -213,7 +222,8 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
         pruneBackups_->begin().bind(1, userId).bind(2, version - limits_.history).step() == SQLITE_DONE &&
         insertRecent_->begin().bind(1, userId).bind(2, pending.receivedAtMs).step() == SQLITE_DONE &&
         pruneRecent_->begin().bind(1, userId).bind(2, windowStart).step() == SQLITE_DONE;
-    for (Statement* statement : {insertBackup_, pruneBackups_, insertRecent_, pruneRecent_}) statement->begin();
+    for (Statement* statement : {insertBackup_, pruneBackups_, insertRecent_, pruneRecent_})
+        statement->begin();
     if (!written) {
         logSqlite(writer_, "store a backup");
         return {StoreStatus::Unavailable, 0};
@@ -231,8 +241,10 @@ SqliteStore::Reader SqliteStore::takeReader() {
         }
     }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        logFormat("sqlite: cannot open %s to read: %s", path_.c_str(), db ? sqlite3_errmsg(db) : "out of memory");
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        logFormat("sqlite: cannot open %s to read: %s", path_.c_str(),
+                  db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -268,7 +280,8 @@ GetResult SqliteStore::get(const std::string& userId, std::int64_t version) {
                        sqlite3_column_int64(statement.handle, 2)};
         const void* bytes = sqlite3_column_blob(statement.handle, 3);
         const int length = sqlite3_column_bytes(statement.handle, 3);
-        if (bytes != nullptr) result.data.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        if (bytes != nullptr)
+            result.data.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
     } else if (step == SQLITE_DONE) {
         result.status = StoreStatus::NotFound;
     } else {
@@ -284,9 +297,10 @@ HistoryResult SqliteStore::history(const std::string& userId) {
     Reader reader = takeReader();
     if (!reader) return result;
     Statement statement;
-    if (sqlite3_prepare_v2(reader.get(),
-                           "SELECT version, received_at_ms, size FROM backups WHERE user_id = ?1 ORDER BY version",
-                           -1, &statement.handle, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            reader.get(),
+            "SELECT version, received_at_ms, size FROM backups WHERE user_id = ?1 ORDER BY version", -1,
+            &statement.handle, nullptr) != SQLITE_OK) {
         logSqlite(reader.get(), "prepare a read");
         return result;
     }
@@ -311,7 +325,8 @@ HistoryResult SqliteStore::history(const std::string& userId) {
 bool SqliteStore::healthy() {
     Reader reader = takeReader();
     if (!reader) return false;
-    const bool ok = sqlite3_exec(reader.get(), "SELECT 1 FROM players LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const bool ok =
+        sqlite3_exec(reader.get(), "SELECT 1 FROM players LIMIT 1", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!ok) logSqlite(reader.get(), "health check");
     returnReader(std::move(reader));
     return ok;

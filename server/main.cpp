@@ -16,7 +16,9 @@ namespace {
 
 using namespace gameserver;
 
-std::string storeKind(const std::string& url) { return url.rfind("sqlite:", 0) == 0 ? url : "postgresql"; }
+std::string storeKind(const std::string& url) {
+    return url.rfind("sqlite:", 0) == 0 ? url : "postgresql";
+}
 
 std::string hostForUrl(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -34,8 +36,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    const ParsedOptions parsed =
-        parseOptions(std::vector<std::string>(argv + 1, argv + argc), [](const char* name) { return std::getenv(name); });
+    const ParsedOptions parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                              [](const char* name) { return std::getenv(name); });
     if (parsed.kind == ParsedOptions::Kind::Help) {
         std::fputs(usageText().c_str(), stdout);
         return 0;

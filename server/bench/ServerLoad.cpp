@@ -69,11 +69,12 @@ Figures drive(int port, bool post, const Settings& settings, unsigned round) {
             client.set_read_timeout(30);
             // One id per upload, as players each upload once in five minutes.
             std::uint64_t sequence = 0;
-            const std::string body = backupBody("0", settings.size, round * 1000u + static_cast<unsigned>(index));
+            const std::string body =
+                backupBody("0", settings.size, round * 1000u + static_cast<unsigned>(index));
             const std::string data = body.substr(body.find('&'));
             while (!stop) {
-                const std::string userId =
-                    std::to_string(round * 100000000ull + static_cast<std::uint64_t>(index) * 1000000ull + sequence++);
+                const std::string userId = std::to_string(
+                    round * 100000000ull + static_cast<std::uint64_t>(index) * 1000000ull + sequence++);
                 const auto started = Clock::now();
                 const auto answer = post ? client.Post("/info/set", "userId=" + userId + data,
                                                        "application/x-www-form-urlencoded")
@@ -95,7 +96,8 @@ Figures drive(int port, bool post, const Settings& settings, unsigned round) {
     measuring = false;
     const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
     stop = true;
-    for (std::thread& client : clients) client.join();
+    for (std::thread& client : clients)
+        client.join();
 
     std::vector<double> all;
     Figures figures;
@@ -115,7 +117,8 @@ Figures drive(int port, bool post, const Settings& settings, unsigned round) {
 void report(const char* target, const char* request, const Figures& figures, const Figures* limit) {
     std::printf("%-26s %-14s %10.0f %9.2f %9.2f %7ld", target, request, figures.perSecond, figures.p50Ms,
                 figures.p99Ms, figures.errors);
-    if (limit != nullptr && limit->perSecond > 0) std::printf("   %.2fx", figures.perSecond / limit->perSecond);
+    if (limit != nullptr && limit->perSecond > 0)
+        std::printf("   %.2fx", figures.perSecond / limit->perSecond);
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -135,15 +138,15 @@ public:
             res.set_content(std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count()),
                             "text/plain; charset=utf-8");
         });
-        http_.Post("/info/set", [](const httplib::Request&, httplib::Response& res,
-                                   const httplib::ContentReader& reader) {
-            std::string body;
-            reader([&](const char* data, std::size_t length) {
-                body.append(data, length);
-                return true;
-            });
-            res.set_content("stored 1\n", "text/plain; charset=utf-8");
-        });
+        http_.Post("/info/set",
+                   [](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+                       std::string body;
+                       reader([&](const char* data, std::size_t length) {
+                           body.append(data, length);
+                           return true;
+                       });
+                       res.set_content("stored 1\n", "text/plain; charset=utf-8");
+                   });
         port_ = http_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http_.listen_after_bind(); });
     }
@@ -182,14 +185,16 @@ bool parse(int argc, char** argv, Settings& settings) {
 int main(int argc, char** argv) {
     Settings settings;
     if (!parse(argc, argv, settings)) {
-        std::fprintf(stderr, "usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] "
-                             "[--postgresql URL]\n");
+        std::fprintf(stderr,
+                     "usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] "
+                     "[--postgresql URL]\n");
         return 2;
     }
     servertest::ScratchFolder scratch;
     std::printf("%d clients, %zu-byte backups, %.1f s measured after 0.5 s of warm-up\n", settings.clients,
                 settings.size, settings.seconds);
-    std::printf("%-26s %-14s %10s %9s %9s %7s\n", "target", "request", "per second", "p50 ms", "p99 ms", "errors");
+    std::printf("%-26s %-14s %10s %9s %9s %7s\n", "target", "request", "per second", "p50 ms", "p99 ms",
+                "errors");
 
     Figures limitPost;
     Figures limitTime;
@@ -209,8 +214,8 @@ int main(int argc, char** argv) {
     if (!settings.postgresqlUrl.empty()) stores.push_back({"server, PostgreSQL", settings.postgresqlUrl});
     unsigned round = 2;
     for (const Store& store : stores) {
-        auto server = servertest::ServerProcess::start({"--db", store.url},
-                                                       scratch.file("server-" + std::to_string(round) + ".log"));
+        auto server = servertest::ServerProcess::start(
+            {"--db", store.url}, scratch.file("server-" + std::to_string(round) + ".log"));
         if (!server) {
             std::fprintf(stderr, "the server did not start on %s; see its log:\n", store.name);
             return 1;

@@ -35,7 +35,8 @@ TEST(FormDecodingTest, FieldsAreSplitAndDecodedStrictly) {
         ASSERT_EQ(fields.has_value(), c.decodes) << error;
         if (!fields) continue;
         std::vector<std::pair<std::string, std::string>> got;
-        for (const auto& field : *fields) got.emplace_back(field.name, field.value);
+        for (const auto& field : *fields)
+            got.emplace_back(field.name, field.value);
         EXPECT_EQ(got, c.fields);
     }
 }
@@ -44,7 +45,8 @@ TEST(FormDecodingTest, UserIdsAreTheGamesDecimalDeviceIds) {
     for (const char* good : {"0", "7", "-7", "12345678901234567890", "-1234567890123456789"}) {
         EXPECT_TRUE(gameserver::isValidUserId(good)) << good;
     }
-    for (const char* bad : {"", "-", "+7", "7a", " 7", "123456789012345678901", "-12345678901234567890", "1.5"}) {
+    for (const char* bad :
+         {"", "-", "+7", "7a", " 7", "123456789012345678901", "-12345678901234567890", "1.5"}) {
         EXPECT_FALSE(gameserver::isValidUserId(bad)) << bad;
     }
 }

@@ -62,7 +62,8 @@ TEST_P(GameClientTest, TimeRequestAndBackupUploadAsTheGameSendsThem) {
     // A saved profile as the desktop cipher writes it (base64 with '+', '/' and '='), a little over
     // the 8 KB some form parsers stop at.
     std::string saved;
-    while (saved.size() < 9000) saved += "Zm9v+YmFy/YmF6=";
+    while (saved.size() < 9000)
+        saved += "Zm9v+YmFy/YmF6=";
     const std::string deviceId = "1999999999";
     const eng::HttpResponse backup =
         send(eng::HttpRequest::Type::POST, base + "/info/set",

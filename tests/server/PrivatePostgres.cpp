@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 namespace servertest {
@@ -23,10 +23,12 @@ std::string commandOutput(const char* command) {
     std::string out;
     if (FILE* pipe = popen(command, "r")) {
         char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
         pclose(pipe);
     }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
     return out;
 }
 
@@ -71,7 +73,8 @@ bool runTool(const std::string& folder, std::vector<std::string> argv) {
             dup2(fileno(log), STDERR_FILENO);
         }
         std::vector<char*> pointers;
-        for (std::string& arg : argv) pointers.push_back(arg.data());
+        for (std::string& arg : argv)
+            pointers.push_back(arg.data());
         pointers.push_back(nullptr);
         execv(pointers[0], pointers.data());
         _exit(127);
@@ -123,9 +126,13 @@ PrivatePostgres* PrivatePostgres::shared() {
     return instance().get();
 }
 
-const std::string& PrivatePostgres::skipReason() { return skipReasonText(); }
+const std::string& PrivatePostgres::skipReason() {
+    return skipReasonText();
+}
 
-bool PrivatePostgres::installed() { return !findBinDir().empty(); }
+bool PrivatePostgres::installed() {
+    return !findBinDir().empty();
+}
 
 bool PrivatePostgres::start(std::string& error) {
     binDir_ = findBinDir();
@@ -152,15 +159,15 @@ bool PrivatePostgres::start(std::string& error) {
     }
     port_ = freePort();
     const std::string data = folder_ + "/data";
-    if (!runTool(folder_, {binDir_ + "/initdb", "-D", data, "-U", "postgres", "-A", "trust", "--no-sync", "-E",
-                           "UTF8", "--locale=C"})) {
+    if (!runTool(folder_, {binDir_ + "/initdb", "-D", data, "-U", "postgres", "-A", "trust", "--no-sync",
+                           "-E", "UTF8", "--locale=C"})) {
         error = "initdb failed: " + readLog(folder_ + "/tools.log");
         return false;
     }
     const std::string serverOptions = "-p " + std::to_string(port_) + " -k " + folder_ +
                                       " -c listen_addresses=127.0.0.1 -c max_connections=200";
-    if (!runTool(folder_, {binDir_ + "/pg_ctl", "-D", data, "-l", folder_ + "/server.log", "-o", serverOptions,
-                           "-w", "-t", "30", "start"})) {
+    if (!runTool(folder_, {binDir_ + "/pg_ctl", "-D", data, "-l", folder_ + "/server.log", "-o",
+                           serverOptions, "-w", "-t", "30", "start"})) {
         error = "pg_ctl start failed: " + readLog(folder_ + "/tools.log") + readLog(folder_ + "/server.log");
         return false;
     }
@@ -168,10 +175,13 @@ bool PrivatePostgres::start(std::string& error) {
     return true;
 }
 
-PrivatePostgres::~PrivatePostgres() { stop(); }
+PrivatePostgres::~PrivatePostgres() {
+    stop();
+}
 
 void PrivatePostgres::stop() {
-    if (running_) runTool(folder_, {binDir_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w", "stop"});
+    if (running_)
+        runTool(folder_, {binDir_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w", "stop"});
     running_ = false;
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);

@@ -11,7 +11,8 @@ namespace servertest {
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brickmoor-server-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "brickmoor-server-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~ScratchFolder() {

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 std::string backupText(int writer, int sequence) {
     std::string text = "writer " + std::to_string(writer) + " upload " + std::to_string(sequence) + " ";
     const std::size_t size = 2000 + static_cast<std::size_t>((writer * 7919 + sequence * 104729) % 18000);
-    while (text.size() < size) text += static_cast<char>('A' + (text.size() * 31 + sequence) % 26);
+    while (text.size() < size)
+        text += static_cast<char>('A' + (text.size() * 31 + sequence) % 26);
     return text;
 }
 
@@ -51,10 +52,12 @@ TEST_P(DurabilityTest, EveryAcknowledgedUploadSurvivesSigkillUnderLoad) {
         });
     }
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (acks < 300 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    while (acks < 300 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
     server->kill();
     stop = true;
-    for (std::thread& writer : writers) writer.join();
+    for (std::thread& writer : writers)
+        writer.join();
     ASSERT_GE(acknowledged.size(), 100u) << "too little load reached the server before the kill";
 
     auto restarted = startServer();
@@ -113,7 +116,8 @@ TEST_P(TwoInstancesTest, ShareOnePostgresqlDatabaseWithoutLosingOrReorderingVers
             }
         });
     }
-    for (std::thread& writer : writers) writer.join();
+    for (std::thread& writer : writers)
+        writer.join();
     EXPECT_EQ(failures, 0);
 
     httplib::Client readFirst = clientOf(*first);
@@ -122,7 +126,8 @@ TEST_P(TwoInstancesTest, ShareOnePostgresqlDatabaseWithoutLosingOrReorderingVers
         SCOPED_TRACE("userId " + userId);
         // Versions are 1..n, each handed out once.
         std::map<long, const Ack*> byVersion;
-        for (const Ack& ack : list) EXPECT_TRUE(byVersion.emplace(ack.version, &ack).second) << ack.version;
+        for (const Ack& ack : list)
+            EXPECT_TRUE(byVersion.emplace(ack.version, &ack).second) << ack.version;
         ASSERT_EQ(byVersion.size(), list.size());
         EXPECT_EQ(byVersion.begin()->first, 1);
         EXPECT_EQ(byVersion.rbegin()->first, static_cast<long>(list.size()));
@@ -137,7 +142,8 @@ TEST_P(TwoInstancesTest, ShareOnePostgresqlDatabaseWithoutLosingOrReorderingVers
         // Each version holds exactly what was acknowledged for it, read through either instance.
         for (const auto& [version, ack] : byVersion) {
             httplib::Client& via = version % 2 == 0 ? readFirst : readSecond;
-            auto stored = operatorGet(via, "/info/get?userId=" + userId + "&version=" + std::to_string(version));
+            auto stored =
+                operatorGet(via, "/info/get?userId=" + userId + "&version=" + std::to_string(version));
             ASSERT_TRUE(stored);
             EXPECT_EQ(stored->status, 200);
             EXPECT_EQ(stored->body, ack->data) << "version " << version;

@@ -12,7 +12,8 @@ namespace {
 using EndpointsTest = StoreFixture;
 
 std::int64_t epochSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -66,8 +67,8 @@ TEST_P(EndpointsTest, AnUploadIsTheNewestVersionAndEachVersionCanBeRead) {
                    R"(\{"version":2,"receivedAtMs":\d+,"receivedAt":"[-0-9T:.]+Z","size":18\}\])")))
         << history->body;
 
-    for (const char* target : {"/info/get?userId=555", "/info/get?userId=-1234567890&version=3",
-                               "/info/history?userId=555"}) {
+    for (const char* target :
+         {"/info/get?userId=555", "/info/get?userId=-1234567890&version=3", "/info/history?userId=555"}) {
         auto missing = operatorGet(client, target);
         ASSERT_TRUE(missing);
         EXPECT_EQ(missing->status, 404) << target;
@@ -96,7 +97,8 @@ TEST_P(EndpointsTest, BadBodiesAreRefusedWithAReasonAndStoreNothing) {
         {"cut-off percent", "userId=77&userData1=ab%4", 400, "bad percent-encoding in field userData1"},
         {"bad percent in userId", "userId=7%&userData1=abc", 400, "bad percent-encoding in field userId"},
         {"userId with letters", "userId=77a&userData1=abc", 400, "userId must be decimal digits"},
-        {"userId of 21 digits", "userId=123456789012345678901&userData1=abc", 400, "userId must be decimal digits"},
+        {"userId of 21 digits", "userId=123456789012345678901&userData1=abc", 400,
+         "userId must be decimal digits"},
         {"userId only a minus", "userId=-&userData1=abc", 400, "userId must be decimal digits"},
         {"userId with a plus", "userId=%2B77&userData1=abc", 400, "userId must be decimal digits"},
         {"repeated userId", "userId=77&userId=78&userData1=abc", 400, "repeated field userId"},
@@ -112,7 +114,8 @@ TEST_P(EndpointsTest, BadBodiesAreRefusedWithAReasonAndStoreNothing) {
         EXPECT_NE(answer->body.find(bad.reason), std::string::npos) << answer->body;
     }
     // A body longer than any acceptable upload is refused from its declared length.
-    auto oversized = client.Post("/info/set", std::string(4 * 1024 * 1024, 'a'), "application/x-www-form-urlencoded");
+    auto oversized =
+        client.Post("/info/set", std::string(4 * 1024 * 1024, 'a'), "application/x-www-form-urlencoded");
     ASSERT_TRUE(oversized);
     EXPECT_EQ(oversized->status, 413);
 
@@ -196,7 +199,8 @@ TEST_P(EndpointsTest, OperatorEndpointsNeedTheRightBearerToken) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* target : {"/info/get?userId=5", "/info/history?userId=5", "/info/get?userId=5&version=1"}) {
+        for (const char* target :
+             {"/info/get?userId=5", "/info/history?userId=5", "/info/get?userId=5&version=1"}) {
             auto answer = client.Get(target, c.headers);
             ASSERT_TRUE(answer);
             EXPECT_EQ(answer->status, c.status) << target;
@@ -227,9 +231,9 @@ TEST_P(EndpointsTest, OperatorQueriesAreCheckedLikeUploads) {
     auto server = startServer();
     ASSERT_NE(server, nullptr);
     httplib::Client client = clientOf(*server);
-    for (const char* target : {"/info/get", "/info/get?userId=abc", "/info/get?userId=5&userId=6",
-                               "/info/get?userId=5&version=0", "/info/get?userId=5&version=x",
-                               "/info/get?userId=%zz", "/info/history?userId=5&version=1"}) {
+    for (const char* target :
+         {"/info/get", "/info/get?userId=abc", "/info/get?userId=5&userId=6", "/info/get?userId=5&version=0",
+          "/info/get?userId=5&version=x", "/info/get?userId=%zz", "/info/history?userId=5&version=1"}) {
         auto answer = operatorGet(client, target);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->status, 400) << target;
@@ -264,7 +268,8 @@ TEST_P(EndpointsTest, HealthMetricsAndOneLogLinePerRequest) {
     const std::string log = server->log();
     const std::regex requestLine(R"(brickmoor-server: \S+Z (GET|POST) \S+ \d{3} in=\d+ out=\d+ [0-9.]+ms)");
     int requestLines = 0;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), requestLine); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), requestLine); it != std::sregex_iterator();
+         ++it) {
         // The line of the metrics request itself may be written after the answer was read.
         if (it->str().find(" /metrics ") == std::string::npos) ++requestLines;
     }
@@ -281,6 +286,29 @@ TEST_P(EndpointsTest, ALoggedPathCannotForgeLines) {
     ASSERT_TRUE(client.Get("/x%0Abrickmoor-server:%20forged"));
     EXPECT_EQ(server->log().find("\nbrickmoor-server: forged"), std::string::npos) << server->log();
 }
+
+using StoreFailureTest = StoreFixture;
+
+// A store that goes away is reported as such, never as a stored upload.
+TEST_P(StoreFailureTest, ALostDatabaseIsUnhealthyAndUploadsAreRefused) {
+    auto server = startServer();
+    ASSERT_NE(server, nullptr);
+    httplib::Client client = clientOf(*server);
+    auto stored = upload(client, "3", "before");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->status, 200);
+    ASSERT_TRUE(PrivatePostgres::shared()->dropDatabase(databaseUrl_));
+
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
+    auto refused = upload(client, "3", "after");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+    EXPECT_NE(server->log().find("postgresql: "), std::string::npos) << server->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreFailureTest, ::testing::Values(StoreKind::PostgreSQL), storeName);
 
 INSTANTIATE_TEST_SUITE_P(Stores, EndpointsTest, ::testing::Values(StoreKind::SQLite, StoreKind::PostgreSQL),
                          storeName);

@@ -10,7 +10,8 @@ namespace {
 
 using gameserver::ParsedOptions;
 
-ParsedOptions parse(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {}) {
+ParsedOptions parse(const std::vector<std::string>& args,
+                    const std::map<std::string, std::string>& environment = {}) {
     return gameserver::parseOptions(args, [&](const char* name) -> const char* {
         const auto found = environment.find(name);
         return found == environment.end() ? nullptr : found->second.c_str();
@@ -40,10 +41,14 @@ TEST(ServerOptionsTest, DefaultsEnvironmentAndCommandLine) {
 
 TEST(ServerOptionsTest, BadValuesAreRefusedWithTheirName) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-        {{"--listen", "8470"}, "--listen"},        {{"--listen", "host:99999"}, "--listen"},
-        {{"--history", "0"}, "--history"},         {{"--history", "12x"}, "--history"},
-        {{"--db", "mysql://x"}, "--db"},           {{"--threads", "0"}, "--threads"},
-        {{"--history"}, "--history wants a value"}, {{"--frobnicate"}, "unknown option"},
+        {{"--listen", "8470"}, "--listen"},
+        {{"--listen", "host:99999"}, "--listen"},
+        {{"--history", "0"}, "--history"},
+        {{"--history", "12x"}, "--history"},
+        {{"--db", "mysql://x"}, "--db"},
+        {{"--threads", "0"}, "--threads"},
+        {{"--history"}, "--history wants a value"},
+        {{"--frobnicate"}, "unknown option"},
     };
     for (const auto& [args, expected] : cases) {
         const ParsedOptions parsed = parse(args);
@@ -63,12 +68,14 @@ TEST(ServerProgramTest, HelpBadOptionsAndUnusableFilesEndWithAClearLine) {
 
     const Finished unknown = runServerToEnd({"--nope"});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.output.find("brickmoor-server: unknown option '--nope'"), std::string::npos) << unknown.output;
+    EXPECT_NE(unknown.output.find("brickmoor-server: unknown option '--nope'"), std::string::npos)
+        << unknown.output;
 
     const Finished noToken = runServerToEnd(
         {"--db", "sqlite:" + scratch.file("a.sqlite"), "--operator-token-file", scratch.file("missing")});
     EXPECT_EQ(noToken.exitCode, 1);
-    EXPECT_NE(noToken.output.find("cannot read the operator token file"), std::string::npos) << noToken.output;
+    EXPECT_NE(noToken.output.find("cannot read the operator token file"), std::string::npos)
+        << noToken.output;
 
     const Finished badStore = runServerToEnd({"--db", "sqlite:/proc/no-such-folder/a.sqlite"});
     EXPECT_EQ(badStore.exitCode, 1);
@@ -77,9 +84,9 @@ TEST(ServerProgramTest, HelpBadOptionsAndUnusableFilesEndWithAClearLine) {
 
 TEST(ServerProgramTest, EnvironmentConfiguresARunningServer) {
     ScratchFolder scratch;
-    auto server = ServerProcess::start({}, scratch.file("server.log"),
-                                       {{"BRICKMOOR_SERVER_DB", "sqlite:" + scratch.file("env.sqlite")},
-                                        {"BRICKMOOR_SERVER_HISTORY", "2"}});
+    auto server = ServerProcess::start(
+        {}, scratch.file("server.log"),
+        {{"BRICKMOOR_SERVER_DB", "sqlite:" + scratch.file("env.sqlite")}, {"BRICKMOOR_SERVER_HISTORY", "2"}});
     ASSERT_NE(server, nullptr);
     EXPECT_NE(server->log().find("history 2"), std::string::npos) << server->log();
     EXPECT_EQ(server->stop(), 0);

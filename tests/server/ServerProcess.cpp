@@ -18,7 +18,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // fork + exec of the server with stdout and stderr going to the file at logPath.
-pid_t spawn(const std::vector<std::string>& args, const Environment& environment, const std::string& logPath) {
+pid_t spawn(const std::vector<std::string>& args, const Environment& environment,
+            const std::string& logPath) {
     std::vector<std::string> argv = {BRICKMOOR_SERVER_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
     const pid_t pid = fork();
@@ -29,9 +30,11 @@ pid_t spawn(const std::vector<std::string>& args, const Environment& environment
         dup2(log, STDERR_FILENO);
         close(log);
     }
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : environment)
+        setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     execv(pointers[0], pointers.data());
     _exit(127);
@@ -79,7 +82,8 @@ Finished runServerToEnd(const std::vector<std::string>& args, const Environment&
 }
 
 std::unique_ptr<ServerProcess> ServerProcess::start(const std::vector<std::string>& args,
-                                                    const std::string& logPath, const Environment& environment) {
+                                                    const std::string& logPath,
+                                                    const Environment& environment) {
     std::vector<std::string> all = {"--listen", "127.0.0.1:0"};
     all.insert(all.end(), args.begin(), args.end());
     std::unique_ptr<ServerProcess> process(new ServerProcess(spawn(all, environment, logPath), logPath));
@@ -132,6 +136,8 @@ int ServerProcess::waitForExit() {
     return exitCodeOf(status);
 }
 
-std::string ServerProcess::log() const { return readFile(logPath_); }
+std::string ServerProcess::log() const {
+    return readFile(logPath_);
+}
 
 }  // namespace servertest

@@ -25,7 +25,8 @@ class ServerProcess {
 public:
     // Starts the server with args after "--listen 127.0.0.1:0", its log going to logPath. Null when
     // it does not come up within a few seconds (the log says why).
-    static std::unique_ptr<ServerProcess> start(const std::vector<std::string>& args, const std::string& logPath,
+    static std::unique_ptr<ServerProcess> start(const std::vector<std::string>& args,
+                                                const std::string& logPath,
                                                 const Environment& environment = {});
     // Stops it (SIGTERM) if it still runs.
     ~ServerProcess();

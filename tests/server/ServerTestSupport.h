@@ -95,7 +95,8 @@ protected:
         if (std::FILE* file = std::fopen(path.c_str(), "r")) {
             char buffer[4096];
             std::size_t got;
-            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+                text.append(buffer, got);
             std::fclose(file);
         }
         return text;
