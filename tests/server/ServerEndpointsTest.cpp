@@ -9,6 +9,8 @@
 namespace servertest {
 namespace {
 
+using namespace std::string_literals;
+
 using EndpointsTest = StoreFixture;
 
 std::int64_t epochSeconds() {
@@ -39,7 +41,7 @@ TEST_P(EndpointsTest, AnUploadIsTheNewestVersionAndEachVersionCanBeRead) {
     httplib::Client client = clientOf(*server);
     // Bytes a cipher text and its URL encoding exercise: '+', '=', '/', '&', '%', NUL, high bytes.
     const std::string first = "AbC+/=&%x";
-    const std::string second = std::string("second\0\xff\x80 backup", 18);
+    const std::string second = "second\0\xff\x80 backup"s;
     for (const std::string& data : {first, second}) {
         auto stored = upload(client, "-1234567890", data);
         ASSERT_TRUE(stored);
@@ -64,7 +66,7 @@ TEST_P(EndpointsTest, AnUploadIsTheNewestVersionAndEachVersionCanBeRead) {
     EXPECT_TRUE(std::regex_match(
         history->body,
         std::regex(R"(\[\{"version":1,"receivedAtMs":\d+,"receivedAt":"[-0-9T:.]+Z","size":9\},)"
-                   R"(\{"version":2,"receivedAtMs":\d+,"receivedAt":"[-0-9T:.]+Z","size":18\}\])")))
+                   R"(\{"version":2,"receivedAtMs":\d+,"receivedAt":"[-0-9T:.]+Z","size":16\}\])")))
         << history->body;
 
     for (const char* target :
