@@ -70,6 +70,18 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
         requestStart = Clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    // Refusals the library makes itself (unknown path, declared body over the limit, malformed
+    // request) get a one-line reason like the server's own.
+    http_.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            const char* reason = res.status == 404   ? "not found"
+                                 : res.status == 413 ? "body over the limit"
+                                 : res.status == 414 ? "request target too long"
+                                                     : "bad request";
+            res.set_content(std::string(reason) + "\n", kText);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     http_.set_logger(
         [this](const httplib::Request& req, const httplib::Response& res) { logRequest(req, res); });
     http_.set_exception_handler(
@@ -139,9 +151,7 @@ void GameServer::handleUpload(const httplib::Request& req, httplib::Response& re
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refuse(res, *refusal);
     const BackupUpload& upload = std::get<BackupUpload>(parsed);
 
-    const auto started = Clock::now();
-    const PutResult result = store_.put(upload.userId, upload.data, receivedAtMs);
-    metrics_.observeStoreSeconds(std::chrono::duration<double>(Clock::now() - started).count());
+    const PutResult result = timed([&] { return store_.put(upload.userId, upload.data, receivedAtMs); });
     switch (result.status) {
         case StoreStatus::Ok:
             metrics_.countBackupStored();
@@ -174,9 +184,7 @@ void GameServer::handleGet(const httplib::Request& req, httplib::Response& res) 
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refuse(res, *refusal);
     const OperatorQuery& query = std::get<OperatorQuery>(parsed);
 
-    const auto started = Clock::now();
-    GetResult result = store_.get(query.userId, query.version);
-    metrics_.observeStoreSeconds(std::chrono::duration<double>(Clock::now() - started).count());
+    GetResult result = timed([&] { return store_.get(query.userId, query.version); });
     if (result.status == StoreStatus::NotFound) return answer(res, 404, "no such backup");
     if (result.status != StoreStatus::Ok) return answerStoreFailure(res);
     res.set_header("X-Backup-Version", std::to_string(result.info.version));
@@ -192,9 +200,7 @@ void GameServer::handleHistory(const httplib::Request& req, httplib::Response& r
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refuse(res, *refusal);
     const OperatorQuery& query = std::get<OperatorQuery>(parsed);
 
-    const auto started = Clock::now();
-    const HistoryResult result = store_.history(query.userId);
-    metrics_.observeStoreSeconds(std::chrono::duration<double>(Clock::now() - started).count());
+    const HistoryResult result = timed([&] { return store_.history(query.userId); });
     if (result.status == StoreStatus::NotFound) return answer(res, 404, "no backups for this userId");
     if (result.status != StoreStatus::Ok) return answerStoreFailure(res);
     std::string json = "[";

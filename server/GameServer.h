@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,16 @@ private:
     // False (with the answer set) when the request may not use the operator endpoints.
     bool admitOperator(const httplib::Request& req, httplib::Response& res);
     void logRequest(const httplib::Request& req, const httplib::Response& res);
+
+    // Runs one store call, counting its duration in the metrics.
+    template <typename Call>
+    auto timed(Call&& call) {
+        const auto started = std::chrono::steady_clock::now();
+        auto result = call();
+        metrics_.observeStoreSeconds(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        return result;
+    }
 
     BackupStore& store_;
     std::optional<OperatorToken> token_;

@@ -120,6 +120,7 @@ TEST_P(EndpointsTest, BadBodiesAreRefusedWithAReasonAndStoreNothing) {
         client.Post("/info/set", std::string(4 * 1024 * 1024, 'a'), "application/x-www-form-urlencoded");
     ASSERT_TRUE(oversized);
     EXPECT_EQ(oversized->status, 413);
+    EXPECT_EQ(oversized->body, "body over the limit\n");
 
     httplib::Client fresh = clientOf(*server);
     for (const char* id : {"77", "78"}) {
