@@ -2,7 +2,7 @@
 // fixed time against the real program on SQLite and, when given a database, on PostgreSQL, beside a
 // cpp-httplib handler on the same thread pool that answers without storing: the limit of this
 // machine. Prints throughput and the median and 99th-percentile latency of each.
-//   usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] [--postgresql URL]
+//   usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] [--rounds N] [--postgresql URL]
 #include <httplib.h>
 
 #include <algorithm>
@@ -25,9 +25,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Settings {
-    double seconds = 5;
+    double seconds = 3;
     int clients = 64;
     std::size_t size = 20 * 1024;
+    int rounds = 3;
     std::string postgresqlUrl;
 };
 
@@ -114,15 +115,6 @@ Figures drive(int port, bool post, const Settings& settings, unsigned round) {
     return figures;
 }
 
-void report(const char* target, const char* request, const Figures& figures, const Figures* limit) {
-    std::printf("%-26s %-14s %10.0f %9.2f %9.2f %7ld", target, request, figures.perSecond, figures.p50Ms,
-                figures.p99Ms, figures.errors);
-    if (limit != nullptr && limit->perSecond > 0)
-        std::printf("   %.2fx", figures.perSecond / limit->perSecond);
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
 // The limit: cpp-httplib on the same pool size and keep-alive settings, reading the body and
 // answering at once.
 class NoopServer {
@@ -171,14 +163,27 @@ bool parse(int argc, char** argv, Settings& settings) {
             settings.clients = std::atoi(argv[i + 1]);
         } else if (flag == "--size") {
             settings.size = static_cast<std::size_t>(std::atol(argv[i + 1]));
+        } else if (flag == "--rounds") {
+            settings.rounds = std::atoi(argv[i + 1]);
         } else if (flag == "--postgresql") {
             settings.postgresqlUrl = argv[i + 1];
         } else {
             return false;
         }
     }
-    return argc % 2 == 1 && settings.seconds > 0 && settings.clients > 0 && settings.size > 0;
+    return argc % 2 == 1 && settings.seconds > 0 && settings.clients > 0 && settings.size > 0 &&
+           settings.rounds > 0;
 }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Target {
+    std::string name;
+    int port;
+};
 
 }  // namespace
 
@@ -186,44 +191,64 @@ int main(int argc, char** argv) {
     Settings settings;
     if (!parse(argc, argv, settings)) {
         std::fprintf(stderr,
-                     "usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] "
+                     "usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] [--rounds N] "
                      "[--postgresql URL]\n");
         return 2;
     }
     servertest::ScratchFolder scratch;
-    std::printf("%d clients, %zu-byte backups, %.1f s measured after 0.5 s of warm-up\n", settings.clients,
-                settings.size, settings.seconds);
-    std::printf("%-26s %-14s %10s %9s %9s %7s\n", "target", "request", "per second", "p50 ms", "p99 ms",
-                "errors");
-
-    Figures limitPost;
-    Figures limitTime;
-    {
-        NoopServer noop;
-        limitPost = drive(noop.port(), true, settings, 1);
-        report("no-op cpp-httplib handler", "POST /info/set", limitPost, nullptr);
-        limitTime = drive(noop.port(), false, settings, 1);
-        report("no-op cpp-httplib handler", "GET /time/", limitTime, nullptr);
-    }
-
-    struct Store {
-        const char* name;
-        std::string url;
-    };
-    std::vector<Store> stores = {{"server, SQLite", "sqlite:" + scratch.file("load.sqlite")}};
-    if (!settings.postgresqlUrl.empty()) stores.push_back({"server, PostgreSQL", settings.postgresqlUrl});
-    unsigned round = 2;
-    for (const Store& store : stores) {
-        auto server = servertest::ServerProcess::start(
-            {"--db", store.url}, scratch.file("server-" + std::to_string(round) + ".log"));
-        if (!server) {
-            std::fprintf(stderr, "the server did not start on %s; see its log:\n", store.name);
+    NoopServer noop;
+    std::vector<Target> targets = {{"no-op cpp-httplib handler", noop.port()}};
+    std::vector<std::unique_ptr<servertest::ServerProcess>> servers;
+    std::vector<std::pair<std::string, std::string>> stores = {
+        {"server, SQLite", "sqlite:" + scratch.file("load.sqlite")}};
+    if (!settings.postgresqlUrl.empty()) stores.emplace_back("server, PostgreSQL", settings.postgresqlUrl);
+    for (const auto& [name, url] : stores) {
+        const std::string log = scratch.file("server-" + std::to_string(servers.size()) + ".log");
+        servers.push_back(servertest::ServerProcess::start({"--db", url}, log));
+        if (!servers.back()) {
+            std::fprintf(stderr, "the server did not start on %s\n", name.c_str());
             return 1;
         }
-        const Figures post = drive(server->port(), true, settings, round++);
-        report(store.name, "POST /info/set", post, &limitPost);
-        const Figures time = drive(server->port(), false, settings, round++);
-        report(store.name, "GET /time/", time, &limitTime);
+        targets.push_back({name, servers.back()->port()});
     }
+
+    std::printf(
+        "%d clients, %zu-byte backups; %d rounds of %.1f s per target (after 0.5 s of warm-up each),\n"
+        "the targets taking turns so that each is compared with the limit measured just before it\n",
+        settings.clients, settings.size, settings.rounds, settings.seconds);
+    // figures[request][target][round]; request 0 is the upload, 1 the time.
+    std::vector<std::vector<std::vector<Figures>>> figures(2,
+                                                           std::vector<std::vector<Figures>>(targets.size()));
+    unsigned drives = 0;
+    for (int round = 0; round < settings.rounds; ++round) {
+        for (int request = 0; request < 2; ++request) {
+            for (std::size_t target = 0; target < targets.size(); ++target) {
+                figures[request][target].push_back(
+                    drive(targets[target].port, request == 0, settings, ++drives));
+            }
+        }
+    }
+
+    std::printf("%-26s %-14s %10s %9s %9s %7s %8s\n", "target", "request", "per second", "p50 ms", "p99 ms",
+                "errors", "vs limit");
+    for (int request = 0; request < 2; ++request) {
+        for (std::size_t target = 0; target < targets.size(); ++target) {
+            std::vector<double> perSecond, p50, p99, ratio;
+            long errors = 0;
+            for (int round = 0; round < settings.rounds; ++round) {
+                const Figures& got = figures[request][target][round];
+                perSecond.push_back(got.perSecond);
+                p50.push_back(got.p50Ms);
+                p99.push_back(got.p99Ms);
+                errors += got.errors;
+                const double limit = figures[request][0][round].perSecond;
+                ratio.push_back(limit > 0 ? got.perSecond / limit : 0);
+            }
+            std::printf("%-26s %-14s %10.0f %9.2f %9.2f %7ld %7.2fx\n", targets[target].name.c_str(),
+                        request == 0 ? "POST /info/set" : "GET /time/", median(perSecond), median(p50),
+                        median(p99), errors, median(ratio));
+        }
+    }
+    std::printf("(medians over the rounds; errors summed)\n");
     return 0;
 }
