@@ -1,6 +1,7 @@
 // brickmoor-server: the game's clock and its players' profile backups over HTTP.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,12 @@ int main(int argc, char** argv) {
         if (!token) {
             logLine(error);
             return 1;
+        }
+        struct stat info {};
+        if (stat(options.operatorTokenFile.c_str(), &info) == 0 &&
+            (info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+            logFormat("warning: other users can read the operator token file %s (chmod 600 it)",
+                      options.operatorTokenFile.c_str());
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -59,6 +60,7 @@ protected:
         ASSERT_NE(file, nullptr);
         std::fprintf(file, "%s\n", kOperatorToken);
         std::fclose(file);
+        chmod(tokenFile_.c_str(), 0600);
         if (GetParam() == StoreKind::SQLite) {
             databaseUrl_ = "sqlite:" + scratch_.file("backups.sqlite");
             return;
