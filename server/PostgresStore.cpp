@@ -133,9 +133,21 @@ PostgresStore::~PostgresStore() {
 }
 
 PGconn* PostgresStore::connect() {
-    PGconn* connection = PQconnectdb(url_.c_str());
+    // A bounded wait for an unreachable database unless the URL says otherwise: keywords before
+    // "dbname" are overridden by what the expanded URL sets.
+    const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {"10", url_.c_str(), nullptr};
+    PGconn* connection = PQconnectdbParams(keywords, values, 1);
     if (PQstatus(connection) != CONNECTION_OK) {
         logFormat("postgresql: cannot connect: %s", oneLine(PQerrorMessage(connection)).c_str());
+        PQfinish(connection);
+        return nullptr;
+    }
+    // A stalled database fails requests after a while instead of holding request threads forever.
+    Result timeout(PQexec(connection, "SET statement_timeout = 10000"));
+    if (!timeout || PQresultStatus(timeout.get()) != PGRES_COMMAND_OK) {
+        logFormat("postgresql: cannot set a statement timeout: %s",
+                  oneLine(PQerrorMessage(connection)).c_str());
         PQfinish(connection);
         return nullptr;
     }

@@ -195,21 +195,23 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
     const std::string& userId = *pending.userId;
     const std::int64_t windowStart = pending.receivedAtMs - kRateWindowMs;
     Statement& count = countRecent_->begin().bind(1, userId).bind(2, windowStart);
-    if (count.step() != SQLITE_ROW) {
+    const bool counted = count.step() == SQLITE_ROW;
+    const std::int64_t recent = counted ? sqlite3_column_int64(count.handle, 0) : 0;
+    count.begin();
+    if (!counted) {
         logSqlite(writer_, "count recent uploads");
         return {StoreStatus::Unavailable, 0};
     }
-    if (sqlite3_column_int64(count.handle, 0) >= limits_.uploadsPerMinute)
-        return {StoreStatus::RateLimited, 0};
-    count.begin();
+    if (recent >= limits_.uploadsPerMinute) return {StoreStatus::RateLimited, 0};
 
     Statement& next = nextVersion_->begin().bind(1, userId);
-    if (next.step() != SQLITE_ROW) {
+    const bool numbered = next.step() == SQLITE_ROW;
+    const std::int64_t version = numbered ? sqlite3_column_int64(next.handle, 0) : 0;
+    next.begin();
+    if (!numbered) {
         logSqlite(writer_, "number the version");
         return {StoreStatus::Unavailable, 0};
     }
-    const std::int64_t version = sqlite3_column_int64(next.handle, 0);
-    next.begin();
 
     const bool written =
         insertBackup_->begin()

@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::unique_ptr<BackupStore> store = openStore(options.databaseUrl, StoreLimits{options.history, 30});
+    StoreLimits limits;
+    limits.history = options.history;
+    std::unique_ptr<BackupStore> store = openStore(options.databaseUrl, limits);
     if (!store) {
         logLine("cannot open the store; stopping");
         return 1;

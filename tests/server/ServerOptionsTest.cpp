@@ -80,6 +80,12 @@ TEST(ServerProgramTest, HelpBadOptionsAndUnusableFilesEndWithAClearLine) {
     const Finished badStore = runServerToEnd({"--db", "sqlite:/proc/no-such-folder/a.sqlite"});
     EXPECT_EQ(badStore.exitCode, 1);
     EXPECT_NE(badStore.output.find("cannot open the store"), std::string::npos) << badStore.output;
+
+    const Finished noDatabase = runServerToEnd({"--db", "postgresql://brickmoor:hunter2@127.0.0.1:1/none"});
+    EXPECT_EQ(noDatabase.exitCode, 1);
+    EXPECT_NE(noDatabase.output.find("postgresql: cannot connect"), std::string::npos) << noDatabase.output;
+    EXPECT_EQ(noDatabase.output.find("hunter2"), std::string::npos)
+        << "the URL's password must not be logged";
 }
 
 TEST(ServerProgramTest, EnvironmentConfiguresARunningServer) {
