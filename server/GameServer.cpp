@@ -1,5 +1,7 @@
 #include "server/GameServer.h"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <variant>
 
@@ -63,6 +65,12 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
     // The head and the body of an answer go out as separate writes; without this, Nagle's algorithm
     // holds the second until the client's delayed acknowledgement (tens of milliseconds).
     http_.set_tcp_nodelay(true);
+    // The library's default also sets SO_REUSEPORT, which lets a second server bind the same port
+    // and silently take half the traffic; a taken port must be refused instead.
+    http_.set_socket_options([](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     http_.set_keep_alive_max_count(1000);
     // Short: an idle keep-alive connection holds a worker thread, and stopping waits for it.
     http_.set_keep_alive_timeout(2);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -17,7 +18,8 @@ namespace {
 
 using namespace gameserver;
 
-std::string storeKind(const std::string& url) {
+// What the start-up line names as the store: a PostgreSQL URL may hold a password, so only its kind.
+std::string storeForLog(const std::string& url) {
     return url.rfind("sqlite:", 0) == 0 ? url : "postgresql";
 }
 
@@ -76,21 +78,24 @@ int main(int argc, char** argv) {
     GameServer server(*store, std::move(token), options.threads);
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
-        logFormat("cannot listen on %s:%d", hostForUrl(options.host).c_str(), options.port);
+        logFormat("cannot listen on %s:%d (the port is taken, or the host is not an address of this machine)",
+                  hostForUrl(options.host).c_str(), options.port);
         return 1;
     }
     logFormat("listening on http://%s:%d (store %s, history %d, operator endpoints %s)",
-              hostForUrl(options.host).c_str(), port, storeKind(options.databaseUrl).c_str(), options.history,
-              options.operatorTokenFile.empty() ? "off" : "on");
+              hostForUrl(options.host).c_str(), port, storeForLog(options.databaseUrl).c_str(),
+              options.history, options.operatorTokenFile.empty() ? "off" : "on");
 
+    std::atomic<bool> serving{true};
     std::thread signalWatcher([&] {
         int received = 0;
         sigwait(&stopSignals, &received);
-        if (received == SIGINT || received == SIGTERM) logFormat("stopping on signal %d", received);
+        if (serving) logFormat("stopping on signal %d", received);
         server.stop();
     });
     const bool served = server.run();
     // Wakes the watcher when serving ended by itself; after a signal this one is simply never taken.
+    serving = false;
     pthread_kill(signalWatcher.native_handle(), SIGTERM);
     signalWatcher.join();
     logLine("stopped");

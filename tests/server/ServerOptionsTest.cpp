@@ -88,6 +88,17 @@ TEST(ServerProgramTest, HelpBadOptionsAndUnusableFilesEndWithAClearLine) {
         << "the URL's password must not be logged";
 }
 
+TEST(ServerProgramTest, ATakenPortIsRefusedClearly) {
+    ScratchFolder scratch;
+    auto first =
+        ServerProcess::start({"--db", "sqlite:" + scratch.file("a.sqlite")}, scratch.file("first.log"));
+    ASSERT_NE(first, nullptr);
+    const std::string taken = "127.0.0.1:" + std::to_string(first->port());
+    const Finished second = runServerToEnd({"--listen", taken, "--db", "sqlite:" + scratch.file("b.sqlite")});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.output.find("cannot listen on " + taken), std::string::npos) << second.output;
+}
+
 TEST(ServerProgramTest, EnvironmentConfiguresARunningServer) {
     ScratchFolder scratch;
     auto server = ServerProcess::start(
