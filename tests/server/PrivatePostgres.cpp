@@ -1,13 +1,18 @@
 #include "server/PrivatePostgres.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,11 +37,11 @@ std::string commandOutput(const char* command) {
     return out;
 }
 
-// The folder holding initdb and pg_ctl: pg_config's, else the newest Debian one.
+// The folder holding initdb and postgres: pg_config's, else the newest Debian one.
 std::string findBinDir() {
     namespace fs = std::filesystem;
     const std::string fromConfig = commandOutput("pg_config --bindir 2>/dev/null");
-    if (!fromConfig.empty() && fs::exists(fromConfig + "/initdb") && fs::exists(fromConfig + "/pg_ctl")) {
+    if (!fromConfig.empty() && fs::exists(fromConfig + "/initdb") && fs::exists(fromConfig + "/postgres")) {
         return fromConfig;
     }
     std::string newest;
@@ -60,25 +65,40 @@ int freePort() {
     return ntohs(address.sin_port);
 }
 
-// Runs a PostgreSQL tool in folder (as the postgres user when we are root), its output appended to
-// folder/tools.log. True when it exits with 0.
-bool runTool(const std::string& folder, std::vector<std::string> argv) {
-    if (geteuid() == 0) argv.insert(argv.begin(), {"/usr/sbin/runuser", "-u", "postgres", "--"});
+// Starts a PostgreSQL program in folder, its output appended to folder/log (the name given). When we
+// are root it runs as the postgres user (PostgreSQL refuses root). With dieWithUs, the kernel sends
+// it SIGINT (fast shutdown) should the test program end without stopping it, say by a crash.
+pid_t spawnTool(const std::string& folder, const std::string& logName, std::vector<std::string> argv,
+                bool dieWithUs) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(126);
-        FILE* log = std::fopen((folder + "/tools.log").c_str(), "a");
-        if (log != nullptr) {
-            dup2(fileno(log), STDOUT_FILENO);
-            dup2(fileno(log), STDERR_FILENO);
+    if (pid != 0) return pid;
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    if (geteuid() == 0) {
+        const passwd* postgres = getpwnam("postgres");
+        if (postgres == nullptr || setgroups(0, nullptr) != 0 || setgid(postgres->pw_gid) != 0 ||
+            setuid(postgres->pw_uid) != 0) {
+            _exit(126);
         }
-        std::vector<char*> pointers;
-        for (std::string& arg : argv)
-            pointers.push_back(arg.data());
-        pointers.push_back(nullptr);
-        execv(pointers[0], pointers.data());
-        _exit(127);
     }
+    // Set after the change of user, which would clear it.
+    if (dieWithUs && (prctl(PR_SET_PDEATHSIG, SIGINT) != 0 || getppid() != parent)) _exit(126);
+    const int log = open((folder + "/" + logName).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (log >= 0) {
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
+        close(log);
+    }
+    std::vector<char*> pointers;
+    for (std::string& arg : argv)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    execv(pointers[0], pointers.data());
+    _exit(127);
+}
+
+bool runTool(const std::string& folder, std::vector<std::string> argv) {
+    const pid_t pid = spawnTool(folder, "tools.log", std::move(argv), false);
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -137,7 +157,8 @@ bool PrivatePostgres::installed() {
 bool PrivatePostgres::start(std::string& error) {
     binDir_ = findBinDir();
     if (binDir_.empty()) {
-        error = "PostgreSQL server programs (initdb, pg_ctl) are not installed; scripts/setup installs them";
+        error =
+            "PostgreSQL server programs (initdb, postgres) are not installed; scripts/setup installs them";
         return false;
     }
     if (geteuid() == 0 && getpwnam("postgres") == nullptr) {
@@ -164,14 +185,23 @@ bool PrivatePostgres::start(std::string& error) {
         error = "initdb failed: " + readLog(folder_ + "/tools.log");
         return false;
     }
-    const std::string serverOptions = "-p " + std::to_string(port_) + " -k " + folder_ +
-                                      " -c listen_addresses=127.0.0.1 -c max_connections=200";
-    if (!runTool(folder_, {binDir_ + "/pg_ctl", "-D", data, "-l", folder_ + "/server.log", "-o",
-                           serverOptions, "-w", "-t", "30", "start"})) {
-        error = "pg_ctl start failed: " + readLog(folder_ + "/tools.log") + readLog(folder_ + "/server.log");
-        return false;
+    serverPid_ = spawnTool(folder_, "server.log",
+                           {binDir_ + "/postgres", "-D", data, "-p", std::to_string(port_), "-k", folder_,
+                            "-c", "listen_addresses=127.0.0.1", "-c", "max_connections=200"},
+                           true);
+    const std::string ping =
+        "host=127.0.0.1 port=" + std::to_string(port_) + " user=postgres dbname=postgres";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (PQping(ping.c_str()) != PQPING_OK) {
+        int status = 0;
+        if (waitpid(serverPid_, &status, WNOHANG) == serverPid_ ||
+            std::chrono::steady_clock::now() > deadline) {
+            serverPid_ = 0;
+            error = "PostgreSQL did not start: " + readLog(folder_ + "/server.log");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    running_ = true;
     return true;
 }
 
@@ -180,9 +210,11 @@ PrivatePostgres::~PrivatePostgres() {
 }
 
 void PrivatePostgres::stop() {
-    if (running_)
-        runTool(folder_, {binDir_ + "/pg_ctl", "-D", folder_ + "/data", "-m", "fast", "-w", "stop"});
-    running_ = false;
+    if (serverPid_ != 0) {
+        kill(serverPid_, SIGINT);
+        waitpid(serverPid_, nullptr, 0);
+        serverPid_ = 0;
+    }
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     folder_.clear();

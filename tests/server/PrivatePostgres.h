@@ -1,7 +1,10 @@
-// A private PostgreSQL server for the tests of one test program: initdb and pg_ctl in a scratch
-// folder on a free loopback port (run as the postgres user when the tests run as root), started on
-// first use and removed when the program ends. Each test takes a fresh database of its own.
+// A private PostgreSQL server for the tests of one test program: initdb and the server itself in a
+// scratch folder on a free loopback port (as the postgres user when the tests run as root), started on
+// first use, stopped by its process id and removed when the program ends (and stopped by the kernel
+// should the program crash). Each test takes a fresh database of its own.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -12,7 +15,7 @@ public:
     // The running server, or null when it cannot run here (the reason is in skipReason()).
     static PrivatePostgres* shared();
     static const std::string& skipReason();
-    // Whether initdb and pg_ctl are here at all: when they are, a server that does not start is a
+    // Whether initdb and postgres are here at all: when they are, a server that does not start is a
     // failure, not a reason to skip.
     static bool installed();
 
@@ -32,7 +35,7 @@ private:
     std::string binDir_;
     std::string folder_;
     int port_ = 0;
-    bool running_ = false;
+    pid_t serverPid_ = 0;
     int databases_ = 0;
 };
 

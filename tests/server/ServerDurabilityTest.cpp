@@ -79,12 +79,10 @@ class TwoInstancesTest : public StoreFixture {};
 
 TEST_P(TwoInstancesTest, ShareOnePostgresqlDatabaseWithoutLosingOrReorderingVersions) {
     // Both start at once: creating the schema must be safe side by side.
-    std::unique_ptr<ServerProcess> first;
-    std::thread starter([&] { first = startServer({"--history", "100"}); });
-    auto second = startServer({"--history", "100"});
-    starter.join();
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
+    auto first = launchServer({"--history", "100"});
+    auto second = launchServer({"--history", "100"});
+    ASSERT_TRUE(first->waitUntilListening()) << first->log();
+    ASSERT_TRUE(second->waitUntilListening()) << second->log();
 
     constexpr int kIds = 6;
     constexpr int kWritersPerInstance = 4;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +23,12 @@ pid_t spawn(const std::vector<std::string>& args, const Environment& environment
             const std::string& logPath) {
     std::vector<std::string> argv = {BRICKMOOR_SERVER_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    // A test program that crashes takes its servers with it. (The signal comes when the forking
+    // thread ends, so servers are started from the thread that runs the test.)
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(126);
     const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (log >= 0) {
         dup2(log, STDOUT_FILENO);
@@ -84,27 +89,37 @@ Finished runServerToEnd(const std::vector<std::string>& args, const Environment&
 std::unique_ptr<ServerProcess> ServerProcess::start(const std::vector<std::string>& args,
                                                     const std::string& logPath,
                                                     const Environment& environment) {
+    std::unique_ptr<ServerProcess> process = launch(args, logPath, environment);
+    return process->waitUntilListening() ? std::move(process) : nullptr;
+}
+
+std::unique_ptr<ServerProcess> ServerProcess::launch(const std::vector<std::string>& args,
+                                                     const std::string& logPath,
+                                                     const Environment& environment) {
     std::vector<std::string> all = {"--listen", "127.0.0.1:0"};
     all.insert(all.end(), args.begin(), args.end());
-    std::unique_ptr<ServerProcess> process(new ServerProcess(spawn(all, environment, logPath), logPath));
+    return std::unique_ptr<ServerProcess>(new ServerProcess(spawn(all, environment, logPath), logPath));
+}
+
+bool ServerProcess::waitUntilListening() {
     static const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
         std::smatch match;
-        const std::string log = process->log();
-        if (std::regex_search(log, match, listening)) {
-            process->port_ = std::stoi(match[1]);
-            return process;
+        const std::string text = log();
+        if (std::regex_search(text, match, listening)) {
+            port_ = std::stoi(match[1]);
+            return true;
         }
         int status = 0;
-        if (waitpid(process->pid_, &status, WNOHANG) == process->pid_) {
-            process->pid_ = 0;
-            return nullptr;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            return false;
         }
         std::this_thread::sleep_for(2ms);
     }
-    process->kill();
-    return nullptr;
+    kill();
+    return false;
 }
 
 ServerProcess::~ServerProcess() {

@@ -23,11 +23,16 @@ Finished runServerToEnd(const std::vector<std::string>& args, const Environment&
 
 class ServerProcess {
 public:
-    // Starts the server with args after "--listen 127.0.0.1:0", its log going to logPath. Null when
-    // it does not come up within a few seconds (the log says why).
+    // Starts the server with args after "--listen 127.0.0.1:0", its log going to logPath, and waits
+    // until it names its port. Null when it does not come up within a few seconds (the log says why).
     static std::unique_ptr<ServerProcess> start(const std::vector<std::string>& args,
                                                 const std::string& logPath,
                                                 const Environment& environment = {});
+    // The same in two steps, so that several servers can start at once.
+    static std::unique_ptr<ServerProcess> launch(const std::vector<std::string>& args,
+                                                 const std::string& logPath,
+                                                 const Environment& environment = {});
+    bool waitUntilListening();
     // Stops it (SIGTERM) if it still runs.
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;

@@ -77,12 +77,19 @@ protected:
     // The server on this test's store with the operator token configured, plus extra arguments.
     std::unique_ptr<ServerProcess> startServer(const std::vector<std::string>& extra = {},
                                                const Environment& environment = {}) {
+        std::unique_ptr<ServerProcess> server = launchServer(extra, environment);
+        if (server->waitUntilListening()) return server;
+        ADD_FAILURE() << "the server did not start:\n" << server->log();
+        return nullptr;
+    }
+
+    // The same, without waiting for it to listen.
+    std::unique_ptr<ServerProcess> launchServer(const std::vector<std::string>& extra = {},
+                                                const Environment& environment = {}) {
         std::vector<std::string> args = {"--db", databaseUrl_, "--operator-token-file", tokenFile_};
         args.insert(args.end(), extra.begin(), extra.end());
-        const std::string log = scratch_.file("server-" + std::to_string(++servers_) + ".log");
-        std::unique_ptr<ServerProcess> server = ServerProcess::start(args, log, environment);
-        EXPECT_NE(server, nullptr) << readLog(log);
-        return server;
+        return ServerProcess::launch(args, scratch_.file("server-" + std::to_string(++servers_) + ".log"),
+                                     environment);
     }
 
     static httplib::Client clientOf(const ServerProcess& server) {
