@@ -1,11 +1,6 @@
 #include "engine/services/HttpClient.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,135 +13,32 @@
 #include <vector>
 
 #include "engine/app/Director.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// A small HTTP/1.1 server on 127.0.0.1 and an ephemeral port, one connection at a time:
+// The test server's routes:
 //   /echo  200 with the method, the X-Test and Content-Type headers and the body, one per line
 //   /fail  500 "oops"      /empty  200 with no body      /hang  reads the request, never answers
-class TestServer {
+class TestServer : public LoopbackHttpServer {
 public:
-    TestServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~TestServer() {
-        stop_ = true;
-        thread_.join();
-        for (int fd : hanging_)
-            ::close(fd);
-        ::close(listener_);
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
-    int requestsSeen() const { return requests_.load(); }
+    TestServer() : LoopbackHttpServer(route) {}
+    std::string url(const std::string& path) const { return baseUrl() + path; }
+    int requestsSeen() const { return static_cast<int>(requests().size()); }
 
 private:
-    void serve() {
-        while (!stop_) {
-            pollfd wait{listener_, POLLIN, 0};
-            if (::poll(&wait, 1, 20) <= 0) continue;
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd >= 0) handle(fd);
-        }
+    static Reply route(const Request& request) {
+        if (request.path == "/hang") return {0, {}, true};
+        if (request.path == "/echo")
+            return {200, request.method + "\n" + request.header("X-Test") + "\n" + request.contentType +
+                             "\n" + request.body};
+        if (request.path == "/fail") return {500, "oops"};
+        if (request.path == "/empty") return {200, {}};
+        return {404, {}};
     }
-
-    static std::string header(const std::string& head, const std::string& name) {
-        const size_t at = head.find("\r\n" + name + ": ");
-        if (at == std::string::npos) return {};
-        const size_t start = at + name.size() + 4;
-        return head.substr(start, head.find("\r\n", start) - start);
-    }
-
-    void handle(int fd) {
-        std::string data;
-        char buffer[4096];
-        auto deadline = std::chrono::steady_clock::now() + 2s;
-        size_t headEnd;
-        while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
-            if (!readSome(fd, buffer, sizeof buffer, data, deadline)) return closeQuietly(fd);
-        }
-        const std::string head = data.substr(0, headEnd);
-        const std::string contentLength = header(head, "Content-Length");
-        const size_t bodyLength = contentLength.empty() ? 0 : std::stoul(contentLength);
-        while (data.size() < headEnd + 4 + bodyLength) {
-            if (!readSome(fd, buffer, sizeof buffer, data, deadline)) return closeQuietly(fd);
-        }
-        ++requests_;
-        const std::string method = head.substr(0, head.find(' '));
-        const size_t pathStart = method.size() + 1;
-        const std::string path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
-        if (path == "/hang") {
-            hanging_.push_back(fd);
-            return;
-        }
-        int status = 200;
-        std::string body;
-        if (path == "/echo") {
-            body = method + "\n" + header(head, "X-Test") + "\n" + header(head, "Content-Type") + "\n" +
-                   data.substr(headEnd + 4, bodyLength);
-        } else if (path == "/fail") {
-            status = 500;
-            body = "oops";
-        } else if (path != "/empty") {
-            status = 404;
-        }
-        const std::string response = "HTTP/1.1 " + std::to_string(status) +
-                                     " X\r\nContent-Length: " + std::to_string(body.size()) +
-                                     "\r\nConnection: close\r\n\r\n" + body;
-        ssize_t sent = ::send(fd, response.data(), response.size(), MSG_NOSIGNAL);
-        (void)sent;
-        closeQuietly(fd);
-    }
-
-    bool readSome(int fd, char* buffer, size_t size, std::string& data,
-                  std::chrono::steady_clock::time_point deadline) {
-        while (std::chrono::steady_clock::now() < deadline && !stop_) {
-            pollfd wait{fd, POLLIN, 0};
-            if (::poll(&wait, 1, 20) <= 0) continue;
-            const ssize_t got = ::recv(fd, buffer, size, 0);
-            if (got <= 0) return false;
-            data.append(buffer, static_cast<size_t>(got));
-            return true;
-        }
-        return false;
-    }
-
-    static void closeQuietly(int fd) { ::close(fd); }
-
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::atomic<int> requests_{0};
-    std::vector<int> hanging_;
-    std::thread thread_;
 };
-
-// A port with nothing listening on it.
-int refusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 struct Completion {
     eng::HttpResponse response;
@@ -232,7 +124,7 @@ TEST_F(HttpClientTest, FailuresAreReportedWithStatusAndError) {
         {"error status", server.url("/fail"), 5.0, false, 500, "oops"},
         {"empty body", server.url("/empty"), 5.0, true, 200, ""},
         {"no answer", server.url("/hang"), 0.3, false, 0, ""},
-        {"refused", "http://127.0.0.1:" + std::to_string(refusedPort()) + "/time/", 5.0, false, 0, ""},
+        {"refused", LoopbackHttpServer::refusedUrl() + "/time/", 5.0, false, 0, ""},
         {"not http", "file:///etc/hostname", 5.0, false, 0, ""},
     };
     for (const Case& c : cases) {

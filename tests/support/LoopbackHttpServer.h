@@ -24,6 +24,10 @@ public:
         std::string path;
         std::string contentType;
         std::string body;
+        std::string head;  // the request line and headers as received
+
+        // The value of a header, or empty text.
+        std::string header(const std::string& name) const { return headerIn(head, name); }
     };
     struct Reply {
         int status = 200;
@@ -85,7 +89,7 @@ private:
         }
     }
 
-    static std::string header(const std::string& head, const std::string& name) {
+    static std::string headerIn(const std::string& head, const std::string& name) {
         const size_t at = head.find("\r\n" + name + ": ");
         if (at == std::string::npos) return {};
         const size_t start = at + name.size() + 4;
@@ -100,7 +104,7 @@ private:
             if (!readSome(fd, data, deadline)) return (void)::close(fd);
         }
         const std::string head = data.substr(0, headEnd);
-        const std::string contentLength = header(head, "Content-Length");
+        const std::string contentLength = headerIn(head, "Content-Length");
         const size_t bodyLength = contentLength.empty() ? 0 : std::stoul(contentLength);
         while (data.size() < headEnd + 4 + bodyLength) {
             if (!readSome(fd, data, deadline)) return (void)::close(fd);
@@ -109,8 +113,9 @@ private:
         request.method = head.substr(0, head.find(' '));
         const size_t pathStart = request.method.size() + 1;
         request.path = head.substr(pathStart, head.find(' ', pathStart) - pathStart);
-        request.contentType = header(head, "Content-Type");
+        request.contentType = headerIn(head, "Content-Type");
         request.body = data.substr(headEnd + 4, bodyLength);
+        request.head = head;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(request);
