@@ -274,3 +274,14 @@ TEST_F(HudTest, TheOneSecondTickLightsTheMissionShopAndManageMarks) {
     EXPECT_EQ(scene_->getTopButtonAlarm("AMMO")->isVisible(),
               scene_->getAmmoUpgradeAlarm() || scene_->getPartUpgradeAlarm());
 }
+
+TEST_F(HudTest, TheInfoButtonShowsTheSelectedSlotsWeaponInItsDetail) {
+    const int slot = 2;
+    ASSERT_NE(user()->getAmmoSlotUniqueIndex(slot), 0) << "a new player's second slot holds a pistol";
+    scene_->onClick_AmmoNode(scene_->getAmmoNode(slot)->getCell());
+    scene_->onClick_SelectInfo(nullptr);
+    PopupBase* detail = scene_->getPopup("PopupItemInfo");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(scene_->popups.front(), detail);
+}
