@@ -149,11 +149,12 @@ TEST_F(HudTest, DrawerPicksEquipUnequipAndRefuseWeaponsInOtherSlotsAndSecondPart
 }
 
 TEST_F(HudTest, BackKeyHidesTheMostRecentPopupFirst) {
-    PopupBase* inventory = addScreen("PopupInven");
-    PopupBase* item = addScreen("PopupItemInfo");
+    // Two screens of the kind the inventory and its item detail are, one opened over the other.
+    PopupBase* inventory = addScreen("TestList");
+    PopupBase* item = addScreen("TestDetail");
     inventory->showPopup();
     item->showPopup();
-    EXPECT_EQ(scene_->getPopup("PopupItemInfo"), item);
+    EXPECT_EQ(scene_->getPopup("TestDetail"), item);
     pressBack();
     EXPECT_FALSE(item->isVisible());
     EXPECT_TRUE(inventory->isVisible());
@@ -165,9 +166,9 @@ TEST_F(HudTest, BackKeyHidesTheMostRecentPopupFirst) {
 }
 
 TEST_F(HudTest, HidingEveryPopupReachesEachVisibleOneAlthoughHidingReordersTheList) {
-    PopupBase* a = addScreen("PopupShop");
-    PopupBase* b = addScreen("PopupMission");
-    PopupBase* c = addScreen("PopupOption");
+    PopupBase* a = addScreen("TestA");
+    PopupBase* b = addScreen("TestB");
+    PopupBase* c = addScreen("TestC");
     a->showPopup();
     b->showPopup();
     c->showPopup();
