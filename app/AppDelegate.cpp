@@ -6,6 +6,7 @@
 #include "platform/DesktopDeviceId.h"
 #include "platform/DesktopHost.h"
 #include "profile/UserInfo.h"
+#include "screens/RewardedAdFlow.h"
 #include "services/KvAds.h"
 #include "services/SoundMgr.h"
 
@@ -71,10 +72,14 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
     SoundMgr::Resume();
-    if (!backgroundFlag) return;
-    backgroundFlag = false;
-    if (!UserInfo::Instance()->getAdsView() && GameScene::Instance())
-        GameScene::Instance()->sendServerTime({});
+    if (backgroundFlag) {
+        backgroundFlag = false;
+        if (!UserInfo::Instance()->getAdsView() && GameScene::Instance())
+            GameScene::Instance()->sendServerTime({});
+    }
+    // Only after the check above: a video whose own screen sent the game away has closed by now, so
+    // its loading popup goes and the "ad on screen" flag clears, without a second time request.
+    RewardedAdFlow::OnEnterForeground();
 }
 
 void AppDelegate::applicationWillTerminate() {

@@ -33,8 +33,12 @@
 #include "screens/PopupGradeUp.h"
 #include "screens/PopupInven.h"
 #include "screens/PopupItemInfo.h"
+#include "screens/PopupMission.h"
+#include "screens/PopupMode.h"
+#include "screens/PopupOption.h"
 #include "screens/PopupReward.h"
 #include "screens/PopupSelect.h"
+#include "screens/PopupShop.h"
 #include "services/KvNative.h"
 #include "services/SoundMgr.h"
 #include "ui/CellItem.h"
@@ -808,10 +812,10 @@ void GameScene::initStageCheckPanel() {
 }
 
 void GameScene::initPopup() {
-    // The screen popups are created here, in their stacking order, as their classes are built. Until a
-    // screen exists, the button that opens it says so (showMissingScreen).
-    PopupBase* const screens[] = {PopupItemInfo::create(), PopupInven::create(), PopupGradeUp::create(),
-                                  PopupSelect::create(), PopupReward::create()};
+    // The screen popups, in their stacking order.
+    PopupBase* const screens[] = {PopupItemInfo::create(), PopupInven::create(),  PopupGradeUp::create(),
+                                  PopupSelect::create(),   PopupShop::create(),   PopupReward::create(),
+                                  PopupMode::create(),     PopupOption::create(), PopupMission::create()};
     for (PopupBase* popup : screens) {
         if (!popup) continue;
         popup->setPosition({0, 0});

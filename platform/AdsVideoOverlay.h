@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/base/Rect.h"
@@ -18,8 +19,9 @@ namespace platform {
 
 class AdsVideoOverlay : public AdsVideoPresenter {
 public:
-    // Above every popup of the game.
-    static constexpr int kZOrder = 1 << 20;
+    // Above everything the game draws, its system popups included (the game's loading popup waits
+    // beneath a video, and must not cover or block the skip button).
+    static constexpr int kZOrder = std::numeric_limits<int>::max();
     static constexpr const char* kFontFile = "fonts/SeoulNamsanB.ttf";
 
     AdsVideoOverlay();

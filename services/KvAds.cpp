@@ -50,21 +50,21 @@ void KvAds::setLoaded(Type type, bool loaded) {
     loaded_[type] = loaded;
 }
 
-void KvAds::Play(std::function<void(bool)> callback) {
-    if (!isLoaded()) return;
+bool KvAds::Play(std::function<void(bool)> callback) {
+    if (!isLoaded()) return false;
     Type type;
     if (eng::Random::rangeInt(1, 2) == 1) {
         type = isLoaded(AdMob) ? AdMob : UnityAds;
     } else {
         type = isLoaded(UnityAds) ? UnityAds : AdMob;
     }
-    Play(type, std::move(callback));
+    return Play(type, std::move(callback));
 }
 
-void KvAds::Play(Type type, std::function<void(bool)> callback) {
+bool KvAds::Play(Type type, std::function<void(bool)> callback) {
     reward_ = false;
     callback_ = std::move(callback);
-    platform::AdsPackage::instance().play(GetNetworkName(type), GetPlacementName(type));
+    return platform::AdsPackage::instance().play(GetNetworkName(type), GetPlacementName(type));
 }
 
 void KvAds::onAdAction(const std::string& network, const std::string& placement, int action) {

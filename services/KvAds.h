@@ -24,10 +24,11 @@ public:
     bool isLoaded(Type type) const;
     void setLoaded(Type type, bool loaded);
     // Plays from a ready network picked at random; with none ready nothing happens and the callback
-    // is never called.
-    void Play(std::function<void(bool)> callback);
-    // Plays from that network; the callback replaces any pending one.
-    void Play(Type type, std::function<void(bool)> callback);
+    // is never called. False when no video was started: none ready, or the package refused to play.
+    bool Play(std::function<void(bool)> callback);
+    // Plays from that network; the callback replaces any pending one. False when the package refused
+    // to play, so no close will come for this callback.
+    bool Play(Type type, std::function<void(bool)> callback);
 
     void onAdAction(const std::string& network, const std::string& placement, int action) override;
     void onRewardAction(const std::string& network, const std::string& placement, int amount,

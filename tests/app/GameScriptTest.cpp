@@ -44,13 +44,14 @@ protected:
 
 TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
     launch(LoopbackHttpServer::refusedUrl());
-    rapidjson::Document state = run("advance 5\ntap-node SHOP\nframes 1\nkey back\nframes 1\nstate STATE\n");
+    rapidjson::Document state =
+        run("advance 5\ntap-node SHOP\nframes 1\nkey back\nframes 1\nkey back\nframes 1\nstate STATE\n");
     const char* fields[] = {"frame",   "seconds",     "stage",        "wall",           "goods",
                             "enemies", "projectiles", "slots",        "popups",         "defaultPopup",
                             "toasts",  "storage",     "dieCountdown", "stageClearTime", "serverTimeReceived"};
     for (const char* field : fields)
         EXPECT_TRUE(state.HasMember(field)) << field;
-    EXPECT_NEAR(state["seconds"].GetDouble(), 5.0 + 3.0 / 60, 0.05);
+    EXPECT_NEAR(state["seconds"].GetDouble(), 5.0 + 5.0 / 60, 0.05);
     EXPECT_EQ(state["stage"]["level"].GetInt(), 1);
     EXPECT_EQ(state["stage"]["mode"].GetInt(), 1);
     EXPECT_GT(state["enemies"].GetInt(), 0);
@@ -58,9 +59,9 @@ TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
     ASSERT_EQ(state["slots"].Size(), 5u);
     EXPECT_EQ(state["storage"]["ammo"][0].GetInt(), 3) << "a new player owns three weapons";
     ASSERT_TRUE(state["toasts"].IsArray());
-    ASSERT_GE(state["toasts"].Size(), 1u);
-    EXPECT_STREQ(state["toasts"][0].GetString(), "PopupShop");
-    ASSERT_TRUE(state["defaultPopup"].IsObject()) << "the back key asks to leave";
+    ASSERT_TRUE(state["popups"].IsArray());
+    EXPECT_EQ(state["popups"].Size(), 0u) << "the first back key closed the shop";
+    ASSERT_TRUE(state["defaultPopup"].IsObject()) << "the second asks to leave";
     EXPECT_EQ(state["defaultPopup"]["title"].GetString(), Language::Lang("close_game_name"));
     EXPECT_TRUE(state["dieCountdown"].IsNull());
     EXPECT_TRUE(state["stageClearTime"].IsNull());

@@ -191,10 +191,20 @@ TEST_F(HudTest, OneUsePopupsAreNotFoundByNameAndGoWhenHidden) {
     EXPECT_FALSE(scene_->popups.contains(once));
 }
 
-TEST_F(HudTest, ATopButtonWithoutItsScreenSaysSo) {
-    scene_->onClick_Popup(scene_->getTopButton("SHOP"));
-    EXPECT_TRUE(PopupMgr::Instance()->isToastPopup());
-    EXPECT_EQ(PopupMgr::Instance()->getToast(0)->getChildByTag(101) != nullptr, true);
+TEST_F(HudTest, EachTopButtonOpensItsScreen) {
+    const struct {
+        const char* button;
+        const char* screen;
+    } cases[] = {{"SHOP", "PopupShop"}, {"MISSION", "PopupMission"}, {"OPTION", "PopupOption"}};
+    for (const auto& c : cases) {
+        PopupBase* screen = scene_->getPopup(c.screen);
+        ASSERT_NE(screen, nullptr) << c.screen;
+        scene_->onClick_Popup(scene_->getTopButton(c.button));
+        EXPECT_TRUE(screen->isVisible()) << c.button;
+        EXPECT_EQ(scene_->popups.front(), screen) << c.button;
+        screen->hidePopup();
+    }
+    EXPECT_FALSE(PopupMgr::Instance()->isToastPopup()) << "no interim toast";
 }
 
 TEST_F(HudTest, AClearedMissionRaisesTheBannerWhileTheSceneLives) {

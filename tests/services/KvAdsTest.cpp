@@ -185,3 +185,13 @@ TEST_F(KvAdsTest, ACallbackMayPlayTheNextVideo) {
 }
 
 }  // namespace
+
+TEST_F(KvAdsTest, PlayTellsWhetherAVideoStarted) {
+    std::vector<bool> results;
+    EXPECT_TRUE(ads()->Play(KvAds::AdMob, collect(results)));
+    // One video at a time: the package refuses a second.
+    EXPECT_FALSE(ads()->Play(KvAds::UnityAds, collect(results)));
+    ads()->setLoaded(KvAds::UnityAds, false);
+    ads()->setLoaded(KvAds::AdMob, false);
+    EXPECT_FALSE(ads()->Play(collect(results))) << "none ready";
+}

@@ -1,0 +1,110 @@
+#include "screens/PopupMission.h"
+
+#include "battle/GameScene.h"
+#include "catalogue/GameMgr.h"
+#include "catalogue/Language.h"
+#include "profile/UserInfo.h"
+#include "screens/ScreenKit.h"
+#include "ui/CellList.h"
+#include "ui/PriceButton.h"
+
+namespace {
+
+constexpr int kRowTag = 1;
+
+}  // namespace
+
+PopupMission* PopupMission::create() {
+    return eng::createAutoreleased<PopupMission>();
+}
+
+void PopupMission::initUI() {
+    PopupBase::initUI();
+    setName("PopupMission");
+    setTitle(Language::Lang("mission_title"));
+    eng::Node* inner = getInnerArea();
+    const eng::Size innerSize = inner->getContentSize();
+    table_ = eng::TableView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4));
+    table_->setPosition(2, 2);
+    table_->setDirection(eng::ScrollView::Direction::VERTICAL);
+    table_->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TOP_DOWN);
+    table_->setDelegate(this);
+    inner->addChild(table_);
+}
+
+void PopupMission::showPopup() {
+    PopupBase::showPopup();
+    setList();
+    drawList();
+    table_->setContentOffset(table_->minContainerOffset());
+}
+
+void PopupMission::hidePopup() {
+    PopupBase::hidePopup();
+}
+
+void PopupMission::setList() {
+    list_.clear();
+    const UserInfo* user = UserInfo::Instance();
+    for (int type = 1; type <= UserInfo::kMissionCount; ++type) {
+        const auto mission = static_cast<MissionType>(type);
+        InfoMission* record = GameMgr::GetMissionInfo(mission, user->getMissionLevel(type));
+        if (!record) continue;
+        record->setSaveData(user->isMissionClear(type) ? 1 : 0);
+        list_.pushBack(record);
+    }
+    const eng::Vec2 offset = table_->getContentOffset();
+    table_->reloadData();
+    table_->setContentOffset(offset);
+}
+
+void PopupMission::drawList() {
+    for (eng::Node* cell : table_->getContainer()->getChildren())
+        if (auto* row = dynamic_cast<CellList*>(cell->getChildByTag(kRowTag))) row->drawCell();
+}
+
+eng::Size PopupMission::cellSizeForTable(eng::TableView*) {
+    return eng::Size(kCellWidth, kCellHeight);
+}
+
+int PopupMission::numberOfCellsInTableView(eng::TableView*) {
+    return static_cast<int>(list_.size());
+}
+
+eng::TableViewCell* PopupMission::tableCellAtIndex(eng::TableView* table, int idx) {
+    eng::TableViewCell* cell = table->dequeueCell();
+    if (!cell) {
+        cell = eng::TableViewCell::create();
+        CellList* row = CellList::create([this](CellList* tapped) { onClick_Cell(tapped); });
+        row->setTag(kRowTag);
+        row->setAnchorPoint({0.5f, 0.5f});
+        row->setPosition(table->getViewSize().width / 2, kCellHeight / 2);
+        row->getPriceButton()->setScrollView(table);
+        cell->addChild(row);
+    }
+    static_cast<CellList*>(cell->getChildByTag(kRowTag))->drawCell(list_.at(idx));
+    return cell;
+}
+
+void PopupMission::onClick_Cell(CellList* row) {
+    ScreenKit::PlayClick();
+    InfoMission* record = row ? row->getInfoMission() : nullptr;
+    if (!record) return;
+    UserInfo* user = UserInfo::Instance();
+    const int type = record->getIndex();
+    // Only the chain's current, clear level pays: a row left over from before a claim (its record one
+    // level behind) or a mission not yet clear pays nothing.
+    if (record->getLevel() != user->getMissionLevel(type) || !user->isMissionClear(type)) {
+        setList();
+        drawList();
+        return;
+    }
+    if (record->getRewardType() == RESOURCES_GOODS) {
+        user->addGoods(record->getRewardIndex(), record->getRewardCount());
+        if (GameScene* scene = GameScene::Instance()) scene->drawGoods();
+    }
+    user->setMissionLevel(type, user->getMissionLevel(type) + 1);
+    setList();
+    drawList();
+    user->saveData(SAVE_PROGRESS);
+}

@@ -1,0 +1,126 @@
+#include "screens/ShopPurchase.h"
+
+#include <cmath>
+
+#include "battle/GameScene.h"
+#include "catalogue/GameMgr.h"
+#include "catalogue/GameTypes.h"
+#include "profile/UserInfo.h"
+
+namespace {
+
+constexpr unsigned int kShortCoolDown = 1800;
+constexpr unsigned int kLongCoolDown = 21600;
+// Shop weapons and parts are drawn as the single ruby draw.
+constexpr int kSingleRubyDraw = 3;
+constexpr int kRewardLevel = 1;
+constexpr int kRewardGrade = 1;
+
+const char* shortOfKey(int goods) {
+    switch (goods) {
+        case GOODS_GOLD:
+            return "pool_gold";
+        case GOODS_RUBY:
+            return "pool_ruby";
+        default:
+            return "pool_coin";
+    }
+}
+
+// One drawn kind of weapon or part, added at level 1 and grade 1.
+int grantItem(ItemType type) {
+    const std::vector<int> kinds = GameMgr::GetGachaIndex(type, kSingleRubyDraw);
+    const int kind = kinds.empty() ? 1 : kinds.front();
+    UserInfo* user = UserInfo::Instance();
+    // Sorted at once: the grade-up alarms and the lists read the sorted order.
+    if (type == ITEM_AMMO) {
+        user->addAmmo(kind, kRewardLevel, kRewardGrade);
+        user->sortAmmo();
+    } else {
+        user->addPart(kind, kRewardLevel, kRewardGrade);
+        user->sortPart();
+    }
+    return kind;
+}
+
+}  // namespace
+
+std::vector<InfoShop*> ShopPurchase::ListedOffers() {
+    std::vector<InfoShop*> offers;
+    for (InfoShop* offer : GameMgr::GetShopInfo())
+        if (offer->getIndex() >= kFirstListedIndex && offer->getIndex() <= kLastListedIndex)
+            offers.push_back(offer);
+    return offers;
+}
+
+int ShopPurchase::CoolDownSlot(int offerIndex) {
+    return offerIndex >= 1 && offerIndex <= UserInfo::kTimerCount ? offerIndex : 0;
+}
+
+unsigned int ShopPurchase::CoolDownSeconds(int offerIndex) {
+    switch (CoolDownSlot(offerIndex)) {
+        case 1:
+        case 2:
+            return kShortCoolDown;
+        case 3:
+        case 4:
+            return kLongCoolDown;
+        default:
+            return 0;
+    }
+}
+
+Outcome ShopPurchase::Check(const InfoShop& offer) {
+    const UserInfo* user = UserInfo::Instance();
+    if (IsFree(offer)) {
+        // Cool-downs are measured in server time: without it nothing free can be judged or started.
+        if (!user->getServerTimeRecv()) return Outcome::refused("shop_ad_internet");
+        const int slot = CoolDownSlot(offer.getIndex());
+        if (slot != 0 && user->adRemain[slot] >= 1) return Outcome::refused("shop_cool_down");
+        return Outcome::done();
+    }
+    if (offer.getPriceType() == 1) {
+        // Whole goods compared as doubles: a balance beyond the int range must not wrap.
+        if (std::trunc(user->getGoods(offer.getPriceIndex())) < static_cast<double>(offer.getPriceCount()))
+            return Outcome::refused(shortOfKey(offer.getPriceIndex()));
+    }
+    return Outcome::done();
+}
+
+ShopPurchase::Result ShopPurchase::Complete(const InfoShop& offer) {
+    const Outcome allowed = Check(offer);
+    if (!allowed.isDone()) return {allowed, {}};
+
+    UserInfo* user = UserInfo::Instance();
+    if (offer.getPriceType() == 1) user->subGoods(offer.getPriceIndex(), offer.getPriceCount());
+
+    Reward reward{offer.getRewardType(), offer.getRewardIndex(), offer.getRewardCount()};
+    GameScene* scene = GameScene::Instance();
+    switch (offer.getRewardType()) {
+        case RESOURCES_GOODS:
+            user->addGoods(offer.getRewardIndex(), offer.getRewardCount());
+            break;
+        case RESOURCES_AMMO:
+            reward = {RESOURCES_AMMO, grantItem(ITEM_AMMO), 1};
+            if (scene) scene->checkAmmoUpGrade();
+            break;
+        case RESOURCES_PART:
+            reward = {RESOURCES_PART, grantItem(ITEM_PART), 1};
+            if (scene) scene->checkPartUpGrade();
+            break;
+        default:
+            break;
+    }
+
+    if (IsFree(offer)) {
+        if (const int slot = CoolDownSlot(offer.getIndex()))
+            user->adTimer[slot] = user->getServerTime() + CoolDownSeconds(offer.getIndex());
+        user->addMissionCount(MISSION_FREE_SHOP, 1);
+    }
+    if (scene) {
+        scene->settingAdsTime(user->getServerTime());
+        scene->drawGoods();
+    }
+    user->saveAllData();
+    return {Outcome::done(), reward};
+}

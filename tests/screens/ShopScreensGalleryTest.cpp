@@ -1,0 +1,123 @@
+// Draws the shop, mission, stage-mode, option and credits screens in their main states, in Korean and
+// in English, into the build tree (screens_gallery/<state>_<language>.png) for people to look at.
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "ScreenSceneFixture.h"
+#include "engine/view/HeadlessView.h"
+#include "screens/PopupMission.h"
+#include "screens/PopupMode.h"
+#include "screens/PopupOption.h"
+#include "screens/PopupShop.h"
+#include "screens/PopupSupport.h"
+#include "ui/CellList.h"
+#include "ui/PriceButton.h"
+#include "ui/TextButton.h"
+
+namespace {
+
+struct GalleryLanguage {
+    eng::LanguageType type;
+    const char* code;
+};
+
+void PrintTo(const GalleryLanguage& language, std::ostream* out) {
+    *out << language.code;
+}
+
+class ShopScreensGalleryTest : public ScreenSceneTest, public ::testing::WithParamInterface<GalleryLanguage> {
+protected:
+    void SetUp() override {
+        language_ = GetParam().type;
+        ScreenSceneTest::SetUp();
+        view_.reset(eng::HeadlessView::create(750, 1334));
+        ASSERT_TRUE(view_);
+        folder_ = std::filesystem::path(BRICKMOOR_RESOURCES_DIR) / ".." / "screens_gallery";
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override {
+        eng::Director::getInstance()->setView(nullptr);
+        ScreenSceneTest::TearDown();
+    }
+    // One drawn frame, written as <state>_<language>.png.
+    void shoot(const std::string& state) {
+        eng::Director* director = eng::Director::getInstance();
+        director->setView(view_.get());
+        frames(1);
+        const std::string path = (folder_ / (state + "_" + GetParam().code + ".png")).string();
+        EXPECT_TRUE(view_->screenshot(path)) << path;
+        director->setView(nullptr);
+    }
+    static CellList* shopRow(PopupShop* shop, int offerIndex) {
+        for (eng::Node* cell : shop->getTableView()->getContainer()->getChildren()) {
+            auto* row = dynamic_cast<CellList*>(cell->getChildByTag(1));
+            if (row && row->getInfoShop() && row->getInfoShop()->getIndex() == offerIndex) return row;
+        }
+        return nullptr;
+    }
+
+    eng::RefPtr<eng::HeadlessView> view_;
+    std::filesystem::path folder_;
+};
+
+TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
+    user()->setGoods(GOODS_GOLD, 123456, false);
+    user()->setGoods(GOODS_RUBY, 20, false);
+    scene_->drawGoods();
+    advance(kAdLoadSeconds + 0.1f);
+
+    tap(scene_->getTopButton("SHOP"));
+    auto* shop = popup<PopupShop>("PopupShop");
+    shoot("shop");
+    tap(shopRow(shop, 1)->getPriceButton());
+    advance(1);
+    shoot("shop_video");
+    advance(kAdVideoSeconds);
+    ASSERT_TRUE(pumpUntil([] { return !PopupMgr::Instance()->isLoadingPopup(); }));
+    advance(0.5f);
+    shoot("shop_reward");
+    popup<PopupBase>("PopupReward")->hidePopup();
+    tap(shopRow(shop, 6)->getPriceButton());
+    shoot("shop_cool_down_and_refusal");
+    tap(shopRow(shop, 4)->getPriceButton());
+    advance(0.5f);
+    shoot("shop_confirm");
+    PopupMgr::Instance()->hideDefaultPopup();
+    shop->hidePopup();
+    answerTime(503, "");
+    refreshServerTime();
+    advance(3);  // the toasts fade
+    tap(scene_->getTopButton("SHOP"));
+    shoot("shop_no_server_time");
+    shop->hidePopup();
+
+    user()->setMissionCount(MISSION_KILL_NORMAL, 30);
+    user()->setMissionCount(MISSION_GOLD, 1e6);
+    tap(scene_->getTopButton("MISSION"));
+    shoot("missions");
+    popup<PopupMission>("PopupMission")->hidePopup();
+
+    user()->setStageLevel(60);
+    tap(scene_->getStageButton());
+    tap(popup<PopupMode>("PopupMode")->getModeButton(0));
+    advance(0.5f);
+    shoot("stage_mode");
+    popup<PopupMode>("PopupMode")->hidePopup();
+
+    tap(scene_->getTopButton("OPTION"));
+    auto* options = popup<PopupOption>("PopupOption");
+    tap(options->getSoundButton());
+    shoot("options_sound_off");
+    tap(options->getSupportButton());
+    shoot("support");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ShopScreensGalleryTest,
+                         ::testing::Values(GalleryLanguage{eng::LanguageType::KOREAN, "ko"},
+                                           GalleryLanguage{eng::LanguageType::ENGLISH, "en"}),
+                         [](const ::testing::TestParamInfo<GalleryLanguage>& info) {
+                             return std::string(info.param.code);
+                         });
+
+}  // namespace
