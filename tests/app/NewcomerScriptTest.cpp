@@ -64,8 +64,9 @@ class NewcomerScriptTest : public GameAppTest {
 protected:
     void SetUp() override {
         GameAppTest::SetUp();
-        server_ = std::make_unique<LoopbackHttpServer>(
-            [](const LoopbackHttpServer::Request&) { return LoopbackHttpServer::Reply{200, "5000"}; });
+        server_ = std::make_unique<LoopbackHttpServer>([](const LoopbackHttpServer::Request&) {
+            return LoopbackHttpServer::Reply{200, "5000"};
+        });
         launch(server_->baseUrl());
     }
     void TearDown() override {
