@@ -3,7 +3,9 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup build play check format format-check clean
+SERVER_ARGS ?=
+
+.PHONY: setup build play server check format format-check clean
 
 setup:
 	@bash scripts/setup
@@ -12,13 +14,15 @@ build: setup
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The game, with a game server of its own in the background for as long as the game runs.
 play: build
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-		$(BUILD_DIR)/app/brickmoor; \
-	else \
-		echo "No display found: running headless. Try '$(BUILD_DIR)/app/brickmoor --help' for scripted and headless runs."; \
-		$(BUILD_DIR)/app/brickmoor --headless --frames 120 --screenshot $(BUILD_DIR)/play.png; \
-	fi
+	@bash scripts/play $(BUILD_DIR)
+
+# The game server in the foreground on its default store (Ctrl-C stops it); SERVER_ARGS="--help" lists options.
+server: setup
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR) --target brickmoor-server -j $(JOBS)
+	@$(BUILD_DIR)/server/brickmoor-server $(SERVER_ARGS)
 
 # A skipped test says why (GoogleTest prints the reason under "Skipped"); the reasons are repeated after
 # CTest's summary so that they are not lost in its log.

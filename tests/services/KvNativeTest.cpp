@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -71,7 +72,7 @@ TEST_F(KvNativeTest, WithoutAStoredIdEachCallDrawsANumber) {
 }
 
 TEST_F(KvNativeTest, TheDesktopHostStoresOneIdForTheInstallation) {
-    const int id = platform::DesktopDeviceId::install();
+    const std::int64_t id = platform::DesktopDeviceId::install();
     EXPECT_GE(id, 1);
     EXPECT_LE(id, 2000000000);
     EXPECT_EQ(platform::DesktopDeviceId::install(), id);
@@ -79,6 +80,17 @@ TEST_F(KvNativeTest, TheDesktopHostStoresOneIdForTheInstallation) {
     // Kept across a restart.
     eng::UserDefault::setDatabasePath(path_);
     EXPECT_EQ(platform::DesktopDeviceId::install(), id);
+    EXPECT_EQ(KvNative::GetDeviceID(), std::to_string(id));
+}
+
+TEST_F(KvNativeTest, TheDesktopHostKeepsALargeStoredIdAndReplacesATextOne) {
+    store()->setInteger64ForKey(KvNative::kDeviceIdKey, 3000000000LL);
+    EXPECT_EQ(platform::DesktopDeviceId::install(), 3000000000LL);
+    EXPECT_EQ(KvNative::GetDeviceID(), "3000000000");
+
+    store()->setStringForKey(KvNative::kDeviceIdKey, "not a number");
+    const std::int64_t id = platform::DesktopDeviceId::install();
+    EXPECT_GE(id, 1);
     EXPECT_EQ(KvNative::GetDeviceID(), std::to_string(id));
 }
 

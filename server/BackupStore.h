@@ -1,0 +1,66 @@
+// Where backups live: one interface over the embedded store (SQLite) and the shared one
+// (PostgreSQL). Every method is safe to call from any request thread at once. A store keeps
+// nothing in memory that another server process on the same database would need: version numbers
+// and the upload rate limit are counted in the database.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gameserver {
+
+struct StoreLimits {
+    int history = 20;           // newest versions kept per player
+    int uploadsPerMinute = 30;  // accepted uploads per player in any 60 s
+};
+
+enum class StoreStatus {
+    Ok,
+    NotFound,
+    RateLimited,
+    Unavailable,  // the database failed; the reason has been logged
+};
+
+struct VersionInfo {
+    std::int64_t version = 0;
+    std::int64_t receivedAtMs = 0;  // milliseconds since the epoch
+    std::int64_t size = 0;          // bytes
+};
+
+struct PutResult {
+    StoreStatus status = StoreStatus::Unavailable;
+    std::int64_t version = 0;
+};
+
+struct GetResult {
+    StoreStatus status = StoreStatus::Unavailable;
+    VersionInfo info;
+    std::string data;
+};
+
+struct HistoryResult {
+    StoreStatus status = StoreStatus::Unavailable;
+    std::vector<VersionInfo> versions;  // oldest first
+};
+
+class BackupStore {
+public:
+    virtual ~BackupStore() = default;
+
+    // Stores data as the player's newest version, durably, unless the player has reached the
+    // upload limit. Returns once the write is committed (Ok) or known not to be (anything else).
+    virtual PutResult put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) = 0;
+    // version 0: the newest.
+    virtual GetResult get(const std::string& userId, std::int64_t version) = 0;
+    virtual HistoryResult history(const std::string& userId) = 0;
+    // Whether the database answers.
+    virtual bool healthy() = 0;
+};
+
+// Opens the store a URL names ("sqlite:PATH", "postgresql://..."), creating its schema if it is
+// new. Null, with the reason logged, when it cannot.
+std::unique_ptr<BackupStore> openStore(const std::string& url, const StoreLimits& limits);
+
+}  // namespace gameserver
