@@ -955,7 +955,12 @@ void GameScene::onClick_SelectInfo(eng::Node*) {
     SoundMgr::PlayEft(kClickSound);
     AmmoNode* slot = getAmmoNode(UserInfo::Instance()->getSelectSlot());
     if (!slot->getInfo()) return;
-    if (!getPopup("PopupItemInfo")) showMissingScreen("PopupItemInfo");
+    auto* info = dynamic_cast<PopupItemInfo*>(getPopup("PopupItemInfo"));
+    if (!info) {
+        showMissingScreen("PopupItemInfo");
+        return;
+    }
+    info->showPopup(slot->getCell(), [] {});
 }
 
 void GameScene::onClick_SelectView(CellItem* cell) {

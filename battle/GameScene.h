@@ -195,7 +195,7 @@ private:
     // Takes the part off the slot when fitted there, else fits it in the first free part slot; false,
     // with a toast, when the slot already holds a part of its kind.
     bool pickPart(int slot, const InfoPart* part);
-    // A toast naming a screen that is not built yet.
+    // A toast naming a screen that is missing (its creation failed), instead of nothing at all.
     void showMissingScreen(const std::string& name);
 
     eng::Size visibleSize_;

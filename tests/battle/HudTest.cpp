@@ -149,11 +149,12 @@ TEST_F(HudTest, DrawerPicksEquipUnequipAndRefuseWeaponsInOtherSlotsAndSecondPart
 }
 
 TEST_F(HudTest, BackKeyHidesTheMostRecentPopupFirst) {
-    PopupBase* inventory = addScreen("PopupInven");
-    PopupBase* item = addScreen("PopupItemInfo");
+    // Two screens of the kind the inventory and its item detail are, one opened over the other.
+    PopupBase* inventory = addScreen("TestList");
+    PopupBase* item = addScreen("TestDetail");
     inventory->showPopup();
     item->showPopup();
-    EXPECT_EQ(scene_->getPopup("PopupItemInfo"), item);
+    EXPECT_EQ(scene_->getPopup("TestDetail"), item);
     pressBack();
     EXPECT_FALSE(item->isVisible());
     EXPECT_TRUE(inventory->isVisible());
@@ -165,9 +166,9 @@ TEST_F(HudTest, BackKeyHidesTheMostRecentPopupFirst) {
 }
 
 TEST_F(HudTest, HidingEveryPopupReachesEachVisibleOneAlthoughHidingReordersTheList) {
-    PopupBase* a = addScreen("PopupShop");
-    PopupBase* b = addScreen("PopupMission");
-    PopupBase* c = addScreen("PopupOption");
+    PopupBase* a = addScreen("TestA");
+    PopupBase* b = addScreen("TestB");
+    PopupBase* c = addScreen("TestC");
     a->showPopup();
     b->showPopup();
     c->showPopup();
@@ -283,4 +284,15 @@ TEST_F(HudTest, TheOneSecondTickLightsTheMissionShopAndManageMarks) {
     EXPECT_TRUE(scene_->getTopButtonAlarm("SHOP")->isVisible());
     EXPECT_EQ(scene_->getTopButtonAlarm("AMMO")->isVisible(),
               scene_->getAmmoUpgradeAlarm() || scene_->getPartUpgradeAlarm());
+}
+
+TEST_F(HudTest, TheInfoButtonShowsTheSelectedSlotsWeaponInItsDetail) {
+    const int slot = 2;
+    ASSERT_NE(user()->getAmmoSlotUniqueIndex(slot), 0) << "a new player's second slot holds a pistol";
+    scene_->onClick_AmmoNode(scene_->getAmmoNode(slot)->getCell());
+    scene_->onClick_SelectInfo(nullptr);
+    PopupBase* detail = scene_->getPopup("PopupItemInfo");
+    ASSERT_NE(detail, nullptr);
+    EXPECT_TRUE(detail->isVisible());
+    EXPECT_EQ(scene_->popups.front(), detail);
 }
