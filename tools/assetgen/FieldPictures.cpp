@@ -66,6 +66,16 @@ std::unique_ptr<Canvas> drawFieldBackdrop() {
     return canvas;
 }
 
+// The five weapon barrels stand on the wall's top edge at these field columns; the ground's rubble and
+// grass leave them clear so that the barrels show as they turn and recoil.
+bool coversABarrel(double x, double halfWidth) {
+    for (int slot = 0; slot < 5; ++slot) {
+        const double column = kFieldWidth / 2.0 - 300 + 150 * slot;
+        if (std::fabs(x - column) < halfWidth + 14) return true;
+    }
+    return false;
+}
+
 std::unique_ptr<Canvas> drawFieldGround() {
     auto canvas = std::make_unique<Canvas>(kFieldWidth, kGroundHeight);
     cairo_t* cr = canvas->cr();
@@ -80,8 +90,10 @@ std::unique_ptr<Canvas> drawFieldGround() {
         const double x = rng.range(-10, kFieldWidth + 10);
         const double w = rng.range(8, 22);
         const double h = rng.range(4, 11);
+        const double alpha = rng.range(0.75, 1.0);
+        if (coversABarrel(x, w / 2)) continue;
         roundedRect(cr, x - w / 2, edge - h + 2, w, h + 2, std::fmin(w, h) * 0.45);
-        setColor(cr, palette::kWhite, rng.range(0.75, 1.0));
+        setColor(cr, palette::kWhite, alpha);
         cairo_fill(cr);
     }
     // Grass tufts: a few thin blades, mostly short, leaning a little.
@@ -89,6 +101,7 @@ std::unique_ptr<Canvas> drawFieldGround() {
         const double x = rng.range(0, kFieldWidth);
         const int blades = rng.rangeInt(3, 6);
         const double tall = rng.range(8, 22);
+        const bool clearOfBarrels = !coversABarrel(x, blades * 1.1 + tall * 0.45);
         for (int b = 0; b < blades; ++b) {
             const double lean = rng.range(-0.45, 0.45);
             const double len = tall * rng.range(0.6, 1.0);
@@ -100,7 +113,11 @@ std::unique_ptr<Canvas> drawFieldGround() {
                            edge - len * 0.6, bx + 1.6, edge + 1);
             cairo_close_path(cr);
             setColor(cr, palette::kWhite);
-            cairo_fill(cr);
+            if (clearOfBarrels) {
+                cairo_fill(cr);
+            } else {
+                cairo_new_path(cr);
+            }
         }
     }
     // A thin broken line of pebbles a little ahead of the pile.
