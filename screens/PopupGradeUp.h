@@ -32,6 +32,7 @@ public:
     virtual void setInfoPart(InfoPart* part) { infoPart_.reset(part); }
 
     // Nothing for a null cell.
+    using PopupBase::showPopup;
     void showPopup(CellItem* cell);
     void drawUI();
     void animationStart();

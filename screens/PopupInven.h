@@ -35,6 +35,7 @@ public:
     ~PopupInven() override = default;
 
     void initUI() override;
+    using PopupBase::showPopup;
     void showPopup(ItemCallback onItem, WallCallback onWall);
     // Rebuilds the current tab, keeping its scroll position.
     void drawUI();

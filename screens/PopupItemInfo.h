@@ -38,6 +38,7 @@ public:
     virtual InfoPart* getInfoPart() const { return infoPart_.get(); }
     virtual void setInfoPart(InfoPart* part) { infoPart_.reset(part); }
 
+    using PopupBase::showPopup;
     void showPopup(CellItem* cell, std::function<void()> onDone);
     void drawUI();
     // Gold for the shown item's next level.

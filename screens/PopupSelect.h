@@ -30,6 +30,7 @@ public:
     virtual InfoPart* getSelectPart() const { return selectPart_; }
     virtual void setSelectPart(InfoPart* target) { selectPart_ = target; }
 
+    using PopupBase::showPopup;
     void showPopup(ItemType type, SelectType select, InfoAmmo* target, int grade, int count,
                    std::function<void()> onClose);
     void showPopup(ItemType type, SelectType select, InfoPart* target, int grade, int count,

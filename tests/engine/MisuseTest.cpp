@@ -94,10 +94,9 @@ TEST_F(MisuseTest, RefusedCallsNameTheCallAndTheFix) {
              step(1.0f / 60);
          },
          "Scheduler::scheduleUpdate: the callback is empty; pass the function to call every frame"},
-        {"null sprite frame", [this] { eng::Sprite::create()->setSpriteFrame(nullptr); },
+        {"null sprite frame", [] { eng::Sprite::create()->setSpriteFrame(nullptr); },
          "Sprite::setSpriteFrame: the frame is null, so the sprite keeps its picture; look the frame up in "
-         "the "
-         "sprite-frame cache first"},
+         "the sprite-frame cache first"},
     };
     for (const Case& c : cases) {
         eng::LogCapture log;
