@@ -27,7 +27,7 @@ KvGridView::~KvGridView() = default;
 
 bool KvGridView::initWithViewSize(eng::Size viewSize, eng::Node* container) {
     if (!eng::ScrollView::initWithViewSize(viewSize, container)) return false;
-    indices_.clear();
+    cellsUsed_.clear();
     fillOrder_ = BottomUp;
     setDirection(Direction::VERTICAL);
     setDelegate(this);
@@ -139,20 +139,6 @@ int KvGridView::_indexFromOffset(eng::Vec2 offset, int mode) {
     return raised < count_ ? raised : kInvalidIndex;
 }
 
-bool KvGridView::hasIndex(int idx) const {
-    return std::binary_search(indices_.begin(), indices_.end(), idx);
-}
-
-void KvGridView::addIndex(int idx) {
-    auto at = std::lower_bound(indices_.begin(), indices_.end(), idx);
-    if (at == indices_.end() || *at != idx) indices_.insert(at, idx);
-}
-
-void KvGridView::removeIndex(int idx) {
-    auto at = std::lower_bound(indices_.begin(), indices_.end(), idx);
-    if (at != indices_.end() && *at == idx) indices_.erase(at);
-}
-
 void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
     if (count_ == 0) return;
     const eng::Vec2 offset = getContentOffset();
@@ -176,13 +162,14 @@ void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
     while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 &&
            cellsUsed_.back()->getIdx() > last)
         _moveCellOutOfSight(cellsUsed_.back().get());
-    // One walk over the sorted indices finds those in view without a cell.
+    // One walk over the cells in use finds the indices in view without a cell; those before `first`
+    // were just recycled, so the walk starts at the front.
     missing_.clear();
-    auto shown = std::lower_bound(indices_.begin(), indices_.end(), first);
+    auto shown = cellsUsed_.cbegin();
     for (int i = first; i <= last; ++i) {
-        while (shown != indices_.end() && *shown < i)
+        while (shown != cellsUsed_.end() && (*shown)->getIdx() < i)
             ++shown;
-        if (shown == indices_.end() || *shown != i) missing_.push_back(i);
+        if (shown == cellsUsed_.end() || (*shown)->getIdx() != i) missing_.push_back(i);
     }
     for (int i : missing_)
         updateCellAtIndex(i);
@@ -199,7 +186,6 @@ void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
         cellsUsed_.pop_back();
     else
         cellsUsed_.erase(std::find(cellsUsed_.begin(), cellsUsed_.end(), keep));
-    removeIndex(cell->getIdx());
     cell->reset();
     // Without clean-up: buttons inside the cell keep their listeners for its next use.
     if (cell->getParent() == getContainer()) getContainer()->removeChild(cell, false);
@@ -229,16 +215,30 @@ void KvGridView::_addCellIfNecessary(eng::TableViewCell* cell) {
         if (cell->getParent()) cell->removeFromParentAndCleanup(false);
         getContainer()->addChild(cell);
     }
-    const auto byIndex = [](const eng::RefPtr<eng::TableViewCell>& c, int idx) { return c->getIdx() < idx; };
-    cellsUsed_.emplace(std::lower_bound(cellsUsed_.begin(), cellsUsed_.end(), cell->getIdx(), byIndex), cell);
-    addIndex(cell->getIdx());
+    // Scrolling down appends a row; scrolling up fetches a row in index order before the front, so
+    // its place is found a few steps from the front.
+    const int idx = cell->getIdx();
+    if (cellsUsed_.empty() || cellsUsed_.back()->getIdx() < idx) {
+        cellsUsed_.emplace_back(cell);
+        return;
+    }
+    const auto after =
+        std::find_if(cellsUsed_.begin(), cellsUsed_.end(),
+                     [idx](const eng::RefPtr<eng::TableViewCell>& c) { return c->getIdx() > idx; });
+    if (after == cellsUsed_.begin())
+        cellsUsed_.emplace_front(cell);
+    else
+        cellsUsed_.emplace(after, cell);
 }
 
 eng::TableViewCell* KvGridView::cellAtIndex(int idx) const {
-    if (!hasIndex(idx)) return nullptr;
-    for (const auto& cell : cellsUsed_)
-        if (cell->getIdx() == idx) return cell.get();
-    return nullptr;
+    // Cells fetched while scrolling lie outside the range in use: no search for them.
+    if (cellsUsed_.empty() || idx < cellsUsed_.front()->getIdx() || idx > cellsUsed_.back()->getIdx())
+        return nullptr;
+    const auto at =
+        std::lower_bound(cellsUsed_.begin(), cellsUsed_.end(), idx,
+                         [](const eng::RefPtr<eng::TableViewCell>& c, int i) { return c->getIdx() < i; });
+    return at != cellsUsed_.end() && (*at)->getIdx() == idx ? at->get() : nullptr;
 }
 
 eng::TableViewCell* KvGridView::dequeueCell() {
@@ -252,7 +252,10 @@ eng::TableViewCell* KvGridView::dequeueCell() {
 }
 
 void KvGridView::updateCell() {
-    const std::vector<int> shown = indices_;
+    std::vector<int> shown;
+    shown.reserve(cellsUsed_.size());
+    for (const auto& cell : cellsUsed_)
+        shown.push_back(cell->getIdx());
     for (int idx : shown)
         updateCellAtIndex(idx);
 }
@@ -265,17 +268,10 @@ void KvGridView::reloadData() {
         cell->reset();
         if (cell->getParent() == getContainer()) getContainer()->removeChild(cell.get(), false);
     }
-    indices_.clear();
     cellsUsed_.clear();
     _updateCellPositions();
     _updateContentSize();
     if (count_ > 0) scrollViewDidScroll(this);
-}
-
-void KvGridView::rebuildIndices() {
-    indices_.clear();
-    for (const auto& cell : cellsUsed_)
-        addIndex(cell->getIdx());
 }
 
 void KvGridView::insertCellAtIndex(int idx) {
@@ -283,7 +279,6 @@ void KvGridView::insertCellAtIndex(int idx) {
     if (idx < 0 || count == 0 || idx > count - 1) return;
     for (const auto& cell : cellsUsed_)
         if (cell->getIdx() >= idx) cell->setIdx(cell->getIdx() + 1);
-    rebuildIndices();
     _updateCellPositions();
     for (const auto& cell : cellsUsed_)
         _setIndexForCell(cell->getIdx(), cell.get());
@@ -299,7 +294,6 @@ void KvGridView::removeCellAtIndex(int idx) {
     _updateCellPositions();
     for (const auto& used : cellsUsed_)
         if (used->getIdx() > idx) used->setIdx(used->getIdx() - 1);
-    rebuildIndices();
     for (const auto& used : cellsUsed_)
         _setIndexForCell(used->getIdx(), used.get());
     _updateContentSize();

@@ -104,25 +104,21 @@ private:
     void _moveCellOutOfSight(eng::TableViewCell* cell);
     void _setIndexForCell(int idx, eng::TableViewCell* cell);
     void _addCellIfNecessary(eng::TableViewCell* cell);
-    void rebuildIndices();
-    bool hasIndex(int idx) const;
-    void addIndex(int idx);
-    void removeIndex(int idx);
+    using CellQueue = std::deque<eng::RefPtr<eng::TableViewCell>>;
     void forgetTouchedCell();
     eng::Size cellSize(int idx);
 
     int columns_ = 1;
     int count_ = 0;
     eng::RefPtr<eng::TableViewCell> touchedCell_;
-    // The indices in use, kept sorted: an ordered set without a node allocation per index.
-    std::vector<int> indices_;
     // Indices in view that have no cell yet, gathered before they are fetched.
     std::vector<int> missing_;
     std::vector<float> rowPositions_;
     std::vector<float> columnPositions_;
-    // Kept sorted by index: a fetched cell goes to its place (the front or back when scrolling).
-    std::deque<eng::RefPtr<eng::TableViewCell>> cellsUsed_;
-    std::deque<eng::RefPtr<eng::TableViewCell>> freeCells_;
+    // Kept sorted by index, so that it is also the ordered set of indices in use: a fetched cell goes
+    // to its place (the front or back when scrolling), and lookups are binary searches.
+    CellQueue cellsUsed_;
+    CellQueue freeCells_;
     KvGridViewDataSource* dataSource_ = nullptr;
     int previousDirection_ = -1;
     VerticalFillOrder fillOrder_ = BottomUp;
