@@ -162,6 +162,25 @@ void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
     while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 &&
            cellsUsed_.back()->getIdx() > last)
         _moveCellOutOfSight(cellsUsed_.back().get());
+    fetchMissingCells(first, last);
+    if (gridDelegate) gridDelegate->scrollViewDidScroll(this);
+}
+
+void KvGridView::fetchMissingCells(int first, int last) {
+    if (!dataSource_) return;
+    const int kept = static_cast<int>(cellsUsed_.size());
+    if (kept == 0 || cellsUsed_.back()->getIdx() - cellsUsed_.front()->getIdx() + 1 == kept) {
+        // The cells kept are one unbroken run, as scrolling leaves them: the missing indices lie
+        // before and after it. Each is fetched in index order and goes straight to its place.
+        const int runFirst = kept ? cellsUsed_.front()->getIdx() : last + 1;
+        const int runLast = kept ? cellsUsed_.back()->getIdx() : last;
+        std::size_t place = 0;
+        for (int i = first; i <= last && i < runFirst; ++i)
+            if (eng::TableViewCell* cell = fetchCell(i)) addCellAt(cell, place++);
+        for (int i = std::max(first, runLast + 1); i <= last; ++i)
+            if (eng::TableViewCell* cell = fetchCell(i)) addCellAt(cell, cellsUsed_.size());
+        return;
+    }
     // One walk over the cells in use finds the indices in view without a cell; those before `first`
     // were just recycled, so the walk starts at the front.
     missing_.clear();
@@ -173,7 +192,6 @@ void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
     }
     for (int i : missing_)
         updateCellAtIndex(i);
-    if (gridDelegate) gridDelegate->scrollViewDidScroll(this);
 }
 
 void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
@@ -194,13 +212,17 @@ void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
 void KvGridView::updateCellAtIndex(int idx) {
     if (idx < 0 || count_ == 0 || idx >= count_ || !dataSource_) return;
     if (eng::TableViewCell* old = cellAtIndex(idx)) _moveCellOutOfSight(old);
+    if (eng::TableViewCell* cell = fetchCell(idx)) _addCellIfNecessary(cell);
+}
+
+eng::TableViewCell* KvGridView::fetchCell(int idx) {
     eng::TableViewCell* cell = dataSource_->tableCellAtIndex(this, idx);
     if (!cell) {
         eng::logError("grid view: the data source gave no cell for index %d", idx);
-        return;
+        return nullptr;
     }
     _setIndexForCell(idx, cell);
-    _addCellIfNecessary(cell);
+    return cell;
 }
 
 void KvGridView::_setIndexForCell(int idx, eng::TableViewCell* cell) {
@@ -210,25 +232,19 @@ void KvGridView::_setIndexForCell(int idx, eng::TableViewCell* cell) {
 }
 
 void KvGridView::_addCellIfNecessary(eng::TableViewCell* cell) {
+    const auto after =
+        std::upper_bound(cellsUsed_.begin(), cellsUsed_.end(), cell->getIdx(),
+                         [](int i, const eng::RefPtr<eng::TableViewCell>& c) { return i < c->getIdx(); });
+    addCellAt(cell, static_cast<std::size_t>(after - cellsUsed_.begin()));
+}
+
+void KvGridView::addCellAt(eng::TableViewCell* cell, std::size_t place) {
     if (cell->getParent() != getContainer()) {
         eng::RefPtr<eng::TableViewCell> keep(cell);
         if (cell->getParent()) cell->removeFromParentAndCleanup(false);
         getContainer()->addChild(cell);
     }
-    // Scrolling down appends a row; scrolling up fetches a row in index order before the front, so
-    // its place is found a few steps from the front.
-    const int idx = cell->getIdx();
-    if (cellsUsed_.empty() || cellsUsed_.back()->getIdx() < idx) {
-        cellsUsed_.emplace_back(cell);
-        return;
-    }
-    const auto after =
-        std::find_if(cellsUsed_.begin(), cellsUsed_.end(),
-                     [idx](const eng::RefPtr<eng::TableViewCell>& c) { return c->getIdx() > idx; });
-    if (after == cellsUsed_.begin())
-        cellsUsed_.emplace_front(cell);
-    else
-        cellsUsed_.emplace(after, cell);
+    cellsUsed_.emplace(cellsUsed_.begin() + static_cast<std::ptrdiff_t>(place), cell);
 }
 
 eng::TableViewCell* KvGridView::cellAtIndex(int idx) const {

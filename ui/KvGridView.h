@@ -103,7 +103,14 @@ private:
     void _updateContentSize();
     void _moveCellOutOfSight(eng::TableViewCell* cell);
     void _setIndexForCell(int idx, eng::TableViewCell* cell);
+    // Adds the cell to the container and to the cells in use at its sorted place.
     void _addCellIfNecessary(eng::TableViewCell* cell);
+    // The same at a place known to keep the cells in use sorted.
+    void addCellAt(eng::TableViewCell* cell, std::size_t place);
+    // The data source's cell for the index, placed; null (logged) when it gives none.
+    eng::TableViewCell* fetchCell(int idx);
+    // Fetches every index from first to last that has no cell in use.
+    void fetchMissingCells(int first, int last);
     using CellQueue = std::deque<eng::RefPtr<eng::TableViewCell>>;
     void forgetTouchedCell();
     eng::Size cellSize(int idx);
