@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"
@@ -171,14 +172,26 @@ void KvGridView::fetchMissingCells(int first, int last) {
     const int kept = static_cast<int>(cellsUsed_.size());
     if (kept == 0 || cellsUsed_.back()->getIdx() - cellsUsed_.front()->getIdx() + 1 == kept) {
         // The cells kept are one unbroken run, as scrolling leaves them: the missing indices lie
-        // before and after it. Each is fetched in index order and goes straight to its place.
+        // before and after it, and are fetched in index order. Those before it join the front
+        // together, so that the run is not shifted once per cell.
         const int runFirst = kept ? cellsUsed_.front()->getIdx() : last + 1;
         const int runLast = kept ? cellsUsed_.back()->getIdx() : last;
-        std::size_t place = 0;
-        for (int i = first; i <= last && i < runFirst; ++i)
-            if (eng::TableViewCell* cell = fetchCell(i)) addCellAt(cell, place++);
-        for (int i = std::max(first, runLast + 1); i <= last; ++i)
-            if (eng::TableViewCell* cell = fetchCell(i)) addCellAt(cell, cellsUsed_.size());
+        fetchedAhead_.clear();
+        for (int i = first; i <= last && i < runFirst; ++i) {
+            if (eng::TableViewCell* cell = fetchCell(i)) {
+                attachCell(cell);
+                fetchedAhead_.emplace_back(cell);
+            }
+        }
+        cellsUsed_.insert(cellsUsed_.begin(), std::make_move_iterator(fetchedAhead_.begin()),
+                          std::make_move_iterator(fetchedAhead_.end()));
+        fetchedAhead_.clear();
+        for (int i = std::max(first, runLast + 1); i <= last; ++i) {
+            if (eng::TableViewCell* cell = fetchCell(i)) {
+                attachCell(cell);
+                cellsUsed_.emplace_back(cell);
+            }
+        }
         return;
     }
     // One walk over the cells in use finds the indices in view without a cell; those before `first`
@@ -197,13 +210,18 @@ void KvGridView::fetchMissingCells(int first, int last) {
 void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
     eng::RefPtr<eng::TableViewCell> keep(cell);
     if (gridDelegate) gridDelegate->tableCellWillRecycle(this, cell);
-    freeCells_.push_back(keep);
-    if (cellsUsed_.front() == keep)
+    // Scrolling recycles from either end; the reference moves to the free list as it leaves.
+    if (!cellsUsed_.empty() && cellsUsed_.front() == keep) {
+        freeCells_.push_back(std::move(cellsUsed_.front()));
         cellsUsed_.pop_front();
-    else if (cellsUsed_.back() == keep)
+    } else if (!cellsUsed_.empty() && cellsUsed_.back() == keep) {
+        freeCells_.push_back(std::move(cellsUsed_.back()));
         cellsUsed_.pop_back();
-    else
-        cellsUsed_.erase(std::find(cellsUsed_.begin(), cellsUsed_.end(), keep));
+    } else {
+        freeCells_.push_back(keep);
+        const auto at = std::find(cellsUsed_.begin(), cellsUsed_.end(), keep);
+        if (at != cellsUsed_.end()) cellsUsed_.erase(at);
+    }
     cell->reset();
     // Without clean-up: buttons inside the cell keep their listeners for its next use.
     if (cell->getParent() == getContainer()) getContainer()->removeChild(cell, false);
@@ -235,16 +253,15 @@ void KvGridView::_addCellIfNecessary(eng::TableViewCell* cell) {
     const auto after =
         std::upper_bound(cellsUsed_.begin(), cellsUsed_.end(), cell->getIdx(),
                          [](int i, const eng::RefPtr<eng::TableViewCell>& c) { return i < c->getIdx(); });
-    addCellAt(cell, static_cast<std::size_t>(after - cellsUsed_.begin()));
+    attachCell(cell);
+    cellsUsed_.emplace(after, cell);
 }
 
-void KvGridView::addCellAt(eng::TableViewCell* cell, std::size_t place) {
-    if (cell->getParent() != getContainer()) {
-        eng::RefPtr<eng::TableViewCell> keep(cell);
-        if (cell->getParent()) cell->removeFromParentAndCleanup(false);
-        getContainer()->addChild(cell);
-    }
-    cellsUsed_.emplace(cellsUsed_.begin() + static_cast<std::ptrdiff_t>(place), cell);
+void KvGridView::attachCell(eng::TableViewCell* cell) {
+    if (cell->getParent() == getContainer()) return;
+    eng::RefPtr<eng::TableViewCell> keep(cell);
+    if (cell->getParent()) cell->removeFromParentAndCleanup(false);
+    getContainer()->addChild(cell);
 }
 
 eng::TableViewCell* KvGridView::cellAtIndex(int idx) const {

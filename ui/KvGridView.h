@@ -105,8 +105,8 @@ private:
     void _setIndexForCell(int idx, eng::TableViewCell* cell);
     // Adds the cell to the container and to the cells in use at its sorted place.
     void _addCellIfNecessary(eng::TableViewCell* cell);
-    // The same at a place known to keep the cells in use sorted.
-    void addCellAt(eng::TableViewCell* cell, std::size_t place);
+    // Puts the cell into the container unless it is there.
+    void attachCell(eng::TableViewCell* cell);
     // The data source's cell for the index, placed; null (logged) when it gives none.
     eng::TableViewCell* fetchCell(int idx);
     // Fetches every index from first to last that has no cell in use.
@@ -126,6 +126,8 @@ private:
     // to its place (the front or back when scrolling), and lookups are binary searches.
     CellQueue cellsUsed_;
     CellQueue freeCells_;
+    // Cells fetched before the front of the cells in use while scrolling, until they join it.
+    std::vector<eng::RefPtr<eng::TableViewCell>> fetchedAhead_;
     KvGridViewDataSource* dataSource_ = nullptr;
     int previousDirection_ = -1;
     VerticalFillOrder fillOrder_ = BottomUp;
