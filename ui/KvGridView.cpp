@@ -250,10 +250,10 @@ void KvGridView::_setIndexForCell(int idx, eng::TableViewCell* cell) {
 }
 
 void KvGridView::_addCellIfNecessary(eng::TableViewCell* cell) {
+    attachCell(cell);
     const auto after =
         std::upper_bound(cellsUsed_.begin(), cellsUsed_.end(), cell->getIdx(),
                          [](int i, const eng::RefPtr<eng::TableViewCell>& c) { return i < c->getIdx(); });
-    attachCell(cell);
     cellsUsed_.emplace(after, cell);
 }
 
