@@ -96,6 +96,7 @@ void CellList::resetLayout() {
         lines_[i]->disableOutline();
         lines_[i]->setString(std::string());
         lines_[i]->setScale(1);
+        lineRoom_[i] = kTextRoom;
     }
     progressFrame_->setVisible(false);
     progressFrame_->setPosition(kProgressAt);
@@ -135,12 +136,10 @@ void CellList::drawCell() {
 }
 
 void CellList::fitLines() {
-    for (KvLabel* line : lines_) {
-        // A centred line is the progress text, which stays inside the bar.
-        const float room = line->getAnchorPoint().x > 0 ? kBarTextRoom : kTextRoom;
-        const float width = line->getContentSize().width;
+    for (int i = 0; i < 3; ++i) {
+        const float width = lines_[i]->getContentSize().width;
         // Shrunk as a whole rather than wrapped: a second line would run into the next one.
-        if (width > room) line->setScale(room / width);
+        if (width > lineRoom_[i]) lines_[i]->setScale(lineRoom_[i] / width);
     }
 }
 
@@ -215,6 +214,7 @@ void CellList::drawMission(InfoMission* mission) {
         TextFormat::Format("[00ADB5][LV.%d][-] %s", mission->getLevel(), mission->getStringTitle()));
     lines_[1]->setAnchorPoint({0.5f, 0.5f});
     lines_[1]->setPosition(barAt);
+    lineRoom_[1] = kBarTextRoom;
     lines_[1]->enableOutline(eng::Color4B(0, 0, 0, 255), 1);
     lines_[1]->setString(
         TextFormat::Format("%s / %s", mission->getStringCurValue(), mission->getStringMaxValue()));

@@ -82,6 +82,8 @@ private:
     float refreshTimer_ = 0;
     eng::Scale9Sprite* background_ = nullptr;
     KvLabel* lines_[3] = {};
+    // The widest each line may be drawn; the role's layout sets it.
+    float lineRoom_[3] = {};
     eng::Scale9Sprite* progressFrame_ = nullptr;
     KvSprite* progressBar_ = nullptr;
     PriceButton* priceButton_ = nullptr;
