@@ -40,9 +40,11 @@ public:
     eng::Size cellSizeForTable(KvGridView*) override { return {kCell, kCell}; }
     int numberOfCellsInTableView(KvGridView*) override { return kItems; }
     eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int) override {
+        ++fetches;
         eng::TableViewCell* cell = grid->dequeueCell();
         return cell ? cell : cellWithContent();
     }
+    long fetches = 0;
 };
 
 class TableSource : public eng::TableViewDataSource {
@@ -51,9 +53,11 @@ public:
     eng::Size cellSizeForTable(eng::TableView*) override { return {kView.width, rowHeight_}; }
     int numberOfCellsInTableView(eng::TableView*) override { return rows_; }
     eng::TableViewCell* tableCellAtIndex(eng::TableView* table, int) override {
+        ++fetches;
         eng::TableViewCell* cell = table->dequeueCell();
         return cell ? cell : cellWithContent();
     }
+    long fetches = 0;
 
 private:
     int rows_;
@@ -61,8 +65,10 @@ private:
 };
 
 // Scrolls one row per frame, down to the end and back up again; the frame's pool drains each time.
-template <typename View>
-void scrollRows(benchmark::State& state, View* view) {
+// "fetched" is the cells fetched (and as many recycled) per frame, to compare the cost per cell.
+template <typename View, typename Source>
+void scrollRows(benchmark::State& state, View* view, const Source& source) {
+    const long fetchedBefore = source.fetches;
     const float top = view->getContentOffset().y;
     const float bottom = 0;
     float step = kCell;
@@ -73,6 +79,8 @@ void scrollRows(benchmark::State& state, View* view) {
         eng::AutoreleasePool::current().drain();
     }
     state.counters["cells"] = static_cast<double>(view->getContainer()->getChildrenCount());
+    state.counters["fetched"] = benchmark::Counter(static_cast<double>(source.fetches - fetchedBefore),
+                                                   benchmark::Counter::kAvgIterations);
 }
 
 void BM_GridViewScroll(benchmark::State& state) {
@@ -83,7 +91,7 @@ void BM_GridViewScroll(benchmark::State& state) {
     grid->setVerticalFillOrder(KvGridView::TopDown);
     scene->addChild(grid);
     grid->reloadData();
-    scrollRows(state, grid);
+    scrollRows(state, grid, source);
 }
 BENCHMARK(BM_GridViewScroll)->Unit(benchmark::kMicrosecond);
 
@@ -95,7 +103,7 @@ void tableScroll(benchmark::State& state, int rows, float rowHeight) {
     table->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TOP_DOWN);
     scene->addChild(table);
     table->reloadData();
-    scrollRows(state, table);
+    scrollRows(state, table, source);
 }
 
 void BM_TableViewScroll(benchmark::State& state) {

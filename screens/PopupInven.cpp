@@ -1,6 +1,7 @@
 #include "screens/PopupInven.h"
 
 #include <algorithm>
+#include <string>
 
 #include "battle/GameScene.h"
 #include "catalogue/Language.h"
@@ -304,6 +305,7 @@ eng::TableViewCell* PopupInven::tableCellAtIndex(KvGridView* grid, int index) {
         item->setInfo(partList_.at(i));
         alarm = partList_.at(i)->getGradeAlarm();
     }
+    item->setName("InvenItem" + std::to_string(index));
     item->drawCell();
     item->getAlarm()->setVisible(alarm);
     return cell;

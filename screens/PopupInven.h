@@ -1,6 +1,10 @@
 // The management screen: the wall upgrades, the owned weapons and the owned parts on three tabs. The
 // item tabs show the storage (owned over capacity) with its "+" purchase and the four draw buttons.
 // A tap on an item or a wall row goes to the callbacks the opener gives.
+//
+// Node names, for scripted taps: the tabs "TabWall", "TabAmmo", "TabPart"; "StoragePlus"; the draw
+// buttons "AMMO" and "PART" (tagged 1 to 4 by draw); the item tiles "InvenItem<i>", i the tile's place
+// in the tab's grid from 0; the wall rows' buttons "WallRow<wall index>" (CellList).
 #pragma once
 
 #include <array>

@@ -28,6 +28,7 @@ constexpr float kPreviewScale = 3;
 constexpr float kFigureBase = 120;
 const eng::Color4B kOutline(0, 0, 0, 255);
 const char* const kModeTexts[PopupMode::kModeCount] = {"mode_button1", "mode_button2", "mode_button3"};
+const char* const kModeButtonNames[PopupMode::kModeCount] = {"ModeFew", "ModeNormal", "ModeMany"};
 const char* const kBoxTitles[2] = {"mode_box_title1", "mode_box_title2"};
 
 eng::Label* paleLabel(const std::string& text, float size, bool outlined) {
@@ -77,6 +78,7 @@ void PopupMode::initUI() {
         TextButton* button = TextButton::createWithBox(
             eng::Size(kButtonSize, kButtonSize), [this](KvButtonItem* sender) { onClick_Mode(sender); });
         button->setTag(mode);
+        button->setName(kModeButtonNames[mode]);
         button->setPosition(innerSize.width / 2 + kButtonGap * static_cast<float>(mode - 1),
                             innerSize.height - 108);
         button->setText(GameMgr::GetStageModeName(static_cast<StageMode>(mode)), 30);

@@ -2,6 +2,8 @@
 // the normal stream, or a swarm of weak ones), and a preview shows the current stage's two enemy
 // kinds with their attack and hit points under the chosen mode. The choice is stored in the profile;
 // the battle reads it at its next spawn. One instance, registered as "PopupMode".
+//
+// Node names, for scripted taps: the mode buttons "ModeFew", "ModeNormal", "ModeMany".
 #pragma once
 
 #include "ui/PopupBase.h"

@@ -139,6 +139,7 @@ eng::TableViewCell* PopupSelect::tableCellAtIndex(KvGridView* grid, int index) {
         item->setInfo(ammoCandidates_.at(i));
     else if (type_ != ITEM_AMMO && i < partCandidates_.size())
         item->setInfo(partCandidates_.at(i));
+    item->setName("SelectItem" + std::to_string(index));
     item->getSelectMark()->setVisible(isPicked(item));
     item->drawCell();
     return cell;

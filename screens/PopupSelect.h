@@ -1,5 +1,8 @@
 // Picking the owned items a grade-up will consume, one material role at a time: the eligible items in
 // a grid, a tap picks or unpicks one, and the button shows picked over required and closes.
+//
+// Node names, for scripted taps: the tiles "SelectItem<i>", i the tile's place in the grid from 0;
+// the closing button "SelectOk".
 #pragma once
 
 #include <functional>

@@ -4,6 +4,9 @@
 //
 // The tile holds a reference to the record it shows, so a record the profile has since dropped stays
 // readable until the tile is given another.
+//
+// Node names, for scripted taps: the tile's centre is its button's, so owners name the tile itself
+// (see the screens' headers); the tile names none of its parts.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "ui/CellList.h"
 
 #include <algorithm>
+#include <string>
 
 #include "catalogue/Language.h"
 #include "catalogue/TextFormat.h"
@@ -20,6 +21,12 @@ constexpr float kLineX = 20;
 // Construction heights of the three lines, as fractions of the row's height.
 constexpr float kLineY[3] = {0.8f, 0.5f, 0.2f};
 const eng::Vec2 kProgressAt(220, 40);
+constexpr float kButtonWidth = 160;
+constexpr float kButtonRight = 94;
+// Room for a left-aligned line: from its start to a small gap before the price button.
+constexpr float kTextRoom = CellList::kWidth - kButtonRight - kButtonWidth / 2 - 12 - kLineX;
+// Room for the progress text, inside the bar's frame.
+constexpr float kBarTextRoom = 390;
 
 std::string shortNumber(double value) {
     std::string text = KvUtil::ToString(value);
@@ -56,8 +63,9 @@ bool CellList::init() {
         lines_[i] = line;
     }
 
-    priceButton_ = PriceButton::create({160, 128}, [this](KvButtonItem* sender) { onClick_cell(sender); });
-    priceButton_->setPosition(kWidth - 94, kHeight / 2);
+    priceButton_ =
+        PriceButton::create({kButtonWidth, 128}, [this](KvButtonItem* sender) { onClick_cell(sender); });
+    priceButton_->setPosition(kWidth - kButtonRight, kHeight / 2);
     priceButton_->actionColor(0, eng::Color3B::WHITE, kPressedColour, kPressedColour);
     background_->addChild(priceButton_);
 
@@ -87,6 +95,8 @@ void CellList::resetLayout() {
         lines_[i]->setPosition(kLineX, kHeight * kLineY[i]);
         lines_[i]->disableOutline();
         lines_[i]->setString(std::string());
+        lines_[i]->setScale(1);
+        lineRoom_[i] = kTextRoom;
     }
     progressFrame_->setVisible(false);
     progressFrame_->setPosition(kProgressAt);
@@ -115,17 +125,28 @@ void CellList::drawCell(InfoMission* mission) {
 
 void CellList::drawCell() {
     resetLayout();
+    priceButton_->setName(std::string());
     if (InfoWall* wall = getInfoWall())
         drawWall(wall);
     else if (InfoShop* shop = getInfoShop())
         drawShop(shop);
     else if (InfoMission* mission = getInfoMission())
         drawMission(mission);
+    fitLines();
+}
+
+void CellList::fitLines() {
+    for (int i = 0; i < 3; ++i) {
+        const float width = lines_[i]->getContentSize().width;
+        // Shrunk as a whole rather than wrapped: a second line would run into the next one.
+        if (width > lineRoom_[i]) lines_[i]->setScale(lineRoom_[i] / width);
+    }
 }
 
 void CellList::drawWall(InfoWall* wall) {
     const int level = wall->getLevel();
     const std::string value = shortNumber(wall->getValue(level));
+    priceButton_->setName("WallRow" + std::to_string(wall->getIndex()));
     lines_[0]->setString(TextFormat::Format("%s Lv.%d", Language::Lang(wall->getName()), level));
     lines_[1]->setString(Language::Lang(wall->getDesc()));
     lines_[2]->setString(TextFormat::Format(Language::Lang(wall->getDesc2()), value));
@@ -138,6 +159,7 @@ void CellList::drawWall(InfoWall* wall) {
 void CellList::drawShop(InfoShop* shop) {
     lines_[0]->setPositionY(kHeight * 0.66f);
     lines_[1]->setPositionY(kHeight * 0.33f);
+    priceButton_->setName("ShopRow" + std::to_string(shop->getIndex()));
     lines_[0]->setString(Language::Lang(shop->getName()));
     lines_[1]->setString(
         TextFormat::Format(Language::Lang(shop->getDesc()), shortNumber(shop->getRewardCount())));
@@ -146,17 +168,19 @@ void CellList::drawShop(InfoShop* shop) {
     // Offers paid in goods are always pressable: the shop refuses what the player cannot pay.
     bool enabled = true;
     if (shop->getPriceType() == 0) {
-        if (shop->getPriceIndex() == 1) {
+        const int remain = coolDownRemaining(*shop);
+        const bool coolingDown = remain >= 1;
+        const bool confirmOffer = shop->getPriceIndex() == 1;
+        // A cooling-down free offer shows its remaining time. A video offer is disabled meanwhile; a
+        // confirmation offer stays pressable, so that the shop can say why it refuses.
+        enabled = confirmOffer || !coolingDown;
+        if (coolingDown)
+            priceButton_->setTitleText(KvUtil::ConvertToTime(remain, KvUtil::HoursMinutesSeconds), 0);
+        else if (confirmOffer)
             priceButton_->setTitleText(
                 TextFormat::Format(Language::Lang("shop_price"), shop->getPriceCount()), 0);
-        } else {
-            const int slot = std::clamp(shop->getIndex(), 1, UserInfo::kTimerCount);
-            const int remain = UserInfo::Instance()->adRemain[slot];
-            enabled = remain < 1;
-            priceButton_->setTitleText(enabled ? Language::Lang("shop_ad")
-                                               : KvUtil::ConvertToTime(remain, KvUtil::HoursMinutesSeconds),
-                                       0);
-        }
+        else
+            priceButton_->setTitleText(Language::Lang("shop_ad"), 0);
         if (eng::Label* title = priceButton_->getLabel())
             title->setPositionY(priceButton_->getContentSize().height / 2);
         priceButton_->getIcon2()->setVisible(false);
@@ -165,9 +189,20 @@ void CellList::drawShop(InfoShop* shop) {
     priceButton_->setEnabled(enabled, false);
 }
 
+int CellList::coolDownRemaining(const InfoShop& shop) {
+    const int index = shop.getIndex();
+    if (shop.getPriceIndex() == 1) {
+        // Only the confirmation offers whose index names an ad slot start a cool-down.
+        if (index < 1 || index > UserInfo::kTimerCount) return 0;
+        return UserInfo::Instance()->adRemain[index];
+    }
+    return UserInfo::Instance()->adRemain[std::clamp(index, 1, UserInfo::kTimerCount)];
+}
+
 void CellList::drawMission(InfoMission* mission) {
     UserInfo* user = UserInfo::Instance();
     const int type = mission->getIndex();
+    priceButton_->setName("MissionRow" + std::to_string(type));
     const eng::Vec2 barAt(kProgressAt.x, kHeight * 0.33f);
     progressFrame_->setPosition(barAt);
     progressFrame_->setVisible(true);
@@ -179,6 +214,7 @@ void CellList::drawMission(InfoMission* mission) {
         TextFormat::Format("[00ADB5][LV.%d][-] %s", mission->getLevel(), mission->getStringTitle()));
     lines_[1]->setAnchorPoint({0.5f, 0.5f});
     lines_[1]->setPosition(barAt);
+    lineRoom_[1] = kBarTextRoom;
     lines_[1]->enableOutline(eng::Color4B(0, 0, 0, 255), 1);
     lines_[1]->setString(
         TextFormat::Format("%s / %s", mission->getStringCurValue(), mission->getStringMaxValue()));

@@ -4,7 +4,12 @@
 // cool-down texts, affordability and mission progress follow.
 //
 // Every role lays out all the row's parts and sets the button's enabled state, so a row reused for
-// another role shows nothing of the last one. The row holds a reference to the record it shows.
+// another role shows nothing of the last one. The row holds a reference to the record it shows. A line
+// too long for the room left of the button is shrunk to fit.
+//
+// Node names, for scripted taps: the price button is named after the role and the record's index,
+//   "WallRow<wall index>"  "ShopRow<offer index>"  "MissionRow<mission type>"
+// and is unnamed while the row shows no record.
 #pragma once
 
 #include <functional>
@@ -65,6 +70,10 @@ private:
     void drawWall(InfoWall* wall);
     void drawShop(InfoShop* shop);
     void drawMission(InfoMission* mission);
+    // Shrinks each line that would run under the price button (or out of the bar) to fit.
+    void fitLines();
+    // Seconds left on the ad-slot cool-down a free offer waits for; 0 when it waits for none.
+    static int coolDownRemaining(const InfoShop& shop);
 
     Callback callback_;
     eng::RefPtr<InfoWall> wall_;
@@ -73,6 +82,8 @@ private:
     float refreshTimer_ = 0;
     eng::Scale9Sprite* background_ = nullptr;
     KvLabel* lines_[3] = {};
+    // The widest each line may be drawn; the role's layout sets it.
+    float lineRoom_[3] = {};
     eng::Scale9Sprite* progressFrame_ = nullptr;
     KvSprite* progressBar_ = nullptr;
     PriceButton* priceButton_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"
@@ -27,7 +28,7 @@ KvGridView::~KvGridView() = default;
 
 bool KvGridView::initWithViewSize(eng::Size viewSize, eng::Node* container) {
     if (!eng::ScrollView::initWithViewSize(viewSize, container)) return false;
-    indices_.clear();
+    cellsUsed_.clear();
     fillOrder_ = BottomUp;
     setDirection(Direction::VERTICAL);
     setDelegate(this);
@@ -139,20 +140,6 @@ int KvGridView::_indexFromOffset(eng::Vec2 offset, int mode) {
     return raised < count_ ? raised : kInvalidIndex;
 }
 
-bool KvGridView::hasIndex(int idx) const {
-    return std::binary_search(indices_.begin(), indices_.end(), idx);
-}
-
-void KvGridView::addIndex(int idx) {
-    auto at = std::lower_bound(indices_.begin(), indices_.end(), idx);
-    if (at == indices_.end() || *at != idx) indices_.insert(at, idx);
-}
-
-void KvGridView::removeIndex(int idx) {
-    auto at = std::lower_bound(indices_.begin(), indices_.end(), idx);
-    if (at != indices_.end() && *at == idx) indices_.erase(at);
-}
-
 void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
     if (count_ == 0) return;
     const eng::Vec2 offset = getContentOffset();
@@ -176,30 +163,65 @@ void KvGridView::scrollViewDidScroll(eng::ScrollView*) {
     while (!cellsUsed_.empty() && cellsUsed_.back()->getIdx() <= count_ - 1 &&
            cellsUsed_.back()->getIdx() > last)
         _moveCellOutOfSight(cellsUsed_.back().get());
-    // One walk over the sorted indices finds those in view without a cell.
+    fetchMissingCells(first, last);
+    if (gridDelegate) gridDelegate->scrollViewDidScroll(this);
+}
+
+void KvGridView::fetchMissingCells(int first, int last) {
+    if (!dataSource_) return;
+    const int kept = static_cast<int>(cellsUsed_.size());
+    if (kept == 0 || cellsUsed_.back()->getIdx() - cellsUsed_.front()->getIdx() + 1 == kept) {
+        // The cells kept are one unbroken run, as scrolling leaves them: the missing indices lie
+        // before and after it, and are fetched in index order. Those before it join the front
+        // together, so that the run is not shifted once per cell.
+        const int runFirst = kept ? cellsUsed_.front()->getIdx() : last + 1;
+        const int runLast = kept ? cellsUsed_.back()->getIdx() : last;
+        fetchedAhead_.clear();
+        for (int i = first; i <= last && i < runFirst; ++i) {
+            if (eng::TableViewCell* cell = fetchCell(i)) {
+                attachCell(cell);
+                fetchedAhead_.emplace_back(cell);
+            }
+        }
+        cellsUsed_.insert(cellsUsed_.begin(), std::make_move_iterator(fetchedAhead_.begin()),
+                          std::make_move_iterator(fetchedAhead_.end()));
+        fetchedAhead_.clear();
+        for (int i = std::max(first, runLast + 1); i <= last; ++i) {
+            if (eng::TableViewCell* cell = fetchCell(i)) {
+                attachCell(cell);
+                cellsUsed_.emplace_back(cell);
+            }
+        }
+        return;
+    }
+    // One walk over the cells in use finds the indices in view without a cell; those before `first`
+    // were just recycled, so the walk starts at the front.
     missing_.clear();
-    auto shown = std::lower_bound(indices_.begin(), indices_.end(), first);
+    auto shown = cellsUsed_.cbegin();
     for (int i = first; i <= last; ++i) {
-        while (shown != indices_.end() && *shown < i)
+        while (shown != cellsUsed_.end() && (*shown)->getIdx() < i)
             ++shown;
-        if (shown == indices_.end() || *shown != i) missing_.push_back(i);
+        if (shown == cellsUsed_.end() || (*shown)->getIdx() != i) missing_.push_back(i);
     }
     for (int i : missing_)
         updateCellAtIndex(i);
-    if (gridDelegate) gridDelegate->scrollViewDidScroll(this);
 }
 
 void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
     eng::RefPtr<eng::TableViewCell> keep(cell);
     if (gridDelegate) gridDelegate->tableCellWillRecycle(this, cell);
-    freeCells_.push_back(keep);
-    if (cellsUsed_.front() == keep)
+    // Scrolling recycles from either end; the reference moves to the free list as it leaves.
+    if (!cellsUsed_.empty() && cellsUsed_.front() == keep) {
+        freeCells_.push_back(std::move(cellsUsed_.front()));
         cellsUsed_.pop_front();
-    else if (cellsUsed_.back() == keep)
+    } else if (!cellsUsed_.empty() && cellsUsed_.back() == keep) {
+        freeCells_.push_back(std::move(cellsUsed_.back()));
         cellsUsed_.pop_back();
-    else
-        cellsUsed_.erase(std::find(cellsUsed_.begin(), cellsUsed_.end(), keep));
-    removeIndex(cell->getIdx());
+    } else {
+        freeCells_.push_back(keep);
+        const auto at = std::find(cellsUsed_.begin(), cellsUsed_.end(), keep);
+        if (at != cellsUsed_.end()) cellsUsed_.erase(at);
+    }
     cell->reset();
     // Without clean-up: buttons inside the cell keep their listeners for its next use.
     if (cell->getParent() == getContainer()) getContainer()->removeChild(cell, false);
@@ -208,13 +230,17 @@ void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
 void KvGridView::updateCellAtIndex(int idx) {
     if (idx < 0 || count_ == 0 || idx >= count_ || !dataSource_) return;
     if (eng::TableViewCell* old = cellAtIndex(idx)) _moveCellOutOfSight(old);
+    if (eng::TableViewCell* cell = fetchCell(idx)) _addCellIfNecessary(cell);
+}
+
+eng::TableViewCell* KvGridView::fetchCell(int idx) {
     eng::TableViewCell* cell = dataSource_->tableCellAtIndex(this, idx);
     if (!cell) {
         eng::logError("grid view: the data source gave no cell for index %d", idx);
-        return;
+        return nullptr;
     }
     _setIndexForCell(idx, cell);
-    _addCellIfNecessary(cell);
+    return cell;
 }
 
 void KvGridView::_setIndexForCell(int idx, eng::TableViewCell* cell) {
@@ -224,21 +250,28 @@ void KvGridView::_setIndexForCell(int idx, eng::TableViewCell* cell) {
 }
 
 void KvGridView::_addCellIfNecessary(eng::TableViewCell* cell) {
-    if (cell->getParent() != getContainer()) {
-        eng::RefPtr<eng::TableViewCell> keep(cell);
-        if (cell->getParent()) cell->removeFromParentAndCleanup(false);
-        getContainer()->addChild(cell);
-    }
-    const auto byIndex = [](const eng::RefPtr<eng::TableViewCell>& c, int idx) { return c->getIdx() < idx; };
-    cellsUsed_.emplace(std::lower_bound(cellsUsed_.begin(), cellsUsed_.end(), cell->getIdx(), byIndex), cell);
-    addIndex(cell->getIdx());
+    attachCell(cell);
+    const auto after =
+        std::upper_bound(cellsUsed_.begin(), cellsUsed_.end(), cell->getIdx(),
+                         [](int i, const eng::RefPtr<eng::TableViewCell>& c) { return i < c->getIdx(); });
+    cellsUsed_.emplace(after, cell);
+}
+
+void KvGridView::attachCell(eng::TableViewCell* cell) {
+    if (cell->getParent() == getContainer()) return;
+    eng::RefPtr<eng::TableViewCell> keep(cell);
+    if (cell->getParent()) cell->removeFromParentAndCleanup(false);
+    getContainer()->addChild(cell);
 }
 
 eng::TableViewCell* KvGridView::cellAtIndex(int idx) const {
-    if (!hasIndex(idx)) return nullptr;
-    for (const auto& cell : cellsUsed_)
-        if (cell->getIdx() == idx) return cell.get();
-    return nullptr;
+    // Cells fetched while scrolling lie outside the range in use: no search for them.
+    if (cellsUsed_.empty() || idx < cellsUsed_.front()->getIdx() || idx > cellsUsed_.back()->getIdx())
+        return nullptr;
+    const auto at =
+        std::lower_bound(cellsUsed_.begin(), cellsUsed_.end(), idx,
+                         [](const eng::RefPtr<eng::TableViewCell>& c, int i) { return c->getIdx() < i; });
+    return at != cellsUsed_.end() && (*at)->getIdx() == idx ? at->get() : nullptr;
 }
 
 eng::TableViewCell* KvGridView::dequeueCell() {
@@ -252,7 +285,10 @@ eng::TableViewCell* KvGridView::dequeueCell() {
 }
 
 void KvGridView::updateCell() {
-    const std::vector<int> shown = indices_;
+    std::vector<int> shown;
+    shown.reserve(cellsUsed_.size());
+    for (const auto& cell : cellsUsed_)
+        shown.push_back(cell->getIdx());
     for (int idx : shown)
         updateCellAtIndex(idx);
 }
@@ -265,17 +301,10 @@ void KvGridView::reloadData() {
         cell->reset();
         if (cell->getParent() == getContainer()) getContainer()->removeChild(cell.get(), false);
     }
-    indices_.clear();
     cellsUsed_.clear();
     _updateCellPositions();
     _updateContentSize();
     if (count_ > 0) scrollViewDidScroll(this);
-}
-
-void KvGridView::rebuildIndices() {
-    indices_.clear();
-    for (const auto& cell : cellsUsed_)
-        addIndex(cell->getIdx());
 }
 
 void KvGridView::insertCellAtIndex(int idx) {
@@ -283,7 +312,6 @@ void KvGridView::insertCellAtIndex(int idx) {
     if (idx < 0 || count == 0 || idx > count - 1) return;
     for (const auto& cell : cellsUsed_)
         if (cell->getIdx() >= idx) cell->setIdx(cell->getIdx() + 1);
-    rebuildIndices();
     _updateCellPositions();
     for (const auto& cell : cellsUsed_)
         _setIndexForCell(cell->getIdx(), cell.get());
@@ -299,7 +327,6 @@ void KvGridView::removeCellAtIndex(int idx) {
     _updateCellPositions();
     for (const auto& used : cellsUsed_)
         if (used->getIdx() > idx) used->setIdx(used->getIdx() - 1);
-    rebuildIndices();
     for (const auto& used : cellsUsed_)
         _setIndexForCell(used->getIdx(), used.get());
     _updateContentSize();

@@ -103,26 +103,31 @@ private:
     void _updateContentSize();
     void _moveCellOutOfSight(eng::TableViewCell* cell);
     void _setIndexForCell(int idx, eng::TableViewCell* cell);
+    // Adds the cell to the container and to the cells in use at its sorted place.
     void _addCellIfNecessary(eng::TableViewCell* cell);
-    void rebuildIndices();
-    bool hasIndex(int idx) const;
-    void addIndex(int idx);
-    void removeIndex(int idx);
+    // Puts the cell into the container unless it is there.
+    void attachCell(eng::TableViewCell* cell);
+    // The data source's cell for the index, placed; null (logged) when it gives none.
+    eng::TableViewCell* fetchCell(int idx);
+    // Fetches every index from first to last that has no cell in use.
+    void fetchMissingCells(int first, int last);
+    using CellQueue = std::deque<eng::RefPtr<eng::TableViewCell>>;
     void forgetTouchedCell();
     eng::Size cellSize(int idx);
 
     int columns_ = 1;
     int count_ = 0;
     eng::RefPtr<eng::TableViewCell> touchedCell_;
-    // The indices in use, kept sorted: an ordered set without a node allocation per index.
-    std::vector<int> indices_;
     // Indices in view that have no cell yet, gathered before they are fetched.
     std::vector<int> missing_;
     std::vector<float> rowPositions_;
     std::vector<float> columnPositions_;
-    // Kept sorted by index: a fetched cell goes to its place (the front or back when scrolling).
-    std::deque<eng::RefPtr<eng::TableViewCell>> cellsUsed_;
-    std::deque<eng::RefPtr<eng::TableViewCell>> freeCells_;
+    // Kept sorted by index, so that it is also the ordered set of indices in use: a fetched cell goes
+    // to its place (the front or back when scrolling), and lookups are binary searches.
+    CellQueue cellsUsed_;
+    CellQueue freeCells_;
+    // Cells fetched before the front of the cells in use while scrolling, until they join it.
+    std::vector<eng::RefPtr<eng::TableViewCell>> fetchedAhead_;
     KvGridViewDataSource* dataSource_ = nullptr;
     int previousDirection_ = -1;
     VerticalFillOrder fillOrder_ = BottomUp;

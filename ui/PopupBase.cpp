@@ -62,6 +62,7 @@ void PopupBase::initUI() {
     }
 
     closeButton_ = KvButtonItem::createWithSpriteFrame("", [this](KvButtonItem*) { hidePopup(); });
+    closeButton_->setName("Close");
     closeButton_->setAnchorPoint({0.5f, 0.5f});
     closeButton_->setContentSize({60, 60});
     closeButton_->setTouchEnabled(true, true);

@@ -5,6 +5,9 @@
 //
 // Screens override initUI (calling PopupBase::initUI first), and usually showPopup and hidePopup
 // (calling the base versions). A popup with the remove flag is destroyed by its first hide.
+//
+// Node names, for scripted taps: the popup is named by the screen; its close button is "Close" (the
+// topmost one belongs to the popup in front).
 #pragma once
 
 #include <functional>

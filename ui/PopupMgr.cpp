@@ -152,6 +152,7 @@ void PopupMgr::initDefaultPopup() {
     confirm->setTag(kDefaultConfirmTag);
     TextButton* cancel = TextButton::createWithBox({280, 80}, click);
     cancel->setTag(kDefaultCancelTag);
+    cancel->setName("No");
     KvButton* buttons = KvButton::createWithArray({confirm, cancel});
     buttons->setPosition(0, 0);
     panel->addChild(buttons, 0, kButtonsTag);
@@ -181,6 +182,7 @@ void PopupMgr::showDefaultPopup(Type type, const std::string& title, const std::
     switch (type) {
         case YesNoTop:
         case YesNo:
+            yes->setName("Yes");
             yes->setVisible(true);
             no->setVisible(true);
             yes->setPosition(middle - 146, 54);
@@ -188,6 +190,7 @@ void PopupMgr::showDefaultPopup(Type type, const std::string& title, const std::
             layer->setLocalZOrder(type == YesNoTop ? kDefaultTopZ : kDefaultZ);
             break;
         case Ok:
+            yes->setName("Ok");
             yes->setVisible(true);
             no->setVisible(false);
             yes->setPosition(middle, 50);

@@ -2,6 +2,9 @@
 // dimmed layer), the default popup (a title, a marked-up message and one or two buttons) and ten
 // toasts (short messages that rise and fade, the newest on top, the oldest box reused when all ten are
 // showing). A singleton node that is never placed in the scene.
+//
+// Node names, for scripted taps: the default popup's buttons are "Yes" and "No" with two buttons, and
+// "Ok" (the confirming button) with one.
 #pragma once
 
 #include <functional>

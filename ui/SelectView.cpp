@@ -1,5 +1,7 @@
 #include "ui/SelectView.h"
 
+#include <string>
+
 #include "catalogue/Language.h"
 #include "engine/app/Director.h"
 #include "profile/UserInfo.h"
@@ -38,6 +40,7 @@ void SelectView::initUI() {
 
     switchButton_ = KvButtonItem::createWithScale9SpriteFrame(
         "circle_16.png", [this](KvButtonItem* sender) { onClick_Switch(sender); });
+    switchButton_->setName("StripSwitch");
     switchButton_->setTextureSize({160, 100}, {7, 7, 2, 2});
     switchButton_->getBackground()->setColor({41, 37, 33});
     switchButton_->setTouchEnabled(true, true);
@@ -120,6 +123,7 @@ eng::TableViewCell* SelectView::tableCellAtIndex(eng::TableView* table, int idx)
         cell->addChild(tile, 0, kTileTag);
     }
     auto* tile = static_cast<CellItem*>(cell->getChildByTag(kTileTag));
+    tile->setName("StripItem" + std::to_string(idx));
     const auto i = static_cast<std::size_t>(idx);
     bool slotted = false;
     if (showParts_ && i < partList_.size()) {

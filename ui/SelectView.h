@@ -1,6 +1,9 @@
 // The strip under the battle field that lists the owned weapons (or parts) that may go into the slot
 // being edited: those in no slot and those already in it. A button on its left switches between the
 // two lists; tapping a tile runs the callback with the tile (a CellItem).
+//
+// Node names, for scripted taps: the switch button "StripSwitch"; the tiles "StripItem<i>", i the
+// tile's place in the list shown, from 0.
 #pragma once
 
 #include <functional>

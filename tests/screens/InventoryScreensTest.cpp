@@ -353,6 +353,28 @@ TEST_F(InventoryTapsTest, FittedPartOpensAPopupThatGoesAwayWhenClosed) {
     EXPECT_TRUE(isShown("PopupItemInfo"));
 }
 
+TEST_F(InventoryTapsTest, ScriptedTapsReachWallRowsTilesAndTheCloseButtonByName) {
+    InfoWall* wall = user()->getWall(WALL_MAX_HP);
+    user()->setGoods(GOODS_GOLD, wall->getPrice(1), false);
+    openInventory("TabWall");
+    tapNamed("WallRow" + std::to_string(wall->getIndex()));
+    EXPECT_EQ(wall->getLevel(), 2);
+
+    tapNamed("TabAmmo");
+    KvGridView* grid = popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo);
+    auto* second = static_cast<CellItem*>(
+        findShown(grid, [](eng::Node* node) { return node->getName() == "InvenItem1"; }));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getParent(), grid->cellAtIndex(1));
+    tapNamed("InvenItem1");
+    auto* info = popup<PopupItemInfo>("PopupItemInfo");
+    ASSERT_TRUE(info && info->isVisible());
+    EXPECT_EQ(info->getInfoAmmo(), second->getInfoAmmo());
+    tapNamed("Close");
+    EXPECT_FALSE(isShown("PopupItemInfo")) << "the front popup's close button is the topmost";
+    EXPECT_TRUE(isShown("PopupInven"));
+}
+
 TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {
     InfoWall* wall = user()->getWall(WALL_MAX_HP);
     user()->setGoods(GOODS_GOLD, wall->getPrice(1), false);

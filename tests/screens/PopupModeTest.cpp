@@ -4,6 +4,7 @@
 #include "screens/PopupMode.h"
 
 #include "ScreenSceneFixture.h"
+#include "app/ScriptRunner.h"
 #include "battle/EnemyNode.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoEnemy.h"
@@ -27,12 +28,15 @@ TEST_F(PopupModeTest, TheChosenModeSetsTheSpawnIntervalAndCountAndTheStageButton
     const struct {
         int mode;
         float interval;
-    } cases[] = {{0, 4.0f}, {2, 0.25f}, {1, 1.0f}};
+        const char* buttonName;
+    } cases[] = {{0, 4.0f, "ModeFew"}, {2, 0.25f, "ModeMany"}, {1, 1.0f, "ModeNormal"}};
     const float seconds = 8;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         PopupMode* modes = openModes();
-        tap(modes->getModeButton(c.mode));
+        const eng::Node* named = ScriptRunner::findTappableNode(c.buttonName);
+        ASSERT_EQ(named, modes->getModeButton(c.mode));
+        tap(named);
         EXPECT_EQ(user()->getStageMode(), c.mode);
         EXPECT_EQ(modes->getSelectionFrame()->getPosition(), modes->getModeButton(c.mode)->getPosition());
         tap(modes->getCloseButton());

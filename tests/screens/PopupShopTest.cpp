@@ -5,6 +5,7 @@
 
 #include "ScreenSceneFixture.h"
 #include "app/AppDelegate.h"
+#include "app/ScriptRunner.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
 #include "screens/PopupReward.h"
@@ -180,7 +181,8 @@ TEST_F(PopupShopTest, TheConfirmationOfferHonoursItsCoolDownAndCountsOnce) {
     EXPECT_EQ(user()->getMissionCount(MISSION_FREE_SHOP), freeOffers + 1);
     popup<PopupReward>("PopupReward")->hidePopup();
 
-    // Tapped again during the cool-down: no dialog, nothing granted or counted.
+    // Tapped again during the cool-down, which the row shows: no dialog, nothing granted or counted.
+    EXPECT_EQ(row(shop, kConfirmOffer)->getPriceButton()->getLabel()->getString(), "06:00:00");
     buy(shop, kConfirmOffer);
     EXPECT_FALSE(PopupMgr::Instance()->isDefaultPopup());
     EXPECT_EQ(toastText(), lang("shop_cool_down"));
@@ -196,6 +198,23 @@ TEST_F(PopupShopTest, TheConfirmationOfferHonoursItsCoolDownAndCountsOnce) {
     buy(shop, kConfirmOffer);
     confirmDialog();
     EXPECT_EQ(user()->getGoods(GOODS_RUBY), rubies + 40);
+}
+
+TEST_F(PopupShopTest, ScriptedTapsReachARowAndTheDialogByName) {
+    openShop();
+    const double rubies = user()->getGoods(GOODS_RUBY);
+    const auto tapNamed = [](const std::string& name) {
+        const eng::Node* node = ScriptRunner::findTappableNode(name);
+        ASSERT_NE(node, nullptr) << name;
+        tap(node);
+    };
+    tapNamed("ShopRow" + std::to_string(kConfirmOffer));
+    tapNamed("No");
+    EXPECT_FALSE(PopupMgr::Instance()->isDefaultPopup());
+    EXPECT_EQ(user()->getGoods(GOODS_RUBY), rubies);
+    tapNamed("ShopRow" + std::to_string(kConfirmOffer));
+    tapNamed("Yes");
+    EXPECT_EQ(user()->getGoods(GOODS_RUBY), rubies + 20);
 }
 
 TEST_F(PopupShopTest, GoodsOffersCompareTheBalanceFirstAndTakeNothingWhenShort) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ScreenSceneFixture.h"
+#include "app/ScriptRunner.h"
 #include "engine/view/HeadlessView.h"
 #include "screens/PopupMission.h"
 #include "screens/PopupMode.h"
@@ -83,7 +84,10 @@ TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
     tap(shopRow(shop, 4)->getPriceButton());
     advance(0.5f);
     shoot("shop_confirm");
-    PopupMgr::Instance()->hideDefaultPopup();
+    tap(ScriptRunner::findTappableNode("Yes"));
+    popup<PopupBase>("PopupReward")->hidePopup();
+    advance(1.5f);  // the row's refresh
+    shoot("shop_confirm_cool_down");
     shop->hidePopup();
     answerTime(503, "");
     refreshServerTime();

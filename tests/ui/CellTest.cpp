@@ -4,6 +4,8 @@
 
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
+#include "engine/services/DeviceLanguage.h"
 #include "ui/CellItem.h"
 #include "ui/CellList.h"
 #include "ui/GradeStar.h"
@@ -127,6 +129,92 @@ TEST_F(CellTest, AVideoOfferShowsItsCoolDownAndARowReusedForGoodsIsEnabledAgain)
     EXPECT_EQ(row->getInfoShop(), goods);
 }
 
+TEST_F(CellTest, AConfirmationOfferShowsItsCoolDownAndStaysPressableForTheShopsRefusal) {
+    CellList* row = CellList::create(nullptr);
+    scene_->addChild(row);
+    InfoShop* confirm = GameMgr::GetShopInfo(4);
+    ASSERT_EQ(confirm->getPriceType(), 0);
+    ASSERT_EQ(confirm->getPriceIndex(), 1);
+    const struct {
+        int remain;
+        std::string title;
+    } cases[] = {{0, TextFormat::Format(Language::Lang("shop_price"), confirm->getPriceCount())},
+                 {3725, "01:02:05"},
+                 {0, TextFormat::Format(Language::Lang("shop_price"), confirm->getPriceCount())}};
+    for (const auto& c : cases) {
+        user()->adRemain[4] = c.remain;
+        row->drawCell(confirm);
+        EXPECT_EQ(row->getPriceButton()->getLabel()->getString(), c.title) << c.remain;
+        EXPECT_TRUE(row->getPriceButton()->isEnabled()) << c.remain;
+        EXPECT_FALSE(row->getPriceButton()->getIcon2()->isVisible()) << c.remain;
+    }
+}
+
+TEST_F(CellTest, RowButtonsAreNamedByRoleAndRecordIndex) {
+    CellList* row = CellList::create(nullptr);
+    scene_->addChild(row);
+    InfoWall* wall = user()->getWall(WALL_HEAL);
+    row->drawCell(wall);
+    EXPECT_EQ(row->getPriceButton()->getName(), "WallRow" + std::to_string(wall->getIndex()));
+    row->drawCell(GameMgr::GetShopInfo(4));
+    EXPECT_EQ(row->getPriceButton()->getName(), "ShopRow4");
+    row->drawCell(GameMgr::GetMissionInfo(MISSION_KILL_MANY, 1));
+    EXPECT_EQ(row->getPriceButton()->getName(), "MissionRow3");
+    row->drawCell(static_cast<InfoMission*>(nullptr));
+    EXPECT_EQ(row->getPriceButton()->getName(), "");
+}
+
+// Every row of the shipped tables, in both languages, keeps its texts clear of the price button.
+class CellListFitTest : public CellTest, public ::testing::WithParamInterface<eng::LanguageType> {
+protected:
+    void SetUp() override {
+        eng::DeviceLanguage::setOverride(GetParam());
+        CellTest::SetUp();
+    }
+    void TearDown() override {
+        CellTest::TearDown();
+        eng::DeviceLanguage::clearOverride();
+    }
+    // Every shown line ends left of the price button (both are children of the row's background).
+    static void expectClearOfTheButton(CellList* row, const std::string& what) {
+        const float buttonLeft = row->getPriceButton()->getBoundingBox().getMinX();
+        for (int i = 0; i < 3; ++i) {
+            KvLabel* line = row->getLine(i);
+            if (line->getString().empty()) continue;
+            EXPECT_LT(line->getBoundingBox().getMaxX(), buttonLeft) << what << ", line " << i;
+        }
+    }
+};
+
+TEST_P(CellListFitTest, LongLinesShrinkLeftOfTheButtonAndShortOnesKeepTheirSize) {
+    CellList* row = CellList::create(nullptr);
+    scene_->addChild(row);
+    for (InfoMission* mission : GameMgr::GetMissionInfo()) {
+        row->drawCell(mission);
+        expectClearOfTheButton(row, "mission " + std::to_string(mission->getIndex()) + " level " +
+                                        std::to_string(mission->getLevel()));
+    }
+    for (InfoShop* offer : GameMgr::GetShopInfo()) {
+        row->drawCell(offer);
+        expectClearOfTheButton(row, "offer " + std::to_string(offer->getIndex()));
+    }
+    for (InfoWall* wall : user()->getWall()) {
+        row->drawCell(wall);
+        expectClearOfTheButton(row, "wall " + std::to_string(wall->getIndex()));
+    }
+    // "[LV.1] Defeat 50 enemies in Normal mode" is too long at full size; a short text after it in the
+    // same row is shown at full size again.
+    row->drawCell(GameMgr::GetMissionInfo(MISSION_KILL_NORMAL, 1));
+    if (GetParam() == eng::LanguageType::ENGLISH) {
+        EXPECT_LT(row->getLine(0)->getScaleX(), 1);
+    }
+    row->drawCell(GameMgr::GetShopInfo(1));
+    EXPECT_FLOAT_EQ(row->getLine(0)->getScaleX(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CellListFitTest,
+                         ::testing::Values(eng::LanguageType::ENGLISH, eng::LanguageType::KOREAN));
+
 TEST_F(CellTest, AMissionRowShowsItsProgressAndColouredLevel) {
     CellList* row = CellList::create(nullptr);
     scene_->addChild(row);
@@ -195,6 +283,8 @@ TEST_F(CellTest, TheStripListsFreeItemsAndThoseOfTheSelectedSlotAndSwitchesLists
     ASSERT_NE(first, nullptr);
     auto* tile = static_cast<CellItem*>(first->getChildByTag(SelectView::kTileTag));
     EXPECT_TRUE(tile->getSelectMark()->isVisible());
+    EXPECT_EQ(tile->getName(), "StripItem0");
+    EXPECT_EQ(strip->getSwitchButton()->getName(), "StripSwitch");
     tap(tile->getParent()->convertToWorldSpace(tile->getPosition()));
     EXPECT_EQ(picked, tile);
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "engine/base/Log.h"
 
 #include "ui/UiTestFixture.h"
 
@@ -18,8 +21,10 @@ class Source : public KvGridViewDataSource, public KvGridViewDelegate {
 public:
     Source(int count, eng::Size size) : count(count), size(size) {}
     eng::Size cellSizeForTable(KvGridView*) override { return size; }
-    eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int) override {
+    eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int idx) override {
         ++fetched;
+        order.push_back(idx);
+        if (idx == refused) return nullptr;
         if (eng::TableViewCell* cell = grid->dequeueCell()) return cell;
         ++created;
         return eng::TableViewCell::create();
@@ -34,6 +39,9 @@ public:
     int count;
     eng::Size size;
     int fetched = 0, created = 0, highlights = 0, unhighlights = 0;
+    // Indices asked for, in order; the one index answered with no cell.
+    std::vector<int> order;
+    int refused = -1;
     std::vector<int> touched;
 };
 
@@ -93,6 +101,56 @@ TEST_F(KvGridViewTest, OnlyVisibleCellsExistOverTenThousandItemsAndAreReusedWhil
     EXPECT_NE(g->cellAtIndex(500), nullptr);
     EXPECT_LE(g->getCellsInUseCount(), 25u);
     frames(1);
+}
+
+// The indices of the cells in use, each checked to sit at its own place.
+std::vector<int> shownIndices(KvGridView* g, int count) {
+    std::vector<int> shown;
+    for (int i = 0; i < count; ++i) {
+        if (eng::TableViewCell* cell = g->cellAtIndex(i)) {
+            EXPECT_EQ(cell->getIdx(), i);
+            EXPECT_EQ(cell->getPosition(), g->_offsetFromIndex(i)) << i;
+            shown.push_back(i);
+        }
+    }
+    EXPECT_EQ(shown.size(), g->getCellsInUseCount());
+    return shown;
+}
+
+TEST_F(KvGridViewTest, ScrollingByAnyStepShowsWhatAJumpThereShowsFetchingInIndexOrder) {
+    Source stepped(1000, {136, 136}), jumped(1000, {136, 136});
+    KvGridView* g = grid(stepped);
+    KvGridView* reference = grid(jumped);
+    const float steps[] = {136, 136 * 3, 50, -136, -136 * 2, -70, 136 * 40, -136 * 25};
+    for (float step : steps) {
+        const Vec2 offset = g->getContentOffset() + Vec2(0, step);
+        stepped.order.clear();
+        g->setContentOffset(offset);
+        EXPECT_TRUE(std::is_sorted(stepped.order.begin(), stepped.order.end())) << step;
+        reference->setContentOffset(offset);
+        EXPECT_EQ(shownIndices(g, 1000), shownIndices(reference, 1000)) << "after a step of " << step;
+    }
+}
+
+TEST_F(KvGridViewTest, ACellTheSourceCouldNotGiveIsAskedForAgainAtTheNextScroll) {
+    Source source(1000, {136, 136});
+    source.refused = 12;
+    {
+        const eng::LogCapture log;
+        grid(source);
+        EXPECT_TRUE(log.contains("index 12"));
+    }
+    KvGridView* g = static_cast<KvGridView*>(scene_->getChildren().back());
+    EXPECT_EQ(g->cellAtIndex(12), nullptr);
+    EXPECT_NE(g->cellAtIndex(13), nullptr);
+
+    source.refused = -1;
+    source.order.clear();
+    g->setContentOffset(g->getContentOffset() + Vec2(0, 136));
+    EXPECT_EQ(source.order.front(), 12) << "the gap is filled before the new row";
+    const std::vector<int> shown = shownIndices(g, 1000);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back() - shown.front() + 1, static_cast<int>(shown.size())) << "no gap is left";
 }
 
 TEST_F(KvGridViewTest, BottomUpGridsShowTheLastRowsAtTheTop) {

@@ -204,6 +204,7 @@ TEST_F(PopupMgrTest, OkPopupShowsOneCentredButtonThatClosesAndConfirms) {
     EXPECT_FALSE(defaultButton(PopupMgr::kDefaultCancelTag)->isVisible());
     EXPECT_EQ(yes->getPosition(), Vec2(300, 50));
     EXPECT_EQ(yes->getLabel()->getString(), Language::Lang("popup_yes"));
+    EXPECT_EQ(yes->getName(), "Ok");
     EXPECT_EQ(mgr()->getDefaultLayer()->getLocalZOrder(), 20000000);
 
     tap(onScreen(yes));
@@ -222,6 +223,9 @@ TEST_F(PopupMgrTest, WithoutAutoCloseAClickRunsItsCallbackAndThePopupStays) {
     EXPECT_FALSE(mgr()->isDefaultPopup());
     TextButton* no = defaultButton(PopupMgr::kDefaultCancelTag);
     EXPECT_EQ(no->getPosition(), Vec2(446, 54));
+    // Named for scripted taps; the confirming button is renamed after an earlier one-button popup.
+    EXPECT_EQ(defaultButton(PopupMgr::kDefaultConfirmTag)->getName(), "Yes");
+    EXPECT_EQ(no->getName(), "No");
     tap(onScreen(no));
     tap(onScreen(defaultButton(PopupMgr::kDefaultConfirmTag)));  // no confirm callback: nothing
     EXPECT_EQ(cancelled, 1);
