@@ -22,14 +22,7 @@ void PopupMission::initUI() {
     PopupBase::initUI();
     setName("PopupMission");
     setTitle(Language::Lang("mission_title"));
-    eng::Node* inner = getInnerArea();
-    const eng::Size innerSize = inner->getContentSize();
-    table_ = eng::TableView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4));
-    table_->setPosition(2, 2);
-    table_->setDirection(eng::ScrollView::Direction::VERTICAL);
-    table_->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TOP_DOWN);
-    table_->setDelegate(this);
-    inner->addChild(table_);
+    table_ = addInnerList(this, this);
 }
 
 void PopupMission::showPopup() {

@@ -35,14 +35,9 @@ void PopupShop::initUI() {
     for (InfoShop* offer : ShopPurchase::ListedOffers())
         offers_.pushBack(offer);
 
+    table_ = addInnerList(this, this);
     eng::Node* inner = getInnerArea();
     const eng::Size innerSize = inner->getContentSize();
-    table_ = eng::TableView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4));
-    table_->setPosition(2, 2);
-    table_->setDirection(eng::ScrollView::Direction::VERTICAL);
-    table_->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TOP_DOWN);
-    table_->setDelegate(this);
-    inner->addChild(table_);
 
     notice_ = ScreenKit::MakeLabel(Language::Lang("shop_ad_internet"), kNoticeSize);
     notice_->setColor(ScreenKit::kPale);
