@@ -30,8 +30,6 @@ public:
     eng::Size cellSizeForTable(eng::TableView* table) override;
     int numberOfCellsInTableView(eng::TableView* table) override;
     void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellHighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellUnhighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
 
     // The current level of every chain that has one, keeping the scroll position.
     void setList();

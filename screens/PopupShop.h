@@ -34,8 +34,6 @@ public:
     eng::Size cellSizeForTable(eng::TableView* table) override;
     int numberOfCellsInTableView(eng::TableView* table) override;
     void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellHighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellUnhighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
 
     // The list with the server time, else the notice.
     void drawUI();
