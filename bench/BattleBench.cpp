@@ -19,15 +19,13 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "platform/DesktopHost.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
-#include "ui/PopupMgr.h"
+#include "ui/SceneShutdown.h"
 
 namespace {
 
@@ -123,10 +121,7 @@ public:
     }
     ~Battle() {
         scene_.reset();
-        eng::AudioEngine::end();
-        eng::HttpClient::destroyInstance();
-        PopupMgr::destroyInstance();
-        eng::Director::destroyInstance();
+        ShutDownGameScene();
         eng::UserDefault::destroyInstance();
         eng::UserDefault::setDatabasePath("");
         std::filesystem::remove_all(dir_);

@@ -15,12 +15,11 @@
 #include "battle/ServerLink.h"
 #include "engine/app/Director.h"
 #include "engine/base/Random.h"
-#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "ui/PopupMgr.h"
+#include "ui/SceneShutdown.h"
 
 class GameAppTest : public ::testing::Test {
 protected:
@@ -53,10 +52,7 @@ protected:
     // director.
     void stop() {
         app_.reset();
-        eng::AudioEngine::end();
-        eng::HttpClient::destroyInstance();
-        PopupMgr::destroyInstance();
-        eng::Director::destroyInstance();
+        ShutDownGameScene();
         eng::UserDefault::destroyInstance();
         eng::UserDefault::setDatabasePath("");
         view_ = nullptr;

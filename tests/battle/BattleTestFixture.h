@@ -16,7 +16,6 @@
 #include "battle/ServerLink.h"
 #include "engine/app/Director.h"
 #include "engine/base/Random.h"
-#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
@@ -24,6 +23,7 @@
 #include "profile/UserInfo.h"
 #include "support/LoopbackHttpServer.h"
 #include "ui/PopupMgr.h"
+#include "ui/SceneShutdown.h"
 
 class BattleTest : public ::testing::Test {
 protected:
@@ -52,20 +52,11 @@ protected:
     }
 
     void TearDown() override {
-        endScene();
+        ShutDownGameScene();
         UserInfo::setMissionNotice(nullptr);
         eng::UserDefault::destroyInstance();
         eng::UserDefault::setDatabasePath("");
         std::filesystem::remove_all(dir_);
-    }
-
-    // The audio and HTTP workers post to the director: they stop first. The popup manager holds the
-    // scene it was started on: it goes before the director.
-    static void endScene() {
-        eng::AudioEngine::end();
-        eng::HttpClient::destroyInstance();
-        PopupMgr::destroyInstance();
-        eng::Director::destroyInstance();
     }
 
     // Builds the scene and runs it; the first frame has not run yet.
