@@ -221,7 +221,7 @@ TEST_P(EndpointsTest, OperatorEndpointsNeedTheRightBearerToken) {
 TEST_P(EndpointsTest, WithoutATokenFileThereAreNoOperatorEndpoints) {
     const std::string log = scratch_.file("no-token.log");
     auto server = ServerProcess::start({"--db", databaseUrl_}, log);
-    ASSERT_NE(server, nullptr) << readLog(log);
+    ASSERT_NE(server, nullptr) << ReadLog(log);
     httplib::Client client = clientOf(*server);
     for (const char* target : {"/info/get?userId=5", "/info/history?userId=5"}) {
         auto answer = operatorGet(client, target);
