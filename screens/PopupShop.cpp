@@ -9,11 +9,9 @@
 #include "screens/ShopPurchase.h"
 #include "ui/CellList.h"
 #include "ui/PopupMgr.h"
-#include "ui/PriceButton.h"
 
 namespace {
 
-constexpr int kRowTag = 1;
 constexpr float kNoticeSize = 36;
 
 void showRefusal(const Outcome& outcome) {
@@ -75,16 +73,8 @@ int PopupShop::numberOfCellsInTableView(eng::TableView*) {
 
 eng::TableViewCell* PopupShop::tableCellAtIndex(eng::TableView* table, int idx) {
     eng::TableViewCell* cell = table->dequeueCell();
-    if (!cell) {
-        cell = eng::TableViewCell::create();
-        CellList* row = CellList::create(nullptr);
-        row->setTag(kRowTag);
-        row->setAnchorPoint({0.5f, 0.5f});
-        row->setPosition(table->getViewSize().width / 2, kCellHeight / 2);
-        row->getPriceButton()->setScrollView(table);
-        cell->addChild(row);
-    }
-    auto* row = static_cast<CellList*>(cell->getChildByTag(kRowTag));
+    if (!cell) cell = CellList::CreateTableCell(table, kCellHeight, nullptr);
+    auto* row = static_cast<CellList*>(cell->getChildByTag(CellList::kRowTag));
     row->drawCell(offers_.at(idx));
     row->setCallback([this](CellList* tapped) { onClick_Cell(tapped); });
     return cell;
