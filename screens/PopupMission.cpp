@@ -25,10 +25,6 @@ void PopupMission::showPopup() {
     table_->setContentOffset(table_->minContainerOffset());
 }
 
-void PopupMission::hidePopup() {
-    PopupBase::hidePopup();
-}
-
 void PopupMission::setList() {
     list_.clear();
     const UserInfo* user = UserInfo::Instance();

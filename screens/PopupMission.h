@@ -24,7 +24,6 @@ public:
     void initUI() override;
     // Rebuilds and redraws the list, scrolled to the top.
     void showPopup() override;
-    void hidePopup() override;
 
     eng::TableViewCell* tableCellAtIndex(eng::TableView* table, int idx) override;
     eng::Size cellSizeForTable(eng::TableView* table) override;

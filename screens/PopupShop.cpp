@@ -52,10 +52,6 @@ void PopupShop::showPopup() {
     drawUI();
 }
 
-void PopupShop::hidePopup() {
-    PopupBase::hidePopup();
-}
-
 void PopupShop::drawUI() {
     const bool ready = UserInfo::Instance()->getServerTimeRecv();
     table_->setVisible(ready);

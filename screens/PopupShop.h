@@ -28,7 +28,6 @@ public:
     void initUI() override;
     // Clears the selected offer, shows the popup and draws it.
     void showPopup() override;
-    void hidePopup() override;
 
     eng::TableViewCell* tableCellAtIndex(eng::TableView* table, int idx) override;
     eng::Size cellSizeForTable(eng::TableView* table) override;
