@@ -18,17 +18,14 @@
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
+#include "support/TestFolder.h"
 #include "ui/PopupMgr.h"
 #include "ui/SceneShutdown.h"
 
 class GameAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brickmoor-app-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = MakeTestFolder("brickmoor-app");
         eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
     }
     void TearDown() override {

@@ -22,6 +22,7 @@
 #include "platform/DesktopHost.h"
 #include "profile/UserInfo.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestFolder.h"
 #include "ui/PopupMgr.h"
 #include "ui/SceneShutdown.h"
 
@@ -30,11 +31,7 @@ protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brickmoor-battle-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = MakeTestFolder("brickmoor-battle");
         eng::UserDefault::setDatabasePath((dir_ / "settings.sqlite").string());
         eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
         platform::DesktopHost::install();
