@@ -2,7 +2,6 @@
 // stage, and the worst case of 500 enemies under five splash weapons with parts), the allocations of
 // a steady frame, and the drawn frame at 500 enemies beside one raw SDL_RenderGeometry call drawing
 // the very same triangles.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -10,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
-#include <vector>
 
+#include "RawGeometryCall.h"
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "battle/GameScene.h"
@@ -19,17 +18,14 @@
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrameCache.h"
-#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "platform/DesktopHost.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
-#include "ui/PopupMgr.h"
+#include "ui/SceneShutdown.h"
 
 namespace {
 
@@ -125,10 +121,7 @@ public:
     }
     ~Battle() {
         scene_.reset();
-        eng::AudioEngine::end();
-        eng::HttpClient::destroyInstance();
-        PopupMgr::destroyInstance();
-        eng::Director::destroyInstance();
+        ShutDownGameScene();
         eng::UserDefault::destroyInstance();
         eng::UserDefault::setDatabasePath("");
         std::filesystem::remove_all(dir_);
@@ -168,9 +161,8 @@ void reportLogic(benchmark::State& state, Battle& battle, const Allocations& bef
     state.counters["nodesPerFrame"] = static_cast<double>(nodeAllocations.load() - before.nodes) * perFrame;
 }
 
-// Five armed slots at stage mode 0 (few strong enemies).
-void BM_BattleLogicTypical(benchmark::State& state) {
-    Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0, false);
+// Steps the battle once per iteration and reports its pace, size and allocations.
+void RunBattleLogic(benchmark::State& state, Battle& battle) {
     long long frames = 0;
     const Allocations before;
     for (auto _ : state) {
@@ -179,18 +171,18 @@ void BM_BattleLogicTypical(benchmark::State& state) {
     }
     reportLogic(state, battle, before, frames);
 }
+
+// Five armed slots at stage mode 0 (few strong enemies).
+void BM_BattleLogicTypical(benchmark::State& state) {
+    Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0, false);
+    RunBattleLogic(state, battle);
+}
 BENCHMARK(BM_BattleLogicTypical)->Unit(benchmark::kMicrosecond);
 
 // 500 enemies at stage mode 2 under five splash weapons with parts.
 void BM_BattleLogicWorstCase(benchmark::State& state) {
     Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
-    long long frames = 0;
-    const Allocations before;
-    for (auto _ : state) {
-        battle.step();
-        ++frames;
-    }
-    reportLogic(state, battle, before, frames);
+    RunBattleLogic(state, battle);
 }
 BENCHMARK(BM_BattleLogicWorstCase)->Unit(benchmark::kMicrosecond);
 
@@ -211,25 +203,8 @@ BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMillisecond);
 void BM_BattleRawGeometryCall(benchmark::State& state) {
     Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
     battle.attachView();
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    eng::Renderer& renderer = battle.view()->getRenderer();
-    renderer.setCapture(&vertices, &indices);
-    battle.view()->render(battle.scene());
-    renderer.setCapture(nullptr, nullptr);
-    SDL_Renderer* sdl = renderer.getSDLRenderer();
     eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("dot.png");
-    SDL_Texture* texture = frame ? frame->getTexture()->getSDLTexture(sdl) : nullptr;
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    for (auto _ : state) {
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()));
-        SDL_RenderPresent(sdl);
-    }
-    state.counters["triangles"] = static_cast<double>(indices.size() / 3);
+    RunRawGeometryCall(state, *battle.view(), battle.scene(), frame ? frame->getTexture() : nullptr);
 }
 BENCHMARK(BM_BattleRawGeometryCall)->Unit(benchmark::kMillisecond);
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "RawGeometryCall.h"
 #include "engine/app/Director.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"
@@ -218,24 +219,7 @@ BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond);
 // The same frame's triangles, captured once, drawn by a single raw call after the same clear.
 void BM_RawGeometryCall(benchmark::State& state) {
     Battle& battle = Battle::get();
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    eng::Renderer& renderer = battle.view->getRenderer();
-    renderer.setCapture(&vertices, &indices);
-    battle.view->render(battle.scene.get());
-    renderer.setCapture(nullptr, nullptr);
-    SDL_Renderer* sdl = renderer.getSDLRenderer();
-    SDL_Texture* texture = battle.atlas->getSDLTexture(sdl);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    for (auto _ : state) {
-        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-        SDL_RenderClear(sdl);
-        SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()));
-        SDL_RenderPresent(sdl);
-    }
-    state.counters["triangles"] = static_cast<double>(indices.size() / 3);
+    RunRawGeometryCall(state, *battle.view, battle.scene.get(), battle.atlas.get());
 }
 BENCHMARK(BM_RawGeometryCall)->Unit(benchmark::kMillisecond);
 

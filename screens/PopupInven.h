@@ -55,8 +55,6 @@ public:
     eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int index) override;
     int numberOfCellsInTableView(KvGridView* grid) override;
     void tableCellTouched(KvGridView* grid, eng::TableViewCell* cell) override {}
-    void tableCellHighlight(KvGridView* grid, eng::TableViewCell* cell) override {}
-    void tableCellUnhighlight(KvGridView* grid, eng::TableViewCell* cell) override {}
 
 private:
     static constexpr int kTabCount = 3;

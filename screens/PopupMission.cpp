@@ -6,13 +6,6 @@
 #include "profile/UserInfo.h"
 #include "screens/ScreenKit.h"
 #include "ui/CellList.h"
-#include "ui/PriceButton.h"
-
-namespace {
-
-constexpr int kRowTag = 1;
-
-}  // namespace
 
 PopupMission* PopupMission::create() {
     return eng::createAutoreleased<PopupMission>();
@@ -22,14 +15,7 @@ void PopupMission::initUI() {
     PopupBase::initUI();
     setName("PopupMission");
     setTitle(Language::Lang("mission_title"));
-    eng::Node* inner = getInnerArea();
-    const eng::Size innerSize = inner->getContentSize();
-    table_ = eng::TableView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4));
-    table_->setPosition(2, 2);
-    table_->setDirection(eng::ScrollView::Direction::VERTICAL);
-    table_->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TOP_DOWN);
-    table_->setDelegate(this);
-    inner->addChild(table_);
+    table_ = addInnerList(this, this);
 }
 
 void PopupMission::showPopup() {
@@ -37,10 +23,6 @@ void PopupMission::showPopup() {
     setList();
     drawList();
     table_->setContentOffset(table_->minContainerOffset());
-}
-
-void PopupMission::hidePopup() {
-    PopupBase::hidePopup();
 }
 
 void PopupMission::setList() {
@@ -60,7 +42,7 @@ void PopupMission::setList() {
 
 void PopupMission::drawList() {
     for (eng::Node* cell : table_->getContainer()->getChildren())
-        if (auto* row = dynamic_cast<CellList*>(cell->getChildByTag(kRowTag))) row->drawCell();
+        if (auto* row = dynamic_cast<CellList*>(cell->getChildByTag(CellList::kRowTag))) row->drawCell();
 }
 
 eng::Size PopupMission::cellSizeForTable(eng::TableView*) {
@@ -73,16 +55,10 @@ int PopupMission::numberOfCellsInTableView(eng::TableView*) {
 
 eng::TableViewCell* PopupMission::tableCellAtIndex(eng::TableView* table, int idx) {
     eng::TableViewCell* cell = table->dequeueCell();
-    if (!cell) {
-        cell = eng::TableViewCell::create();
-        CellList* row = CellList::create([this](CellList* tapped) { onClick_Cell(tapped); });
-        row->setTag(kRowTag);
-        row->setAnchorPoint({0.5f, 0.5f});
-        row->setPosition(table->getViewSize().width / 2, kCellHeight / 2);
-        row->getPriceButton()->setScrollView(table);
-        cell->addChild(row);
-    }
-    static_cast<CellList*>(cell->getChildByTag(kRowTag))->drawCell(list_.at(idx));
+    if (!cell)
+        cell =
+            CellList::CreateTableCell(table, kCellHeight, [this](CellList* tapped) { onClick_Cell(tapped); });
+    static_cast<CellList*>(cell->getChildByTag(CellList::kRowTag))->drawCell(list_.at(idx));
     return cell;
 }
 

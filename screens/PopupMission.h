@@ -24,14 +24,11 @@ public:
     void initUI() override;
     // Rebuilds and redraws the list, scrolled to the top.
     void showPopup() override;
-    void hidePopup() override;
 
     eng::TableViewCell* tableCellAtIndex(eng::TableView* table, int idx) override;
     eng::Size cellSizeForTable(eng::TableView* table) override;
     int numberOfCellsInTableView(eng::TableView* table) override;
     void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellHighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellUnhighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
 
     // The current level of every chain that has one, keeping the scroll position.
     void setList();

@@ -57,10 +57,6 @@ void PopupOption::showPopup() {
     drawUI();
 }
 
-void PopupOption::hidePopup() {
-    PopupBase::hidePopup();
-}
-
 void PopupOption::drawUI() {
     soundButton_->getIcon()->setSpriteFrame(SoundMgr::IsEft() ? kSoundIconOn : kSoundIconOff);
 }

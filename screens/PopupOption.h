@@ -17,7 +17,6 @@ public:
 
     void initUI() override;
     void showPopup() override;
-    void hidePopup() override;
 
     // The sound button's icon follows whether effects are on.
     void drawUI();

@@ -23,17 +23,9 @@ void PopupReward::initUI() {
     setPopupSize(eng::Size(680, 680));
     eng::Node* panel = getPanel();
     const eng::Size panelSize = panel->getContentSize();
-    eng::Node* inner = getInnerArea();
-    inner->setPositionY(100);
-    inner->setContentSize(eng::Size(panelSize.width - 36, panelSize.height - 100 - 82));
+    leaveButtonRowBelowInnerArea();
 
-    const eng::Size innerSize = inner->getContentSize();
-    grid_ = KvGridView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4), 5);
-    grid_->setPosition(2, 2);
-    grid_->setDirection(eng::ScrollView::Direction::VERTICAL);
-    grid_->setVerticalFillOrder(KvGridView::VerticalFillOrder::TopDown);
-    grid_->gridDelegate = this;
-    inner->addChild(grid_);
+    grid_ = addInnerGrid(this, this, 5);
 
     getCloseButton()->setVisible(false);
     TextButton* get = TextButton::create(eng::Size(160, 80), [this](KvButtonItem*) { hidePopup(); });

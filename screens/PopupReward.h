@@ -30,8 +30,6 @@ public:
     eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int index) override;
     int numberOfCellsInTableView(KvGridView* grid) override;
     void tableCellTouched(KvGridView* grid, eng::TableViewCell* cell) override {}
-    void tableCellHighlight(KvGridView* grid, eng::TableViewCell* cell) override {}
-    void tableCellUnhighlight(KvGridView* grid, eng::TableViewCell* cell) override {}
 
 private:
     std::vector<Entry> list_;

@@ -25,9 +25,7 @@ void PopupSelect::initUI() {
     getCloseButton()->setVisible(false);
     eng::Node* panel = getPanel();
     const eng::Size panelSize = panel->getContentSize();
-    eng::Node* inner = getInnerArea();
-    inner->setPositionY(100);
-    inner->setContentSize(eng::Size(panelSize.width - 36, panelSize.height - 100 - 82));
+    leaveButtonRowBelowInnerArea();
 
     okButton_ = TextButton::create(eng::Size(240, 80), [this](KvButtonItem* sender) { onClick_OK(sender); });
     okButton_->setText(Language::Lang("select"), 0);
@@ -35,13 +33,7 @@ void PopupSelect::initUI() {
     okButton_->setName("SelectOk");
     panel->addChild(okButton_);
 
-    const eng::Size innerSize = inner->getContentSize();
-    grid_ = KvGridView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4), 5);
-    grid_->setPosition(2, 2);
-    grid_->setDirection(eng::ScrollView::Direction::VERTICAL);
-    grid_->setVerticalFillOrder(KvGridView::VerticalFillOrder::TopDown);
-    grid_->gridDelegate = this;
-    inner->addChild(grid_);
+    grid_ = addInnerGrid(this, this, 5);
 }
 
 void PopupSelect::hidePopup() {

@@ -49,8 +49,6 @@ public:
     eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int index) override;
     int numberOfCellsInTableView(KvGridView* grid) override;
     void tableCellTouched(KvGridView* grid, eng::TableViewCell* cell) override {}
-    void tableCellHighlight(KvGridView* grid, eng::TableViewCell* cell) override {}
-    void tableCellUnhighlight(KvGridView* grid, eng::TableViewCell* cell) override {}
 
 private:
     void open(ItemType type, SelectType select, int grade, int count, std::function<void()> onClose);

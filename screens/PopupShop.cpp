@@ -9,11 +9,9 @@
 #include "screens/ShopPurchase.h"
 #include "ui/CellList.h"
 #include "ui/PopupMgr.h"
-#include "ui/PriceButton.h"
 
 namespace {
 
-constexpr int kRowTag = 1;
 constexpr float kNoticeSize = 36;
 
 void showRefusal(const Outcome& outcome) {
@@ -35,14 +33,9 @@ void PopupShop::initUI() {
     for (InfoShop* offer : ShopPurchase::ListedOffers())
         offers_.pushBack(offer);
 
+    table_ = addInnerList(this, this);
     eng::Node* inner = getInnerArea();
     const eng::Size innerSize = inner->getContentSize();
-    table_ = eng::TableView::create(this, eng::Size(innerSize.width - 4, innerSize.height - 4));
-    table_->setPosition(2, 2);
-    table_->setDirection(eng::ScrollView::Direction::VERTICAL);
-    table_->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TOP_DOWN);
-    table_->setDelegate(this);
-    inner->addChild(table_);
 
     notice_ = ScreenKit::MakeLabel(Language::Lang("shop_ad_internet"), kNoticeSize);
     notice_->setColor(ScreenKit::kPale);
@@ -57,10 +50,6 @@ void PopupShop::showPopup() {
     selected_.reset(nullptr);
     PopupBase::showPopup();
     drawUI();
-}
-
-void PopupShop::hidePopup() {
-    PopupBase::hidePopup();
 }
 
 void PopupShop::drawUI() {
@@ -80,16 +69,8 @@ int PopupShop::numberOfCellsInTableView(eng::TableView*) {
 
 eng::TableViewCell* PopupShop::tableCellAtIndex(eng::TableView* table, int idx) {
     eng::TableViewCell* cell = table->dequeueCell();
-    if (!cell) {
-        cell = eng::TableViewCell::create();
-        CellList* row = CellList::create(nullptr);
-        row->setTag(kRowTag);
-        row->setAnchorPoint({0.5f, 0.5f});
-        row->setPosition(table->getViewSize().width / 2, kCellHeight / 2);
-        row->getPriceButton()->setScrollView(table);
-        cell->addChild(row);
-    }
-    auto* row = static_cast<CellList*>(cell->getChildByTag(kRowTag));
+    if (!cell) cell = CellList::CreateTableCell(table, kCellHeight, nullptr);
+    auto* row = static_cast<CellList*>(cell->getChildByTag(CellList::kRowTag));
     row->drawCell(offers_.at(idx));
     row->setCallback([this](CellList* tapped) { onClick_Cell(tapped); });
     return cell;

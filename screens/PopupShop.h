@@ -28,14 +28,11 @@ public:
     void initUI() override;
     // Clears the selected offer, shows the popup and draws it.
     void showPopup() override;
-    void hidePopup() override;
 
     eng::TableViewCell* tableCellAtIndex(eng::TableView* table, int idx) override;
     eng::Size cellSizeForTable(eng::TableView* table) override;
     int numberOfCellsInTableView(eng::TableView* table) override;
     void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellHighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellUnhighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
 
     // The list with the server time, else the notice.
     void drawUI();

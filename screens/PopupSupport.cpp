@@ -75,7 +75,3 @@ void PopupSupport::initUI() {
 void PopupSupport::showPopup() {
     PopupBase::showPopup();
 }
-
-void PopupSupport::hidePopup() {
-    PopupBase::hidePopup();
-}

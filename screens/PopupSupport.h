@@ -16,7 +16,6 @@ public:
 
     void initUI() override;
     void showPopup() override;
-    void hidePopup() override;
 
     // The value of a "key=value" line in the language's block ("[ko]" or "[en]") of the credits text;
     // empty when the block or the key is missing.

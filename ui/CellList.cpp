@@ -5,6 +5,8 @@
 
 #include "catalogue/Language.h"
 #include "catalogue/TextFormat.h"
+#include "engine/widgets/TableView.h"
+#include "engine/widgets/TableViewCell.h"
 #include "profile/UserInfo.h"
 #include "ui/KvLabel.h"
 #include "ui/KvSprite.h"
@@ -40,6 +42,17 @@ CellList* CellList::create(Callback callback) {
     auto* row = eng::createAutoreleased<CellList>();
     row->callback_ = std::move(callback);
     return row;
+}
+
+eng::TableViewCell* CellList::CreateTableCell(eng::TableView* table, float cellHeight, Callback callback) {
+    eng::TableViewCell* cell = eng::TableViewCell::create();
+    CellList* row = create(std::move(callback));
+    row->setTag(kRowTag);
+    row->setAnchorPoint({0.5f, 0.5f});
+    row->setPosition(table->getViewSize().width / 2, cellHeight / 2);
+    row->getPriceButton()->setScrollView(table);
+    cell->addChild(row);
+    return cell;
 }
 
 CellList::~CellList() = default;

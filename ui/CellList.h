@@ -21,6 +21,10 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/scene/Node.h"
 
+namespace eng {
+class TableView;
+class TableViewCell;
+}  // namespace eng
 class KvButtonItem;
 class KvLabel;
 class KvSprite;
@@ -35,6 +39,10 @@ public:
     static constexpr float kRefreshInterval = 1;
 
     static CellList* create(Callback callback);
+    // The row's tag in a cell made by CreateTableCell.
+    static constexpr int kRowTag = 1;
+    // A table cell of that height holding one new row, centred, whose price button scrolls with the table.
+    static eng::TableViewCell* CreateTableCell(eng::TableView* table, float cellHeight, Callback callback);
     CellList() = default;
     ~CellList() override;
     void update(float dt) override;

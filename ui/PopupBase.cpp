@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/app/Director.h"
+#include "engine/widgets/TableView.h"
 #include "ui/KvButtonItem.h"
+#include "ui/KvGridView.h"
 #include "ui/NodeTree.h"
 #include "ui/PopupList.h"
 #include "ui/ToolkitFonts.h"
@@ -11,6 +13,13 @@
 namespace {
 const eng::Color3B kTextColour(225, 225, 225);
 const eng::Color3B kInnerColour(10, 0, 0);
+// Between the inner area's edges and a list or grid that fills it.
+constexpr float kInnerMargin = 2;
+
+eng::Size innerViewSize(const eng::Node* inner) {
+    const eng::Size size = inner->getContentSize();
+    return {size.width - 2 * kInnerMargin, size.height - 2 * kInnerMargin};
+}
 }  // namespace
 
 PopupBase* PopupBase::create() {
@@ -82,6 +91,34 @@ void PopupBase::setPopupSize(const eng::Size& size) {
     innerArea_->setContentSize({size.width - 36, size.height - 100});
     if (title_) title_->setPosition(size.width / 2, size.height - 46);
     closeButton_->setPosition(size.width - 46, size.height - 46);
+}
+
+void PopupBase::leaveButtonRowBelowInnerArea() {
+    constexpr float kButtonRowTop = 100;
+    innerArea_->setPositionY(kButtonRowTop);
+    innerArea_->setContentSize({popupSize_.width - 36, popupSize_.height - kButtonRowTop - 82});
+}
+
+eng::TableView* PopupBase::addInnerList(eng::TableViewDataSource* dataSource,
+                                        eng::TableViewDelegate* delegate) {
+    eng::TableView* list = eng::TableView::create(dataSource, innerViewSize(innerArea_));
+    list->setPosition(kInnerMargin, kInnerMargin);
+    list->setDirection(eng::ScrollView::Direction::VERTICAL);
+    list->setVerticalFillOrder(eng::TableView::VerticalFillOrder::TOP_DOWN);
+    list->setDelegate(delegate);
+    innerArea_->addChild(list);
+    return list;
+}
+
+KvGridView* PopupBase::addInnerGrid(KvGridViewDataSource* dataSource, KvGridViewDelegate* delegate,
+                                    int columns) {
+    KvGridView* grid = KvGridView::create(dataSource, innerViewSize(innerArea_), columns);
+    grid->setPosition(kInnerMargin, kInnerMargin);
+    grid->setDirection(eng::ScrollView::Direction::VERTICAL);
+    grid->setVerticalFillOrder(KvGridView::VerticalFillOrder::TopDown);
+    grid->gridDelegate = delegate;
+    innerArea_->addChild(grid);
+    return grid;
 }
 
 void PopupBase::setTitle(const std::string& title) {

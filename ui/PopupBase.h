@@ -18,6 +18,15 @@
 #include "engine/text/Label.h"
 #include "ui/TouchBlocker.h"
 
+namespace eng {
+class TableView;
+class TableViewDataSource;
+class TableViewDelegate;
+}  // namespace eng
+class KvGridView;
+class KvGridViewDataSource;
+class KvGridViewDelegate;
+
 class KvButtonItem;
 
 class PopupBase : public eng::LayerColor {
@@ -55,6 +64,14 @@ public:
     const eng::Size& getPopupSize() const { return popupSize_; }
     const eng::Size& getVisibleSize() const { return visibleSize_; }
     void setTitle(const std::string& title);
+
+    // Lifts the inner area's bottom to leave a row of buttons below it; its top stays under the title.
+    // Call after setPopupSize, which resets the inner area.
+    void leaveButtonRowBelowInnerArea();
+    // A vertical list filling the inner area within a 2-point margin, its rows from the top.
+    eng::TableView* addInnerList(eng::TableViewDataSource* dataSource, eng::TableViewDelegate* delegate);
+    // The same as a grid of that many columns.
+    KvGridView* addInnerGrid(KvGridViewDataSource* dataSource, KvGridViewDelegate* delegate, int columns);
 
     eng::Scale9Sprite* getPanel() const { return panel_; }
     eng::Scale9Sprite* getInnerArea() const { return innerArea_; }

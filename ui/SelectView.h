@@ -34,8 +34,6 @@ public:
     eng::Size cellSizeForTable(eng::TableView* table) override { return {104, 104}; }
     int numberOfCellsInTableView(eng::TableView* table) override;
     void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellHighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
-    void tableCellUnhighlight(eng::TableView* table, eng::TableViewCell* cell) override {}
 
     void showView(Callback callback);
     // The switch button names the other list.

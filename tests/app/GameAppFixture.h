@@ -15,21 +15,17 @@
 #include "battle/ServerLink.h"
 #include "engine/app/Director.h"
 #include "engine/base/Random.h"
-#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
+#include "support/TestFolder.h"
 #include "ui/PopupMgr.h"
+#include "ui/SceneShutdown.h"
 
 class GameAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brickmoor-app-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = MakeTestFolder("brickmoor-app");
         eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
     }
     void TearDown() override {
@@ -53,10 +49,7 @@ protected:
     // director.
     void stop() {
         app_.reset();
-        eng::AudioEngine::end();
-        eng::HttpClient::destroyInstance();
-        PopupMgr::destroyInstance();
-        eng::Director::destroyInstance();
+        ShutDownGameScene();
         eng::UserDefault::destroyInstance();
         eng::UserDefault::setDatabasePath("");
         view_ = nullptr;

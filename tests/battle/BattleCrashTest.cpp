@@ -1,14 +1,12 @@
 // A battle killed at any moment (SIGKILL) loses at most the play since the last autosave, and never
 // the profile: the stored documents stay readable and hold what the last autosave wrote.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
 
 #include "BattleTestFixture.h"
 #include "catalogue/GameMgr.h"
+#include "support/ReportingChild.h"
 
 namespace {
 
@@ -31,12 +29,6 @@ protected:
         }
         ::_exit(0);
     }
-
-    static bool awaitReport(int fd, Report& report) {
-        pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, 20000) != 1) return false;
-        return ::read(fd, &report, sizeof report) == sizeof report;
-    }
 };
 
 }  // namespace
@@ -47,29 +39,17 @@ TEST_F(BattleCrashTest, AKilledBattleKeepsItsLastAutosave) {
     std::uniform_int_distribution<int> delayMs(0, 40);
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
         // The child opens the store for itself: an SQLite connection must not cross a fork.
         eng::UserDefault::destroyInstance();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            runBattle(fds[1]);
-        }
-        ::close(fds[1]);
+        ReportingChild<Report> child;
+        ASSERT_TRUE(child.start([this](int reportFd) { runBattle(reportFd); }));
         Report last{};
         const int wanted = reportsBeforeKill(random);
         for (int i = 0; i < wanted; ++i)
-            ASSERT_TRUE(awaitReport(fds[0], last));
+            ASSERT_TRUE(child.awaitReport(last, 20000));
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        Report late{};
-        while (::read(fds[0], &late, sizeof late) == sizeof late)
-            last = late;
-        ::close(fds[0]);
+        child.kill();
+        last = child.drainReports(last);
 
         ASSERT_TRUE(GameMgr::LoadData());
         user()->loadData();

@@ -16,25 +16,22 @@
 #include "battle/ServerLink.h"
 #include "engine/app/Director.h"
 #include "engine/base/Random.h"
-#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "platform/DesktopHost.h"
 #include "profile/UserInfo.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestFolder.h"
 #include "ui/PopupMgr.h"
+#include "ui/SceneShutdown.h"
 
 class BattleTest : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brickmoor-battle-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = MakeTestFolder("brickmoor-battle");
         eng::UserDefault::setDatabasePath((dir_ / "settings.sqlite").string());
         eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
         platform::DesktopHost::install();
@@ -52,20 +49,11 @@ protected:
     }
 
     void TearDown() override {
-        endScene();
+        ShutDownGameScene();
         UserInfo::setMissionNotice(nullptr);
         eng::UserDefault::destroyInstance();
         eng::UserDefault::setDatabasePath("");
         std::filesystem::remove_all(dir_);
-    }
-
-    // The audio and HTTP workers post to the director: they stop first. The popup manager holds the
-    // scene it was started on: it goes before the director.
-    static void endScene() {
-        eng::AudioEngine::end();
-        eng::HttpClient::destroyInstance();
-        PopupMgr::destroyInstance();
-        eng::Director::destroyInstance();
     }
 
     // Builds the scene and runs it; the first frame has not run yet.

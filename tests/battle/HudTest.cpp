@@ -213,7 +213,7 @@ TEST_F(HudTest, AClearedMissionRaisesTheBannerWhileTheSceneLives) {
     EXPECT_TRUE(scene_->getNotiView()->isVisible());
     advance(3.1f);
     EXPECT_FALSE(scene_->getNotiView()->isVisible());
-    endScene();
+    ShutDownGameScene();
     // No scene, no banner: counting on is harmless.
     user()->addMissionCount(MISSION_KILL_FEW, 1e9);
 }

@@ -97,7 +97,7 @@ TEST_F(ServerRequestsTest, EachAnswerKindSetsTheClockOrLeavesTheFlagDownAndCalls
             EXPECT_EQ(user()->adRemain[2], 0);
         }
         EXPECT_EQ(scene->isAd(), c.ok);
-        endScene();
+        ShutDownGameScene();
         prepareEngine();
     }
 }
@@ -147,7 +147,7 @@ TEST_F(ServerRequestsTest, NoCompletionReachesAGoneScene) {
     while (server.requests().empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_FALSE(server.requests().empty());
-    endScene();
+    ShutDownGameScene();
     EXPECT_EQ(GameScene::Instance(), nullptr);
     prepareEngine();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "support/TestFolder.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ namespace fs = std::filesystem;
 class UserDefaultTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("brickmoor-settings-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = MakeTestFolder("brickmoor-settings");
         path_ = (dir_ / "settings.sqlite").string();
         eng::UserDefault::setDatabasePath(path_);
     }

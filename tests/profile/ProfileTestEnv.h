@@ -17,15 +17,12 @@
 #include "platform/DesktopHost.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
+#include "support/TestFolder.h"
 
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brickmoor-profile-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = MakeTestFolder("brickmoor-profile");
         dbPath_ = (dir_ / "settings.sqlite").string();
         eng::UserDefault::setDatabasePath(dbPath_);
         platform::DesktopHost::install();

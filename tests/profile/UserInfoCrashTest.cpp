@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +6,7 @@
 #include <string>
 
 #include "profile/ProfileTestEnv.h"
+#include "support/ReportingChild.h"
 
 namespace {
 
@@ -33,23 +31,6 @@ protected:
         ::_exit(0);
     }
 
-    // Waits (at most a few seconds) for the next report; false when none came.
-    static bool awaitReport(int fd, int& gold) {
-        pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, 5000) != 1) return false;
-        return ::read(fd, &gold, sizeof gold) == sizeof gold;
-    }
-
-    // The gold of the last report still in the pipe after the child's death, else `gold`.
-    static int drainReports(int fd, int gold) {
-        int value = 0;
-        ssize_t got = 0;
-        while ((got = ::read(fd, &value, sizeof value)) == sizeof value)
-            gold = value;
-        EXPECT_EQ(got, 0) << "a report was cut: " << got;
-        return gold;
-    }
-
     // Every weapon has the same level (the levels are raised together), or -1.
     static int commonLevel() {
         int level = 0;
@@ -70,17 +51,10 @@ TEST_F(UserInfoCrashTest, AKilledGameNeverLosesACompletedFrame) {
     int level = 1;
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
         // The child opens the store for itself: an SQLite connection must not cross a fork.
         eng::UserDefault::destroyInstance();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            runSaver(fds[1]);
-        }
-        ::close(fds[1]);
+        ReportingChild<int> child;
+        ASSERT_TRUE(child.start(runSaver));
         // Kill at a random moment of a save: after one to three reports, somewhere within the time
         // the last save took.
         const int wanted = reportsBeforeKill(random);
@@ -89,7 +63,7 @@ TEST_F(UserInfoCrashTest, AKilledGameNeverLosesACompletedFrame) {
         std::chrono::steady_clock::duration saveTime{};
         bool reportsCame = true;
         for (int i = 0; i < wanted && reportsCame; ++i) {
-            reportsCame = awaitReport(fds[0], reported);
+            reportsCame = child.awaitReport(reported, 5000);
             const auto now = std::chrono::steady_clock::now();
             saveTime = now - last;
             last = now;
@@ -97,11 +71,8 @@ TEST_F(UserInfoCrashTest, AKilledGameNeverLosesACompletedFrame) {
         const auto killAt =
             std::chrono::duration_cast<std::chrono::microseconds>(saveTime * partOfASave(random));
         ::usleep(static_cast<useconds_t>(killAt.count()));
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        reported = drainReports(fds[0], reported);
-        ::close(fds[0]);
+        ASSERT_TRUE(child.kill());
+        reported = child.drainReports(reported);
         ASSERT_TRUE(reportsCame) << "the saver stopped reporting";
 
         testing::internal::CaptureStderr();

@@ -2,56 +2,27 @@
 // (screens_gallery/<state>_<language>.png) for people to look at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <ostream>
 #include <string>
 
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "catalogue/GameMgr.h"
-#include "engine/base/RefPtr.h"
-#include "engine/view/HeadlessView.h"
 #include "screens/InventoryScreensTestEnv.h"
 #include "screens/MaterialPicks.h"
 #include "screens/PopupInven.h"
+#include "screens/ScreensGalleryFixture.h"
 #include "ui/CellItem.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvGridView.h"
 
 namespace {
 
-struct Language {
-    eng::LanguageType type;
-    const char* code;
-};
-
-void PrintTo(const Language& language, std::ostream* out) {
-    *out << language.code;
-}
-
-class ScreensGalleryTest : public InventoryScreensTest, public ::testing::WithParamInterface<Language> {
+// The inventory screens are shot 30 frames after the last tap, once what the tap started has settled.
+class ScreensGalleryTest : public ScreensGalleryFixture<InventoryScreensTest> {
 protected:
-    void SetUp() override {
-        language_ = GetParam().type;
-        InventoryScreensTest::SetUp();
-        view_.reset(eng::HeadlessView::create(750, 1334));
-        ASSERT_TRUE(view_);
-        folder_ = std::filesystem::path(BRICKMOOR_RESOURCES_DIR) / ".." / "screens_gallery";
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        eng::Director::getInstance()->setView(nullptr);
-        InventoryScreensTest::TearDown();
-    }
-    // One drawn frame, written as <state>_<language>.png.
     void shoot(const std::string& state) {
         frames(30);
-        eng::Director* director = eng::Director::getInstance();
-        director->setView(view_.get());
-        frames(1);
-        const std::string path = (folder_ / (state + "_" + GetParam().code + ".png")).string();
-        EXPECT_TRUE(view_->screenshot(path)) << path;
-        director->setView(nullptr);
+        ScreensGalleryFixture::shoot(state);
     }
     CellItem* shownCell(eng::Node* root, const std::function<bool(CellItem*)>& match) {
         return static_cast<CellItem*>(findShown(root, [&](eng::Node* node) {
@@ -59,9 +30,6 @@ protected:
             return cell != nullptr && match(cell);
         }));
     }
-
-    eng::RefPtr<eng::HeadlessView> view_;
-    std::filesystem::path folder_;
 };
 
 TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
@@ -130,11 +98,6 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     shoot("weapon_detail_top");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreensGalleryTest,
-                         ::testing::Values(Language{eng::LanguageType::KOREAN, "ko"},
-                                           Language{eng::LanguageType::ENGLISH, "en"}),
-                         [](const ::testing::TestParamInfo<Language>& info) {
-                             return std::string(info.param.code);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, ScreensGalleryTest, kGalleryLanguages, GalleryTestName);
 
 }  // namespace

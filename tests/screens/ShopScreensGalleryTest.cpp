@@ -1,12 +1,10 @@
 // Draws the shop, mission, stage-mode, option and credits screens in their main states, in Korean and
 // in English, into the build tree (screens_gallery/<state>_<language>.png) for people to look at.
-#include <filesystem>
-#include <ostream>
 #include <string>
 
 #include "ScreenSceneFixture.h"
+#include "ScreensGalleryFixture.h"
 #include "app/ScriptRunner.h"
-#include "engine/view/HeadlessView.h"
 #include "screens/PopupMission.h"
 #include "screens/PopupMode.h"
 #include "screens/PopupOption.h"
@@ -18,38 +16,8 @@
 
 namespace {
 
-struct GalleryLanguage {
-    eng::LanguageType type;
-    const char* code;
-};
-
-void PrintTo(const GalleryLanguage& language, std::ostream* out) {
-    *out << language.code;
-}
-
-class ShopScreensGalleryTest : public ScreenSceneTest, public ::testing::WithParamInterface<GalleryLanguage> {
+class ShopScreensGalleryTest : public ScreensGalleryFixture<ScreenSceneTest> {
 protected:
-    void SetUp() override {
-        language_ = GetParam().type;
-        ScreenSceneTest::SetUp();
-        view_.reset(eng::HeadlessView::create(750, 1334));
-        ASSERT_TRUE(view_);
-        folder_ = std::filesystem::path(BRICKMOOR_RESOURCES_DIR) / ".." / "screens_gallery";
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override {
-        eng::Director::getInstance()->setView(nullptr);
-        ScreenSceneTest::TearDown();
-    }
-    // One drawn frame, written as <state>_<language>.png.
-    void shoot(const std::string& state) {
-        eng::Director* director = eng::Director::getInstance();
-        director->setView(view_.get());
-        frames(1);
-        const std::string path = (folder_ / (state + "_" + GetParam().code + ".png")).string();
-        EXPECT_TRUE(view_->screenshot(path)) << path;
-        director->setView(nullptr);
-    }
     static CellList* shopRow(PopupShop* shop, int offerIndex) {
         for (eng::Node* cell : shop->getTableView()->getContainer()->getChildren()) {
             auto* row = dynamic_cast<CellList*>(cell->getChildByTag(1));
@@ -57,9 +25,6 @@ protected:
         }
         return nullptr;
     }
-
-    eng::RefPtr<eng::HeadlessView> view_;
-    std::filesystem::path folder_;
 };
 
 TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
@@ -117,11 +82,6 @@ TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
     shoot("support");
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShopScreensGalleryTest,
-                         ::testing::Values(GalleryLanguage{eng::LanguageType::KOREAN, "ko"},
-                                           GalleryLanguage{eng::LanguageType::ENGLISH, "en"}),
-                         [](const ::testing::TestParamInfo<GalleryLanguage>& info) {
-                             return std::string(info.param.code);
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, ShopScreensGalleryTest, kGalleryLanguages, GalleryTestName);
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "server/PrivatePostgres.h"
 
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -15,10 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
+
+#include "server/ChildLog.h"
 
 namespace servertest {
 
@@ -83,18 +82,7 @@ pid_t spawnTool(const std::string& folder, const std::string& logName, std::vect
     }
     // Set after the change of user, which would clear it.
     if (dieWithUs && (prctl(PR_SET_PDEATHSIG, SIGINT) != 0 || getppid() != parent)) _exit(126);
-    const int log = open((folder + "/" + logName).c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (log >= 0) {
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        close(log);
-    }
-    std::vector<char*> pointers;
-    for (std::string& arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    execv(pointers[0], pointers.data());
-    _exit(127);
+    ExecWithLog(folder + "/" + logName, std::move(argv));
 }
 
 bool runTool(const std::string& folder, std::vector<std::string> argv) {
@@ -102,13 +90,6 @@ bool runTool(const std::string& folder, std::vector<std::string> argv) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string readLog(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::string& skipReasonText() {
@@ -182,7 +163,7 @@ bool PrivatePostgres::start(std::string& error) {
     const std::string data = folder_ + "/data";
     if (!runTool(folder_, {binDir_ + "/initdb", "-D", data, "-U", "postgres", "-A", "trust", "--no-sync",
                            "-E", "UTF8", "--locale=C"})) {
-        error = "initdb failed: " + readLog(folder_ + "/tools.log");
+        error = "initdb failed: " + ReadLog(folder_ + "/tools.log");
         return false;
     }
     serverPid_ = spawnTool(folder_, "server.log",
@@ -197,7 +178,7 @@ bool PrivatePostgres::start(std::string& error) {
         if (waitpid(serverPid_, &status, WNOHANG) == serverPid_ ||
             std::chrono::steady_clock::now() > deadline) {
             serverPid_ = 0;
-            error = "PostgreSQL did not start: " + readLog(folder_ + "/server.log");
+            error = "PostgreSQL did not start: " + ReadLog(folder_ + "/server.log");
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

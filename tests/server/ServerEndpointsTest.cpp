@@ -1,7 +1,9 @@
 // Every endpoint and refusal of the real server program, on each store.
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/ServerTestSupport.h"
@@ -221,7 +223,7 @@ TEST_P(EndpointsTest, OperatorEndpointsNeedTheRightBearerToken) {
 TEST_P(EndpointsTest, WithoutATokenFileThereAreNoOperatorEndpoints) {
     const std::string log = scratch_.file("no-token.log");
     auto server = ServerProcess::start({"--db", databaseUrl_}, log);
-    ASSERT_NE(server, nullptr) << readLog(log);
+    ASSERT_NE(server, nullptr) << ReadLog(log);
     httplib::Client client = clientOf(*server);
     for (const char* target : {"/info/get?userId=5", "/info/history?userId=5"}) {
         auto answer = operatorGet(client, target);
@@ -255,28 +257,49 @@ TEST_P(EndpointsTest, HealthMetricsAndOneLogLinePerRequest) {
     ASSERT_TRUE(client.Get("/time/"));
     ASSERT_TRUE(client.Get("/no/such/path"));
 
-    auto metrics = client.Get("/metrics");
-    ASSERT_TRUE(metrics);
-    EXPECT_EQ(metrics->status, 200);
-    for (const char* line :
-         {"brickmoor_requests_total{path=\"/info/set\",status=\"200\"} 1\n",
-          "brickmoor_requests_total{path=\"/info/set\",status=\"400\"} 1\n",
-          "brickmoor_requests_total{path=\"/time/\",status=\"200\"} 1\n",
-          "brickmoor_requests_total{path=\"/health\",status=\"200\"} 1\n",
-          "brickmoor_requests_total{path=\"other\",status=\"404\"} 1\n", "brickmoor_backups_stored_total 1\n",
-          "# TYPE brickmoor_store_seconds histogram\n", "brickmoor_store_seconds_count 1\n"}) {
-        EXPECT_NE(metrics->body.find(line), std::string::npos) << line << "in\n" << metrics->body;
-    }
-
-    const std::string log = server->log();
+    const std::vector<std::string> counted = {
+        "brickmoor_requests_total{path=\"/info/set\",status=\"200\"} 1\n",
+        "brickmoor_requests_total{path=\"/info/set\",status=\"400\"} 1\n",
+        "brickmoor_requests_total{path=\"/time/\",status=\"200\"} 1\n",
+        "brickmoor_requests_total{path=\"/health\",status=\"200\"} 1\n",
+        "brickmoor_requests_total{path=\"other\",status=\"404\"} 1\n",
+        "brickmoor_backups_stored_total 1\n",
+        "# TYPE brickmoor_store_seconds histogram\n",
+        "brickmoor_store_seconds_count 1\n"};
+    const auto countsAll = [&](const std::string& body) {
+        return std::all_of(counted.begin(), counted.end(),
+                           [&](const std::string& line) { return body.find(line) != std::string::npos; });
+    };
     const std::regex requestLine(R"(brickmoor-server: \S+Z (GET|POST) \S+ \d{3} in=\d+ out=\d+ [0-9.]+ms)");
-    int requestLines = 0;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), requestLine); it != std::sregex_iterator();
-         ++it) {
-        // The line of the metrics request itself may be written after the answer was read.
-        if (it->str().find(" /metrics ") == std::string::npos) ++requestLines;
+    // The metrics requests are left out: there may be several, each logged after its answer was read.
+    const auto requestLinesIn = [&](const std::string& log) {
+        int lines = 0;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), requestLine);
+             it != std::sregex_iterator(); ++it) {
+            if (it->str().find(" /metrics ") == std::string::npos) ++lines;
+        }
+        return lines;
+    };
+    // A request is counted and logged just after its answer is written, so the last ones may lag the
+    // answers a little: ask again for a few seconds at most.
+    int status = 0;
+    std::string body;
+    std::string log;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        auto metrics = client.Get("/metrics");
+        ASSERT_TRUE(metrics);
+        status = metrics->status;
+        body = metrics->body;
+        log = server->log();
+        if ((countsAll(body) && requestLinesIn(log) >= 5) || std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(requestLines, 5) << log;
+    EXPECT_EQ(status, 200);
+    for (const std::string& line : counted)
+        EXPECT_NE(body.find(line), std::string::npos) << line << "in\n" << body;
+    EXPECT_EQ(requestLinesIn(log), 5) << log;
     EXPECT_NE(log.find("POST /info/set 200 in="), std::string::npos) << log;
     EXPECT_NE(log.find("GET /no/such/path 404"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;

@@ -1,16 +1,15 @@
 #include "server/ServerProcess.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
+
+#include "server/ChildLog.h"
 
 namespace servertest {
 
@@ -29,27 +28,9 @@ pid_t spawn(const std::vector<std::string>& args, const Environment& environment
     // A test program that crashes takes its servers with it. (The signal comes when the forking
     // thread ends, so servers are started from the thread that runs the test.)
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) _exit(126);
-    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (log >= 0) {
-        dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
-        close(log);
-    }
     for (const auto& [name, value] : environment)
         setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> pointers;
-    for (std::string& arg : argv)
-        pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    execv(pointers[0], pointers.data());
-    _exit(127);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    ExecWithLog(logPath, std::move(argv));
 }
 
 int exitCodeOf(int status) {
@@ -81,7 +62,7 @@ Finished runServerToEnd(const std::vector<std::string>& args, const Environment&
         ::kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
-    finished.output = readFile(logPath);
+    finished.output = ReadLog(logPath);
     unlink(logPath);
     return finished;
 }
@@ -152,7 +133,7 @@ int ServerProcess::waitForExit() {
 }
 
 std::string ServerProcess::log() const {
-    return readFile(logPath_);
+    return ReadLog(logPath_);
 }
 
 }  // namespace servertest

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/ChildLog.h"
 #include "server/PrivatePostgres.h"
 #include "server/ScratchFolder.h"
 #include "server/ServerProcess.h"
@@ -97,18 +98,6 @@ protected:
         client.set_connection_timeout(5);
         client.set_read_timeout(10);
         return client;
-    }
-
-    static std::string readLog(const std::string& path) {
-        std::string text;
-        if (std::FILE* file = std::fopen(path.c_str(), "r")) {
-            char buffer[4096];
-            std::size_t got;
-            while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-                text.append(buffer, got);
-            std::fclose(file);
-        }
-        return text;
     }
 
     ScratchFolder scratch_;

@@ -18,6 +18,7 @@
 #include "engine/services/UserDefault.h"
 #include "platform/DesktopHost.h"
 #include "profile/UserInfo.h"
+#include "support/TestFolder.h"
 #include "widgets/WidgetTestFixture.h"
 
 namespace uitest {
@@ -55,11 +56,7 @@ class ProfileUiTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brickmoor-ui-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = MakeTestFolder("brickmoor-ui");
         eng::UserDefault::setDatabasePath((dir_ / "settings.sqlite").string());
         platform::DesktopHost::install();
         ASSERT_TRUE(GameMgr::LoadData()) << GameMgr::GetParseErrorDesc();

@@ -7,14 +7,12 @@
 #include "catalogue/GameMgr.h"
 #include "engine/app/Director.h"
 #include "engine/base/Random.h"
-#include "engine/services/AudioEngine.h"
 #include "engine/services/FileUtils.h"
-#include "engine/services/HttpClient.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
 #include "platform/DesktopHost.h"
 #include "services/SoundMgr.h"
-#include "ui/PopupMgr.h"
+#include "ui/SceneShutdown.h"
 
 namespace balancesim {
 
@@ -66,10 +64,7 @@ HeadlessBattle::HeadlessBattle(const std::string& resourceRoot, unsigned int see
 
 HeadlessBattle::~HeadlessBattle() {
     scene_.reset();
-    eng::AudioEngine::end();
-    eng::HttpClient::destroyInstance();
-    PopupMgr::destroyInstance();
-    eng::Director::destroyInstance();
+    ShutDownGameScene();
     eng::UserDefault::destroyInstance();
     eng::UserDefault::setDatabasePath("");
 }
