@@ -98,18 +98,20 @@ bool openDevice() {
     return false;
 }
 
-// When every channel sounds, a new effect replaces the oldest one-shot play nobody waits for (ids grow with
-// time), as a mixer would: the newest shot is the one the player should hear.
+// When every channel sounds, a new effect replaces the oldest one-shot play (ids grow with time), as a
+// mixer would: the newest shot is the one the player should hear. The replaced play has ended, so whoever
+// waits for its end hears of it now.
 int takeOldestEffectChannel() {
     int oldest = AudioEngine::kInvalidAudioId;
     for (const auto& [audioId, play] : state().plays) {
-        if (play.loop || play.paused || play.callback) continue;
+        if (play.loop || play.paused) continue;
         if (oldest == AudioEngine::kInvalidAudioId || audioId < oldest) oldest = audioId;
     }
     if (oldest == AudioEngine::kInvalidAudioId) return -1;
-    const int channel = state().plays[oldest].channel;
+    Play replaced = state().plays[oldest];
     AudioEngine::stop(oldest);
-    return channel;
+    if (replaced.callback) replaced.callback(oldest, replaced.path);
+    return replaced.channel;
 }
 
 int freeChannel() {

@@ -108,18 +108,24 @@ TEST_F(AudioEngineTest, ASoundEndingAfterTheDirectorIsGoneIsDropped) {
     EXPECT_TRUE(pumpUntil([&] { return finished; })) << "the next director's queue takes the ends again";
 }
 
-// With every channel sounding, a new effect takes the oldest one-shot's channel; when only looping sounds
-// hold the channels, new sounds are dropped with one line for the whole stretch.
+// With every channel sounding, a new effect takes the oldest one-shot's channel, and whoever waits for that
+// one's end hears of it once; when only looping sounds hold the channels, new sounds are dropped with one
+// line for the whole stretch.
 TEST_F(AudioEngineTest, AFullMixerReplacesTheOldestEffectOrDropsWithOneLine) {
     std::vector<int> ids;
     for (int i = 0; i < AudioEngine::kMaxChannels; ++i)
         ids.push_back(AudioEngine::play2d(path("long.wav")));
     ASSERT_GE(ids.back(), 0);
+    int endsHeard = 0;
+    AudioEngine::setFinishCallback(ids.front(), [&endsHeard](int, const std::string&) { ++endsHeard; });
     const int newest = AudioEngine::play2d(path("short.wav"));
     EXPECT_GE(newest, 0);
+    EXPECT_EQ(endsHeard, 1);
     EXPECT_NE(AudioEngine::getState(ids.front()), State::PLAYING);
     EXPECT_EQ(AudioEngine::getState(ids[1]), State::PLAYING);
     AudioEngine::stopAll();
+    eng::Director::getInstance()->getTaskQueue().runPending();
+    EXPECT_EQ(endsHeard, 1);
 
     for (int i = 0; i < AudioEngine::kMaxChannels; ++i)
         ASSERT_GE(AudioEngine::play2d(path("long.wav"), true), 0);
