@@ -23,12 +23,10 @@
 #include "engine/base/Log.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
-#include "engine/services/AudioEngine.h"
-#include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/view/WindowView.h"
-#include "ui/PopupMgr.h"
+#include "ui/SceneShutdown.h"
 
 namespace {
 
@@ -127,13 +125,8 @@ int runProgram(const LaunchOptions& options) {
     return runHeadless(*app, options);
 }
 
-// The audio and HTTP workers post to the director's task queue: they stop before it goes.
 void shutDownEngine() {
-    eng::AudioEngine::end();
-    eng::HttpClient::destroyInstance();
-    // The popup manager holds the scene it was started on.
-    PopupMgr::destroyInstance();
-    eng::Director::destroyInstance();
+    ShutDownGameScene();
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();
     eng::UserDefault::destroyInstance();

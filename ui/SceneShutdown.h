@@ -1,5 +1,5 @@
-// The end of a running game scene, for the programs that start one without the game's own main:
-// the tests, the benchmarks and the balance simulator.
+// The end of a running game scene, for every program that starts one: the game, the tests, the
+// benchmarks and the balance simulator.
 #pragma once
 
 // Stops the engine under a game scene in the order its parts depend on: the audio and HTTP workers
