@@ -41,7 +41,7 @@ using Apply = bool (*)(LaunchOptions& options, const char* value, std::string& e
 
 // One command-line option: its name, the placeholder of its value (null for a switch), its help text
 // and what it sets. The usage text is written from this table, so the two cannot drift apart.
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     const char* value;
     const char* help;
@@ -53,7 +53,7 @@ bool wantsWhole(const char* option, const char* range, const char* value, std::s
     return false;
 }
 
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"--headless", nullptr, "draw offscreen instead of in a window (the default without a display)",
      [](LaunchOptions& o, const char*, std::string&) {
          o.headless = true;
@@ -142,9 +142,9 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* findOption(const std::string& name) {
+const OptionEntry* findOption(const std::string& name) {
     const auto found = std::find_if(std::begin(kOptions), std::end(kOptions),
-                                    [&](const OptionSpec& spec) { return name == spec.name; });
+                                    [&](const OptionEntry& option) { return name == option.name; });
     return found == std::end(kOptions) ? nullptr : found;
 }
 
@@ -154,9 +154,10 @@ LaunchOptions::LaunchOptions() : serverUrl(config::kServerUrl) {}
 
 void LaunchOptions::printUsage(std::FILE* out) {
     std::fputs("Usage: brickmoor [options]\n", out);
-    for (const OptionSpec& spec : kOptions) {
-        const std::string left = std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
-        std::fprintf(out, "  %-19s %s\n", left.c_str(), spec.help);
+    for (const OptionEntry& option : kOptions) {
+        const std::string left =
+            std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
+        std::fprintf(out, "  %-19s %s\n", left.c_str(), option.help);
     }
     std::fprintf(out, "  %-19s %s\n", "--help", "this text");
 }
@@ -165,20 +166,20 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, char** argv, LaunchOptions& 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") return Parse::Help;
-        const OptionSpec* spec = findOption(arg);
-        if (!spec) {
+        const OptionEntry* option = findOption(arg);
+        if (!option) {
             error = arg.rfind("-", 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
             return Parse::Error;
         }
         const char* value = nullptr;
-        if (spec->value) {
+        if (option->value) {
             if (i + 1 >= argc) {
-                error = arg + " needs a value (" + spec->value + ")";
+                error = arg + " needs a value (" + option->value + ")";
                 return Parse::Error;
             }
             value = argv[++i];
         }
-        if (!spec->apply(options, value, error)) return Parse::Error;
+        if (!option->apply(options, value, error)) return Parse::Error;
     }
     if (options.window && options.headless) {
         error = "--window and --headless cannot be combined";
