@@ -81,12 +81,6 @@ int killMission(StageMode mode) {
     }
 }
 
-std::string shortNumber(const char* sign, double value) {
-    std::string digits = KvUtil::ToString(value);
-    KvUtil::ConvertToShort(digits);
-    return sign + digits;
-}
-
 // Readies a pooled number label (the pools hold bitmap-font labels): its text, place, size and colour.
 void styleNumber(eng::Label* label, const std::string& text, const eng::Vec2& at, float size,
                  const eng::Color3B& colour) {
@@ -394,7 +388,7 @@ void EnemyNode::actionDamage(AmmoNode* ammo, double damage, bool) {
     GameScene* scene = GameScene::Instance();
     if (!scene || !ammo || !ammo->isSelected()) return;
     eng::Label* label = scene->getDmgLabel();
-    styleNumber(label, shortNumber("-", damage),
+    styleNumber(label, "-" + KvUtil::ToShortString(damage),
                 eng::Vec2(getPositionX(), getPositionY() + getContentSize().height * 0.5f), 28,
                 eng::Color3B(255, 0, 0));
     scene->runFloatUp(label);
@@ -498,7 +492,7 @@ void EnemyNode::collectGoods(E_Goods goods, double amount, const eng::Vec2& at) 
     if (!scene) return;
     scene->drawGoods();
     eng::Label* text = scene->getDropText();
-    styleNumber(text, shortNumber("+", amount), at, 24, eng::Color3B(255, 255, 255));
+    styleNumber(text, "+" + KvUtil::ToShortString(amount), at, 24, eng::Color3B(255, 255, 255));
     text->setVisible(true);
     text->stopAllActions();
     text->setOpacity(255);

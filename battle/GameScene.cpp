@@ -79,12 +79,6 @@ double wallStat(int kind) {
     return wall ? wall->getValue(wall->getLevel()) : 0;
 }
 
-std::string shortNumber(double value) {
-    std::string text = KvUtil::ToString(value);
-    KvUtil::ConvertToShort(text);
-    return text;
-}
-
 }  // namespace
 
 GameScene* GameScene::Instance() {
@@ -335,7 +329,7 @@ void GameScene::hitWall(double damage, const eng::Vec2& position) {
     }
     setWallHp(hp);
     drawWallHp();
-    showWallNumber("-" + shortNumber(taken), position, eng::Color3B::RED);
+    showWallNumber("-" + KvUtil::ToShortString(taken), position, eng::Color3B::RED);
 }
 
 void GameScene::healWall(double amount) {
@@ -345,7 +339,7 @@ void GameScene::healWall(double amount) {
     const double heal = amount == 0 ? wallStat(WALL_HEAL) : amount;
     setWallHp(std::min(max, hp + heal));
     drawWallHp();
-    showWallNumber("+" + shortNumber(heal), {field_->getContentSize().width * 0.5f, kWallTop},
+    showWallNumber("+" + KvUtil::ToShortString(heal), {field_->getContentSize().width * 0.5f, kWallTop},
                    eng::Color3B::GREEN);
 }
 
@@ -830,7 +824,7 @@ void GameScene::showMissingScreen(const std::string& name) {
 
 void GameScene::drawGoods() {
     const UserInfo* user = UserInfo::Instance();
-    goodsLabels_[GOODS_GOLD]->setString(shortNumber(user->getGoods(GOODS_GOLD)));
+    goodsLabels_[GOODS_GOLD]->setString(KvUtil::ToShortString(user->getGoods(GOODS_GOLD)));
     goodsLabels_[GOODS_COIN]->setString(KvUtil::ToString(user->getGoods(GOODS_COIN)));
     goodsLabels_[GOODS_RUBY]->setString(KvUtil::ToString(user->getGoods(GOODS_RUBY)));
 }

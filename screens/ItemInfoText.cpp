@@ -11,11 +11,6 @@ namespace {
 constexpr float kBaseCriticalChance = 20;
 constexpr float kBaseCriticalDamage = 150;
 
-std::string shortNumber(double value) {
-    std::string text = KvUtil::ToString(value);
-    return KvUtil::ConvertToShort(text);
-}
-
 std::string percentText(float fraction) {
     return TextFormat::Format("%.0f", static_cast<double>(fraction) * 100);
 }
@@ -31,8 +26,8 @@ ItemInfoText::Abilities ItemInfoText::GetUnmountedAbilities(const InfoAmmo& weap
 
 std::string ItemInfoText::GetAbilityLine(const Abilities& abilities, int i) {
     if (i < 0 || i >= kAbilityCount) return std::string();
-    const std::string value =
-        i == 0 ? shortNumber(abilities.damage) : FloatText(abilities.values[static_cast<std::size_t>(i - 1)]);
+    const std::string value = i == 0 ? KvUtil::ToShortString(abilities.damage)
+                                     : FloatText(abilities.values[static_cast<std::size_t>(i - 1)]);
     return TextFormat::Format(Language::Lang(TextFormat::Format("ammo_abildesc_%d", i + 1)), value);
 }
 

@@ -37,11 +37,6 @@ constexpr const char* kStatisticKeys[] = {"attack_count", "attack_splash_type", 
 constexpr int kBonusParts[ItemInfoText::kAbilityCount] = {PART_DAMAGE, PART_DELAY, PART_RANGE,
                                                           PART_CRITICAL_PROB, PART_CRITICAL_DAMAGE};
 
-std::string shortNumber(double value) {
-    std::string text = KvUtil::ToString(value);
-    return KvUtil::ConvertToShort(text);
-}
-
 }  // namespace
 
 PopupItemInfo* PopupItemInfo::create() {
@@ -320,7 +315,7 @@ void PopupItemInfo::showLevelUpGain(double gain) {
     icon->setScale(1);
     icon->runAction(eng::Sequence::create(eng::ScaleTo::create(0.05f, 1.1f), eng::ScaleTo::create(0.05f, 1)));
 
-    eng::Label* label = ScreenKit::MakeLabel(TextFormat::Format("+%s", shortNumber(gain)), 24);
+    eng::Label* label = ScreenKit::MakeLabel(TextFormat::Format("+%s", KvUtil::ToShortString(gain)), 24);
     label->setTextColor(eng::Color4B(kGainColor, 255));
     label->setOpacity(0);
     label->setScale(0);

@@ -40,12 +40,6 @@ eng::Label* paleLabel(const std::string& text, float size, bool outlined) {
 }
 
 // A value written out and shortened the way the HUD does ("1.23K").
-std::string shortValue(double value) {
-    std::string text = KvUtil::ToString(value);
-    KvUtil::ConvertToShort(text);
-    return text;
-}
-
 }  // namespace
 
 PopupMode* PopupMode::create() {
@@ -166,7 +160,8 @@ void PopupMode::drawPreview(int i, int kind) {
     enemy->changeAnimation(EnemyNode::Move, true);
     const double power =
         enemy->getInfo()->getPower(enemy->getEnemyGrade(), enemy->getEnemyLevel(), enemy->getEnemyMode());
-    valueLabels_[i][0]->setString(TextFormat::Format(Language::Lang("mode_box_info1"), shortValue(power)));
+    valueLabels_[i][0]->setString(
+        TextFormat::Format(Language::Lang("mode_box_info1"), KvUtil::ToShortString(power)));
     valueLabels_[i][1]->setString(
-        TextFormat::Format(Language::Lang("mode_box_info2"), shortValue(enemy->getMaxHp())));
+        TextFormat::Format(Language::Lang("mode_box_info2"), KvUtil::ToShortString(enemy->getMaxHp())));
 }

@@ -30,12 +30,6 @@ constexpr float kTextRoom = CellList::kWidth - kButtonRight - kButtonWidth / 2 -
 // Room for the progress text, inside the bar's frame.
 constexpr float kBarTextRoom = 390;
 
-std::string shortNumber(double value) {
-    std::string text = KvUtil::ToString(value);
-    KvUtil::ConvertToShort(text);
-    return text;
-}
-
 }  // namespace
 
 CellList* CellList::create(Callback callback) {
@@ -158,7 +152,7 @@ void CellList::fitLines() {
 
 void CellList::drawWall(InfoWall* wall) {
     const int level = wall->getLevel();
-    const std::string value = shortNumber(wall->getValue(level));
+    const std::string value = KvUtil::ToShortString(wall->getValue(level));
     priceButton_->setName("WallRow" + std::to_string(wall->getIndex()));
     lines_[0]->setString(TextFormat::Format("%s Lv.%d", Language::Lang(wall->getName()), level));
     lines_[1]->setString(Language::Lang(wall->getDesc()));
@@ -175,7 +169,7 @@ void CellList::drawShop(InfoShop* shop) {
     priceButton_->setName("ShopRow" + std::to_string(shop->getIndex()));
     lines_[0]->setString(Language::Lang(shop->getName()));
     lines_[1]->setString(
-        TextFormat::Format(Language::Lang(shop->getDesc()), shortNumber(shop->getRewardCount())));
+        TextFormat::Format(Language::Lang(shop->getDesc()), KvUtil::ToShortString(shop->getRewardCount())));
     priceButton_->setTitleText(Language::Lang("shop_buy_name"), 0);
     priceButton_->setPriceData(shop->getPriceType(), shop->getPriceIndex(), shop->getPriceCount(), true);
     // Offers paid in goods are always pressable: the shop refuses what the player cannot pay.

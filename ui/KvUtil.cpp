@@ -48,6 +48,11 @@ std::string KvUtil::ConvertToSeparator(std::string& text, int group, char separa
     return text;
 }
 
+std::string KvUtil::ToShortString(double value) {
+    std::string text = ToString(value);
+    return ConvertToShort(text);
+}
+
 std::string KvUtil::ConvertToShort(std::string& text) {
     const std::size_t sign = signLength(text);
     const std::size_t n = text.size() - sign;

@@ -25,6 +25,8 @@ public:
     static std::string ConvertToSeparator(std::string& text, int group, char separator);
     // Rewrites a digit text into the short unit form (1234567 -> 1.23B), in place.
     static std::string ConvertToShort(std::string& text);
+    // The value as ToString writes it, in the short unit form.
+    static std::string ToShortString(double value);
     static std::string ConvertToTime(double seconds, ConvertTimeType type);
     // Replaces every occurrence of `from` by `to`, in place.
     static void ReplaceString(std::string& text, const char* from, const char* to);
