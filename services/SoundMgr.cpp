@@ -143,8 +143,8 @@ int SoundMgr::PlayBgm(const std::string& path, bool loop, float volume) {
     state.bgmLoop = loop;
     // The music being replaced is freed even when it is only paused (music volume 0): left paused it
     // would hold its mixer channel for good.
-    StopBgm();
-    const unsigned request = ++state.bgmRequest;
+    StopBgm();  // also makes any earlier request stale
+    const unsigned request = state.bgmRequest;
     if (state.bgmVolume == 0.0f) return state.bgmId;
     if (state.autoPreload && !isPreloaded(path)) {
         AudioEngine::preload(path, [path, loop, volume, request](bool ok) {

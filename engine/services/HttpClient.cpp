@@ -71,19 +71,21 @@ void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
     totalSeconds_ = totalSeconds;
 }
 
+void HttpClient::refreshCompletionQueue() {
+    completionQueue_ = taskQueue_ ? taskQueue_ : &Director::getInstance()->getTaskQueue();
+}
+
 void HttpClient::setTaskQueue(TaskQueue* queue) {
-    TaskQueue* completions = queue ? queue : &Director::getInstance()->getTaskQueue();
     std::lock_guard lock(mutex_);
     taskQueue_ = queue;
-    completionQueue_ = completions;
+    refreshCompletionQueue();
 }
 
 HttpRequestHandle HttpClient::send(HttpRequest request) {
-    // The director may have been replaced since the last request.
-    TaskQueue* completions = taskQueue_ ? taskQueue_ : &Director::getInstance()->getTaskQueue();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(mutex_);
-    completionQueue_ = completions;
+    // The director may have been replaced since the last request.
+    refreshCompletionQueue();
     jobs_.push_back(Job{std::move(request), connectSeconds_, totalSeconds_, cancelled});
     if (!worker_.joinable()) {
         stopping_ = false;

@@ -47,6 +47,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
 private:
+    // Under mutex_: where completions go, the set queue or else the current director's.
+    void refreshCompletionQueue();
     struct Job {
         HttpRequest request;
         double connectSeconds;
