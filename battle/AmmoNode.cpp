@@ -163,12 +163,12 @@ float AmmoNode::getSplashAngle(bool) const {
 
 float AmmoNode::getCriticalPer(bool parts) const {
     if (!info_) return 0;
-    return parts ? 0.2f + getFindPartValue(PART_CRITICAL_PROB) : 0.2f;
+    return parts ? kBaseCriticalChance + getFindPartValue(PART_CRITICAL_PROB) : kBaseCriticalChance;
 }
 
 float AmmoNode::getCriticalDmg(bool parts) const {
     if (!info_) return 0;
-    return parts ? 1.5f + getFindPartValue(PART_CRITICAL_DAMAGE) : 1.5f;
+    return parts ? kBaseCriticalDamage + getFindPartValue(PART_CRITICAL_DAMAGE) : kBaseCriticalDamage;
 }
 
 InfoPart* AmmoNode::getEquipPart(E_Part kind) const {

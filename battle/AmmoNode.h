@@ -80,6 +80,9 @@ public:
     float getRange(bool parts) const;
     float getSplashRange(bool parts) const;
     float getSplashAngle(bool parts = false) const;
+    // A weapon's own critical chance and damage, before parts.
+    static constexpr float kBaseCriticalChance = 0.2f;
+    static constexpr float kBaseCriticalDamage = 1.5f;
     float getCriticalPer(bool parts) const;
     float getCriticalDmg(bool parts) const;
 

@@ -8,10 +8,6 @@ namespace balancesim {
 
 namespace {
 
-// A weapon's own critical chance and damage, as the slot gives them without parts.
-constexpr double kBaseCriticalChance = 0.2;
-constexpr double kBaseCriticalDamage = 1.5;
-
 double dps(double damage, double count, double delay, double criticalChance, double criticalDamage) {
     if (delay <= 0) return 0;
     return damage * count / delay * (1 + criticalChance * (criticalDamage - 1));
@@ -21,7 +17,7 @@ double dps(double damage, double count, double delay, double criticalChance, dou
 
 double weaponDps(const InfoAmmo& weapon) {
     return dps(weapon.getPower(weapon.getGrade(), weapon.getLevel()), weapon.getCount(), weapon.getDelay(),
-               kBaseCriticalChance, kBaseCriticalDamage);
+               AmmoNode::kBaseCriticalChance, AmmoNode::kBaseCriticalDamage);
 }
 
 double slotDps(const AmmoNode& slot) {
