@@ -888,7 +888,7 @@ void GameScene::onClick_Popup(eng::Node* sender) {
             [this, inven](CellItem* cell) {
                 auto* info = dynamic_cast<PopupItemInfo*>(getPopup("PopupItemInfo"));
                 if (!info) return;
-                info->showPopup(cell, [] {});
+                info->showPopup(cell);
                 info->setHideCallback([this, inven] {
                     inven->drawUI();
                     inven->drawStorage();
@@ -954,7 +954,7 @@ void GameScene::onClick_SelectInfo(eng::Node*) {
         showMissingScreen("PopupItemInfo");
         return;
     }
-    info->showPopup(slot->getCell(), [] {});
+    info->showPopup(slot->getCell());
 }
 
 void GameScene::onClick_SelectView(CellItem* cell) {

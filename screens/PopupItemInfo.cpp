@@ -151,8 +151,7 @@ void PopupItemInfo::initPartPanel() {
     }
 }
 
-void PopupItemInfo::showPopup(CellItem* cell, std::function<void()> onDone) {
-    onDone_ = std::move(onDone);
+void PopupItemInfo::showPopup(CellItem* cell) {
     PopupBase::showPopup();
     scheduleUpdate();
     setSelectCell(cell);
@@ -351,7 +350,7 @@ void PopupItemInfo::openFittedPart(CellItem* cell) {
     PopupItemInfo* popup = PopupItemInfo::create();
     if (popup == nullptr) return;
     GameScene::Instance()->addPopup(popup, false);
-    popup->showPopup(cell, [] {});
+    popup->showPopup(cell);
     // A grade-up inside it changes this weapon's bonuses.
     popup->setHideCallback([this] { drawUI(); });
 }

@@ -39,7 +39,7 @@ public:
     virtual void setInfoPart(InfoPart* part) { infoPart_.reset(part); }
 
     using PopupBase::showPopup;
-    void showPopup(CellItem* cell, std::function<void()> onDone);
+    void showPopup(CellItem* cell);
     void drawUI();
     // Gold for the shown item's next level.
     double getUpgradePrice() const;
@@ -69,7 +69,6 @@ private:
     eng::RefPtr<CellItem> selectCell_;
     eng::RefPtr<InfoAmmo> infoAmmo_;
     eng::RefPtr<InfoPart> infoPart_;
-    std::function<void()> onDone_;
 
     CellItem* itemCell_ = nullptr;
     eng::Label* nameLabel_ = nullptr;

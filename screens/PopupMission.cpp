@@ -21,7 +21,6 @@ void PopupMission::initUI() {
 void PopupMission::showPopup() {
     PopupBase::showPopup();
     setList();
-    drawList();
     table_->setContentOffset(table_->minContainerOffset());
 }
 
@@ -38,11 +37,6 @@ void PopupMission::setList() {
     const eng::Vec2 offset = table_->getContentOffset();
     table_->reloadData();
     table_->setContentOffset(offset);
-}
-
-void PopupMission::drawList() {
-    for (eng::Node* cell : table_->getContainer()->getChildren())
-        if (auto* row = dynamic_cast<CellList*>(cell->getChildByTag(CellList::kRowTag))) row->drawCell();
 }
 
 eng::Size PopupMission::cellSizeForTable(eng::TableView*) {
@@ -72,7 +66,6 @@ void PopupMission::onClick_Cell(CellList* row) {
     // level behind) or a mission not yet clear pays nothing.
     if (record->getLevel() != user->getMissionLevel(type) || !user->isMissionClear(type)) {
         setList();
-        drawList();
         return;
     }
     if (record->getRewardType() == RESOURCES_GOODS) {
@@ -81,6 +74,5 @@ void PopupMission::onClick_Cell(CellList* row) {
     }
     user->setMissionLevel(type, user->getMissionLevel(type) + 1);
     setList();
-    drawList();
     user->saveData(SAVE_PROGRESS);
 }

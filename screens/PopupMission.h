@@ -32,8 +32,6 @@ public:
 
     // The current level of every chain that has one, keeping the scroll position.
     void setList();
-    // Redraws the rows on screen.
-    void drawList();
     // A row's reward button: claims the row's mission.
     void onClick_Cell(CellList* row);
 

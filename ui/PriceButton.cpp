@@ -69,9 +69,7 @@ void PriceButton::setPriceData(E_Resources kind, int index, double amount, bool 
     getIcon2()->setVisible(true);
     getIcon2()->setSpriteFrame(GameMgr::GetResourcesPath(kind, index));
     if (eng::Label* price = getLabel2()) price->setVisible(true);
-    std::string text = KvUtil::ToString(amount);
-    if (shortForm) KvUtil::ConvertToShort(text);
-    setPriceText(text, 0);
+    setPriceText(shortForm ? KvUtil::ToShortString(amount) : KvUtil::ToString(amount), 0);
 }
 
 void PriceButton::setPriceData(int kind, int index, double amount, bool shortForm) {
