@@ -1,5 +1,11 @@
 #include "server/SqliteStore.h"
 
+#include <endian.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -13,10 +19,14 @@ constexpr std::int64_t kRateWindowMs = 60 * 1000;
 // Bounds how long one transaction holds the uploads that queued behind it.
 constexpr std::size_t kMaxBatch = 256;
 
+// Schema 2. A player's row holds the newest version number and the receive times of the uploads
+// in the last minute, so that an upload touches one player row and one backup index entry.
+constexpr int kSchemaVersion = 2;
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS players ("
     "  user_id TEXT PRIMARY KEY,"
-    "  latest_version INTEGER NOT NULL) WITHOUT ROWID;"
+    "  latest_version INTEGER NOT NULL,"
+    "  recent_uploads BLOB NOT NULL DEFAULT x'') WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS backups ("
     "  user_id TEXT NOT NULL,"
     "  version INTEGER NOT NULL,"
@@ -24,13 +34,54 @@ constexpr const char* kSchema =
     "  size INTEGER NOT NULL,"
     "  data BLOB NOT NULL,"
     "  PRIMARY KEY (user_id, version));"
-    "CREATE TABLE IF NOT EXISTS recent_uploads ("
-    "  user_id TEXT NOT NULL,"
-    "  received_at_ms INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS recent_uploads_by_user ON recent_uploads (user_id, received_at_ms);";
+    "PRAGMA user_version = 2;";
+// Schema 1 counted recent uploads in a table of their own; its last minute of counts is dropped.
+constexpr const char* kFromSchema1 =
+    "ALTER TABLE players ADD COLUMN recent_uploads BLOB NOT NULL DEFAULT x'';"
+    "DROP TABLE recent_uploads;"
+    "PRAGMA user_version = 2;";
+// Log sizes, in pages, at which a background checkpoint is asked for and at which the writer stops
+// to checkpoint itself.
+constexpr int kBackgroundCheckpointFrames = 1000;
+constexpr int kWriterCheckpointFrames = 16000;
+// Fresh files get pages big enough for a typical backup's overflow chain to be a few pages.
+constexpr const char* kPageSize = "PRAGMA page_size = 16384";
+
+// Receive times in milliseconds, stored as 8-byte little-endian numbers.
+std::vector<std::int64_t> decodeTimes(const void* bytes, int length) {
+    std::vector<std::int64_t> times(static_cast<std::size_t>(length) / 8);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, static_cast<const char*>(bytes) + i * 8, 8);
+        times[i] = static_cast<std::int64_t>(le64toh(value));
+    }
+    return times;
+}
+
+std::string encodeTimes(const std::vector<std::int64_t>& times) {
+    std::string bytes(times.size() * 8, '\0');
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const std::uint64_t value = htole64(static_cast<std::uint64_t>(times[i]));
+        std::memcpy(bytes.data() + i * 8, &value, 8);
+    }
+    return bytes;
+}
 
 void logSqlite(sqlite3* db, const char* what) {
     logFormat("sqlite: %s: %s", what, sqlite3_errmsg(db));
+}
+
+// A connection for one thread's use, waiting up to 5 s for a lock. Null, logged, on failure.
+sqlite3* openConnection(const std::string& path, int flags, const char* purpose) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        logFormat("sqlite: cannot open %s %s: %s", path.c_str(), purpose,
+                  db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
 }
 
 }  // namespace
@@ -77,32 +128,45 @@ bool SqliteStore::start() {
         logFormat("sqlite: cannot make the folder %s: %s", folder.c_str(), error.message().c_str());
         return false;
     }
-    if (sqlite3_open_v2(path_.c_str(), &writer_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        logFormat("sqlite: cannot open %s: %s", path_.c_str(),
-                  writer_ ? sqlite3_errmsg(writer_) : "out of memory");
+    writer_ = openConnection(path_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "to write");
+    if (writer_ == nullptr) return false;
+    // WAL lets reads run beside the writer. Commits leave the log unsynced (NORMAL): the syncer
+    // thread syncs it before any upload in it is answered, while the writer commits the next batch.
+    if (!execute(kPageSize) || !execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=NORMAL") ||
+        !createSchema()) {
         return false;
     }
-    sqlite3_busy_timeout(writer_, 5000);
-    // WAL lets reads run beside the writer; FULL makes every commit durable before it returns.
-    if (!execute("PRAGMA journal_mode=WAL") || !execute("PRAGMA synchronous=FULL") || !execute(kSchema)) {
+    // The log exists while the writer's connection is open (it made the schema through it). Linux
+    // syncs a file's data whichever descriptor names it.
+    const std::string logPath = path_ + "-wal";
+    walFile_ = ::open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (walFile_ < 0) {
+        logFormat("sqlite: cannot open %s to sync it: %s", logPath.c_str(), std::strerror(errno));
         return false;
     }
+    // Checkpoints copy the log into the database on a connection of their own, so the writer only
+    // appends to the log; the hook asks for one as the log grows.
+    checkpointer_ = openConnection(path_, SQLITE_OPEN_READWRITE, "to checkpoint");
+    if (checkpointer_ == nullptr ||
+        sqlite3_exec(checkpointer_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    sqlite3_wal_hook(writer_, &SqliteStore::onCommit, this);
     struct Prepared {
         Statement** slot;
         const char* sql;
     };
     const Prepared prepared[] = {
-        {&countRecent_, "SELECT count(*) FROM recent_uploads WHERE user_id = ?1 AND received_at_ms > ?2"},
-        {&nextVersion_,
-         "INSERT INTO players (user_id, latest_version) VALUES (?1, 1) "
-         "ON CONFLICT (user_id) DO UPDATE SET latest_version = latest_version + 1 RETURNING latest_version"},
+        {&readPlayer_, "SELECT latest_version, recent_uploads FROM players WHERE user_id = ?1"},
+        {&writePlayer_,
+         "INSERT INTO players (user_id, latest_version, recent_uploads) VALUES (?1, ?2, ?3) "
+         "ON CONFLICT (user_id) DO UPDATE SET latest_version = ?2, recent_uploads = ?3"},
         {&insertBackup_,
          "INSERT INTO backups (user_id, version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4, ?5)"},
         {&pruneBackups_, "DELETE FROM backups WHERE user_id = ?1 AND version <= ?2"},
-        {&insertRecent_, "INSERT INTO recent_uploads (user_id, received_at_ms) VALUES (?1, ?2)"},
-        {&pruneRecent_, "DELETE FROM recent_uploads WHERE user_id = ?1 AND received_at_ms <= ?2"},
+        {&savepoint_, "SAVEPOINT upload"},
+        {&release_, "RELEASE upload"},
+        {&rollbackTo_, "ROLLBACK TO upload"},
     };
     for (const Prepared& entry : prepared) {
         auto statement = std::make_unique<Statement>();
@@ -114,6 +178,8 @@ bool SqliteStore::start() {
         statements_.push_back(std::move(statement));
     }
     writerThread_ = std::thread([this] { writerLoop(); });
+    syncerThread_ = std::thread([this] { syncerLoop(); });
+    checkpointerThread_ = std::thread([this] { checkpointerLoop(); });
     return true;
 }
 
@@ -126,9 +192,57 @@ SqliteStore::~SqliteStore() {
         queued_.notify_all();
         writerThread_.join();
     }
+    if (syncerThread_.joinable()) {
+        {
+            std::lock_guard lock(syncMutex_);
+            syncStopping_ = true;
+        }
+        committed_.notify_all();
+        syncerThread_.join();
+    }
+    if (checkpointerThread_.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex_);
+            checkpointStopping_ = true;
+        }
+        checkpointWanted_.notify_all();
+        checkpointerThread_.join();
+    }
+    sqlite3_close_v2(checkpointer_);
+    if (walFile_ >= 0) ::close(walFile_);
     statements_.clear();
     idleReaders_.clear();
     sqlite3_close_v2(writer_);
+}
+
+bool SqliteStore::createSchema() {
+    if (!execute("BEGIN IMMEDIATE")) return false;
+    int version = -1;
+    bool hasTables = false;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(writer_,
+                           "SELECT (SELECT user_version FROM pragma_user_version), "
+                           "EXISTS (SELECT 1 FROM sqlite_schema WHERE name = 'players')",
+                           -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW) {
+        version = sqlite3_column_int(query, 0);
+        hasTables = sqlite3_column_int(query, 1) != 0;
+    }
+    sqlite3_finalize(query);
+    bool created = false;
+    if (version < 0) {
+        logSqlite(writer_, "read the schema version");
+    } else if (version > kSchemaVersion) {
+        logFormat("sqlite: %s has schema %d, newer than this server's %d", path_.c_str(), version,
+                  kSchemaVersion);
+    } else if (version == kSchemaVersion || !hasTables) {
+        created = execute(kSchema);
+    } else {
+        created = execute(kFromSchema1);
+    }
+    if (created && execute("COMMIT")) return true;
+    execute("ROLLBACK");
+    return false;
 }
 
 bool SqliteStore::execute(const char* sql) {
@@ -140,80 +254,139 @@ bool SqliteStore::execute(const char* sql) {
 }
 
 PutResult SqliteStore::put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) {
-    PendingPut pending{&userId, &data, receivedAtMs, {}, false};
-    std::unique_lock lock(mutex_);
-    queue_.push_back(&pending);
+    std::future<PutResult> stored;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({&userId, &data, receivedAtMs, {}, {}});
+        stored = queue_.back().done.get_future();
+    }
     queued_.notify_one();
-    committed_.wait(lock, [&] { return pending.done; });
-    return pending.result;
+    return stored.get();
 }
 
 void SqliteStore::writerLoop() {
-    std::vector<PendingPut*> batch;
+    std::vector<PendingPut> batch;
     for (;;) {
         {
             std::unique_lock lock(mutex_);
             queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
             if (queue_.empty()) return;
             while (!queue_.empty() && batch.size() < kMaxBatch) {
-                batch.push_back(queue_.front());
+                batch.push_back(std::move(queue_.front()));
                 queue_.pop_front();
             }
         }
         commitBatch(batch);
         {
-            std::lock_guard lock(mutex_);
-            for (PendingPut* pending : batch)
-                pending->done = true;
+            std::lock_guard lock(syncMutex_);
+            for (PendingPut& pending : batch)
+                unsynced_.push_back(std::move(pending));
         }
-        committed_.notify_all();
+        committed_.notify_one();
         batch.clear();
     }
 }
 
-void SqliteStore::commitBatch(const std::vector<PendingPut*>& batch) {
+int SqliteStore::onCommit(void* self, sqlite3* db, const char*, int frames) {
+    auto* store = static_cast<SqliteStore*>(self);
+    if (frames >= kWriterCheckpointFrames) {
+        // The background checkpoints have fallen behind (or readers held them back): the writer
+        // catches up itself, which also lets the log start over from its beginning.
+        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
+            logSqlite(db, "checkpoint");
+    } else if (frames >= kBackgroundCheckpointFrames) {
+        {
+            std::lock_guard lock(store->checkpointMutex_);
+            store->checkpointAsked_ = true;
+        }
+        store->checkpointWanted_.notify_one();
+    }
+    return SQLITE_OK;
+}
+
+void SqliteStore::checkpointerLoop() {
+    for (;;) {
+        {
+            std::unique_lock lock(checkpointMutex_);
+            checkpointWanted_.wait(lock, [&] { return checkpointStopping_ || checkpointAsked_; });
+            if (checkpointStopping_) return;
+            checkpointAsked_ = false;
+        }
+        const int done =
+            sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (done != SQLITE_OK && done != SQLITE_BUSY) logSqlite(checkpointer_, "checkpoint");
+    }
+}
+
+void SqliteStore::syncerLoop() {
+    std::vector<PendingPut> synced;
+    for (;;) {
+        {
+            std::unique_lock lock(syncMutex_);
+            committed_.wait(lock, [&] { return syncStopping_ || !unsynced_.empty(); });
+            if (unsynced_.empty()) return;
+            synced.swap(unsynced_);
+        }
+        // Everything these uploads committed was written to the log before this sync started.
+        const bool durable = ::fdatasync(walFile_) == 0;
+        if (!durable) logFormat("sqlite: cannot sync %s-wal: %s", path_.c_str(), std::strerror(errno));
+        for (PendingPut& pending : synced) {
+            if (!durable && pending.result.status == StoreStatus::Ok)
+                pending.result = {StoreStatus::Unavailable, 0};
+            pending.done.set_value(pending.result);
+        }
+        synced.clear();
+    }
+}
+
+void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
     if (!execute("BEGIN IMMEDIATE")) {
-        for (PendingPut* pending : batch)
-            pending->result = {StoreStatus::Unavailable, 0};
+        for (PendingPut& pending : batch)
+            pending.result = {StoreStatus::Unavailable, 0};
         return;
     }
-    for (PendingPut* pending : batch) {
+    for (PendingPut& pending : batch) {
         // Each upload in its own savepoint, so one that fails does not take the others with it.
-        execute("SAVEPOINT upload");
-        pending->result = putInTransaction(*pending);
-        if (pending->result.status == StoreStatus::Unavailable) execute("ROLLBACK TO upload");
-        execute("RELEASE upload");
+        savepoint_->begin().step();
+        pending.result = putInTransaction(pending);
+        if (pending.result.status == StoreStatus::Unavailable) rollbackTo_->begin().step();
+        release_->begin().step();
     }
     if (!execute("COMMIT")) {
         execute("ROLLBACK");
-        for (PendingPut* pending : batch)
-            pending->result = {StoreStatus::Unavailable, 0};
+        for (PendingPut& pending : batch)
+            pending.result = {StoreStatus::Unavailable, 0};
     }
 }
 
 PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
     const std::string& userId = *pending.userId;
     const std::int64_t windowStart = pending.receivedAtMs - kRateWindowMs;
-    Statement& count = countRecent_->begin().bind(1, userId).bind(2, windowStart);
-    const bool counted = count.step() == SQLITE_ROW;
-    const std::int64_t recent = counted ? sqlite3_column_int64(count.handle, 0) : 0;
-    count.begin();
-    if (!counted) {
-        logSqlite(writer_, "count recent uploads");
+    Statement& player = readPlayer_->begin().bind(1, userId);
+    const int found = player.step();
+    if (found != SQLITE_ROW && found != SQLITE_DONE) {
+        logSqlite(writer_, "read a player");
         return {StoreStatus::Unavailable, 0};
     }
-    if (recent >= limits_.uploadsPerMinute) return {StoreStatus::RateLimited, 0};
-
-    Statement& next = nextVersion_->begin().bind(1, userId);
-    const bool numbered = next.step() == SQLITE_ROW;
-    const std::int64_t version = numbered ? sqlite3_column_int64(next.handle, 0) : 0;
-    next.begin();
-    if (!numbered) {
-        logSqlite(writer_, "number the version");
-        return {StoreStatus::Unavailable, 0};
+    std::int64_t version = 1;
+    std::vector<std::int64_t> recent;
+    if (found == SQLITE_ROW) {
+        version = sqlite3_column_int64(player.handle, 0) + 1;
+        for (const std::int64_t at :
+             decodeTimes(sqlite3_column_blob(player.handle, 1), sqlite3_column_bytes(player.handle, 1))) {
+            if (at > windowStart) recent.push_back(at);
+        }
     }
+    player.begin();
+    if (static_cast<std::int64_t>(recent.size()) >= limits_.uploadsPerMinute) {
+        return {StoreStatus::RateLimited, 0};
+    }
+    recent.push_back(pending.receivedAtMs);
+    const std::string recentBytes = encodeTimes(recent);
 
     const bool written =
+        writePlayer_->begin().bind(1, userId).bind(2, version).bindBlob(3, recentBytes).step() ==
+            SQLITE_DONE &&
         insertBackup_->begin()
                 .bind(1, userId)
                 .bind(2, version)
@@ -221,10 +394,9 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
                 .bind(4, static_cast<std::int64_t>(pending.data->size()))
                 .bindBlob(5, *pending.data)
                 .step() == SQLITE_DONE &&
-        pruneBackups_->begin().bind(1, userId).bind(2, version - limits_.history).step() == SQLITE_DONE &&
-        insertRecent_->begin().bind(1, userId).bind(2, pending.receivedAtMs).step() == SQLITE_DONE &&
-        pruneRecent_->begin().bind(1, userId).bind(2, windowStart).step() == SQLITE_DONE;
-    for (Statement* statement : {insertBackup_, pruneBackups_, insertRecent_, pruneRecent_})
+        (version <= limits_.history ||
+         pruneBackups_->begin().bind(1, userId).bind(2, version - limits_.history).step() == SQLITE_DONE);
+    for (Statement* statement : {writePlayer_, insertBackup_, pruneBackups_})
         statement->begin();
     if (!written) {
         logSqlite(writer_, "store a backup");
@@ -242,16 +414,7 @@ SqliteStore::Reader SqliteStore::takeReader() {
             return reader;
         }
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        logFormat("sqlite: cannot open %s to read: %s", path_.c_str(),
-                  db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 5000);
-    return Reader(db);
+    return Reader(openConnection(path_, SQLITE_OPEN_READONLY, "to read"));
 }
 
 void SqliteStore::returnReader(Reader reader) {

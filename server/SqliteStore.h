@@ -1,13 +1,16 @@
-// The embedded store: one SQLite file in WAL mode with full synchronous commits. Uploads from all
-// request threads go to one writer thread, which commits whatever has queued up as one transaction
-// (group commit), so concurrent uploads share one fsync instead of paying one each. Reads use their
-// own connections and never wait for the writer.
+// The embedded store: one SQLite file in WAL mode. Uploads from all request threads go to one writer
+// thread, which commits whatever has queued up as one transaction (group commit). A syncer thread
+// syncs the log for each committed group, while the writer commits the next, and only then answers
+// its uploads, so nothing is acknowledged before it is on disk; a checkpointer thread copies the log
+// into the database file in the background. Reads use their own connections and never wait for the
+// writer.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,12 +33,14 @@ public:
     bool healthy() override;
 
 private:
+    // An upload waiting for the writer. The strings belong to the waiting request thread, which
+    // keeps them until the promise is kept; the promise wakes that thread alone.
     struct PendingPut {
         const std::string* userId;
         const std::string* data;
         std::int64_t receivedAtMs;
         PutResult result;
-        bool done = false;
+        std::promise<PutResult> done;
     };
     struct Statement;
     struct ReaderDeleter {
@@ -46,8 +51,14 @@ private:
     SqliteStore(std::string path, const StoreLimits& limits);
     bool start();
     void writerLoop();
-    void commitBatch(const std::vector<PendingPut*>& batch);
+    void syncerLoop();
+    void checkpointerLoop();
+    // The writer's commit hook: asks for a checkpoint as the log grows.
+    static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
+    void commitBatch(std::vector<PendingPut>& batch);
     PutResult putInTransaction(const PendingPut& pending);
+    // Creates the tables, or brings a file of the previous schema up to date; refuses a newer one.
+    bool createSchema();
     bool execute(const char* sql);
 
     Reader takeReader();
@@ -57,19 +68,34 @@ private:
     const StoreLimits limits_;
     sqlite3* writer_ = nullptr;  // used by the writer thread only, once started
     std::vector<std::unique_ptr<Statement>> statements_;
-    Statement* countRecent_ = nullptr;
-    Statement* nextVersion_ = nullptr;
+    Statement* readPlayer_ = nullptr;
+    Statement* writePlayer_ = nullptr;
     Statement* insertBackup_ = nullptr;
     Statement* pruneBackups_ = nullptr;
-    Statement* insertRecent_ = nullptr;
-    Statement* pruneRecent_ = nullptr;
+    Statement* savepoint_ = nullptr;
+    Statement* release_ = nullptr;
+    Statement* rollbackTo_ = nullptr;
 
     std::mutex mutex_;
     std::condition_variable queued_;
-    std::condition_variable committed_;
-    std::deque<PendingPut*> queue_;
+    std::deque<PendingPut> queue_;
     bool stopping_ = false;
     std::thread writerThread_;
+
+    // Committed uploads waiting for the log to reach the disk.
+    int walFile_ = -1;
+    std::mutex syncMutex_;
+    std::condition_variable committed_;
+    std::vector<PendingPut> unsynced_;
+    bool syncStopping_ = false;
+    std::thread syncerThread_;
+
+    sqlite3* checkpointer_ = nullptr;  // used by the checkpointer thread only, once started
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWanted_;
+    bool checkpointAsked_ = false;
+    bool checkpointStopping_ = false;
+    std::thread checkpointerThread_;
 
     std::mutex readersMutex_;
     std::vector<Reader> idleReaders_;

@@ -1,0 +1,59 @@
+// A SQLite file written by an earlier server is brought up to date in place and keeps every backup;
+// a file from a newer server is refused rather than misread.
+#include <sqlite3.h>
+
+#include "server/ServerTestSupport.h"
+
+namespace servertest {
+namespace {
+
+class SqliteSchemaTest : public StoreFixture {
+protected:
+    // Runs sql on the test's database file, as an earlier or a later server left it.
+    void prepareFile(const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(databaseUrl_.substr(std::string("sqlite:").size()).c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        const int done = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+        EXPECT_EQ(done, SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+};
+
+TEST_P(SqliteSchemaTest, AFileOfTheFirstSchemaKeepsItsBackupsAndNumbering) {
+    prepareFile(
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE players (user_id TEXT PRIMARY KEY, latest_version INTEGER NOT NULL) WITHOUT ROWID;"
+        "CREATE TABLE backups (user_id TEXT NOT NULL, version INTEGER NOT NULL, received_at_ms INTEGER "
+        "NOT NULL, size INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY (user_id, version));"
+        "CREATE TABLE recent_uploads (user_id TEXT NOT NULL, received_at_ms INTEGER NOT NULL);"
+        "CREATE INDEX recent_uploads_by_user ON recent_uploads (user_id, received_at_ms);"
+        "INSERT INTO players VALUES ('77', 4);"
+        "INSERT INTO backups VALUES ('77', 4, 1700000000000, 8, 'older 4!');"
+        "INSERT INTO recent_uploads VALUES ('77', 1700000000000);");
+    auto server = startServer();
+    ASSERT_NE(server, nullptr);
+    httplib::Client client = clientOf(*server);
+    auto kept = operatorGet(client, "/info/get?userId=77&version=4");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, 200);
+    EXPECT_EQ(kept->body, "older 4!");
+    auto stored = upload(client, "77", "newer");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_EQ(stored->body, "stored 5\n");
+}
+
+TEST_P(SqliteSchemaTest, AFileOfANewerSchemaIsRefused) {
+    prepareFile("CREATE TABLE players (user_id TEXT PRIMARY KEY); PRAGMA user_version = 9;");
+    auto server = launchServer();
+    EXPECT_FALSE(server->waitUntilListening());
+    EXPECT_NE(server->stop(), 0);
+    EXPECT_NE(server->log().find("has schema 9, newer than this server's"), std::string::npos) << server->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SqliteSchemaTest, ::testing::Values(StoreKind::SQLite), storeName);
+
+}  // namespace
+}  // namespace servertest
