@@ -208,17 +208,20 @@ void KvGridView::fetchMissingCells(int first, int last) {
 }
 
 void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
-    eng::RefPtr<eng::TableViewCell> keep(cell);
+    eng::RefPtr<eng::TableViewCell> leaving;
     // Scrolling recycles from either end.
-    if (!cellsUsed_.empty() && cellsUsed_.front() == keep) {
+    if (!cellsUsed_.empty() && cellsUsed_.front().get() == cell) {
+        leaving = std::move(cellsUsed_.front());
         cellsUsed_.pop_front();
-    } else if (!cellsUsed_.empty() && cellsUsed_.back() == keep) {
+    } else if (!cellsUsed_.empty() && cellsUsed_.back().get() == cell) {
+        leaving = std::move(cellsUsed_.back());
         cellsUsed_.pop_back();
     } else {
-        const auto at = std::find(cellsUsed_.begin(), cellsUsed_.end(), keep);
+        leaving.reset(cell);
+        const auto at = std::find(cellsUsed_.begin(), cellsUsed_.end(), leaving);
         if (at != cellsUsed_.end()) cellsUsed_.erase(at);
     }
-    recycle(std::move(keep));
+    recycle(std::move(leaving));
 }
 
 void KvGridView::recycle(eng::RefPtr<eng::TableViewCell> cell) {
