@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -25,10 +26,14 @@ public:
         ++fetched;
         order.push_back(idx);
         if (idx == refused) return nullptr;
+        if (keepsOwnCells && own.count(idx)) return own[idx].get();
         eng::TableViewCell* cell = grid->dequeueCell();
-        if (cell && !discardDequeued) return cell;
-        ++created;
-        return eng::TableViewCell::create();
+        if (!cell || discardDequeued) {
+            ++created;
+            cell = eng::TableViewCell::create();
+        }
+        if (keepsOwnCells) own[idx] = cell;
+        return cell;
     }
     int numberOfCellsInTableView(KvGridView*) override { return count; }
     void tableCellTouched(KvGridView*, eng::TableViewCell* cell) override {
@@ -45,6 +50,9 @@ public:
     int refused = -1;
     // Dequeues a cell and answers with a new one all the same.
     bool discardDequeued = false;
+    // Answers an index with the cell it gave for it before, without dequeueing.
+    bool keepsOwnCells = false;
+    std::map<int, eng::RefPtr<eng::TableViewCell>> own;
     std::vector<int> touched;
 };
 
@@ -184,6 +192,18 @@ TEST_F(KvGridViewTest, FreeCellsTakenOutsideAFetchOrNotGivenBackLeaveTheContaine
     EXPECT_EQ(inContainer(), g->getCellsInUseCount() + g->getFreeCellsCount());
     shownIndices(g, 1000);
     frames(1);
+}
+
+TEST_F(KvGridViewTest, ACellTheSourceGivesBackFromTheFreeListItselfIsShownAndLeavesTheList) {
+    Source source(1000, {136, 136});
+    source.keepsOwnCells = true;
+    KvGridView* g = grid(source);
+    for (float step : {136.0f * 2, -136.0f * 2})
+        g->setContentOffset(g->getContentOffset() + Vec2(0, step));
+    ASSERT_NE(g->cellAtIndex(0), nullptr);
+    for (int idx : shownIndices(g, 1000))
+        EXPECT_TRUE(g->cellAtIndex(idx)->isVisible()) << idx;
+    EXPECT_EQ(g->getContainer()->getChildrenCount(), g->getCellsInUseCount() + g->getFreeCellsCount());
 }
 
 TEST_F(KvGridViewTest, BottomUpGridsShowTheLastRowsAtTheTop) {
