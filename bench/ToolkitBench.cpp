@@ -65,7 +65,8 @@ private:
 };
 
 // Scrolls one row per frame, down to the end and back up again; the frame's pool drains each time.
-// "fetched" is the cells fetched (and as many recycled) per frame, to compare the cost per cell.
+// "fetched" is the cells fetched (and as many recycled) per frame, to compare the cost per cell;
+// "cells" counts the container's children, "inUse" those shown (a view may keep free cells there).
 template <typename View, typename Source>
 void scrollRows(benchmark::State& state, View* view, const Source& source) {
     const long fetchedBefore = source.fetches;
@@ -79,6 +80,7 @@ void scrollRows(benchmark::State& state, View* view, const Source& source) {
         eng::AutoreleasePool::current().drain();
     }
     state.counters["cells"] = static_cast<double>(view->getContainer()->getChildrenCount());
+    state.counters["inUse"] = static_cast<double>(view->getCellsInUseCount());
     state.counters["fetched"] = benchmark::Counter(static_cast<double>(source.fetches - fetchedBefore),
                                                    benchmark::Counter::kAvgIterations);
 }

@@ -208,23 +208,36 @@ void KvGridView::fetchMissingCells(int first, int last) {
 }
 
 void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
-    eng::RefPtr<eng::TableViewCell> keep(cell);
-    if (gridDelegate) gridDelegate->tableCellWillRecycle(this, cell);
-    // Scrolling recycles from either end; the reference moves to the free list as it leaves.
-    if (!cellsUsed_.empty() && cellsUsed_.front() == keep) {
-        freeCells_.push_back(std::move(cellsUsed_.front()));
+    eng::RefPtr<eng::TableViewCell> leaving;
+    // Scrolling recycles from either end.
+    if (!cellsUsed_.empty() && cellsUsed_.front().get() == cell) {
+        leaving = std::move(cellsUsed_.front());
         cellsUsed_.pop_front();
-    } else if (!cellsUsed_.empty() && cellsUsed_.back() == keep) {
-        freeCells_.push_back(std::move(cellsUsed_.back()));
+    } else if (!cellsUsed_.empty() && cellsUsed_.back().get() == cell) {
+        leaving = std::move(cellsUsed_.back());
         cellsUsed_.pop_back();
     } else {
-        freeCells_.push_back(keep);
-        const auto at = std::find(cellsUsed_.begin(), cellsUsed_.end(), keep);
+        leaving.reset(cell);
+        const auto at = std::find(cellsUsed_.begin(), cellsUsed_.end(), leaving);
         if (at != cellsUsed_.end()) cellsUsed_.erase(at);
     }
+    recycle(std::move(leaving));
+}
+
+void KvGridView::recycle(eng::RefPtr<eng::TableViewCell> cell) {
+    if (gridDelegate) gridDelegate->tableCellWillRecycle(this, cell.get());
     cell->reset();
-    // Without clean-up: buttons inside the cell keep their listeners for its next use.
-    if (cell->getParent() == getContainer()) getContainer()->removeChild(cell, false);
+    // It stays in the container (buttons inside keep their listeners for its next use), hidden.
+    cell->setVisible(false);
+    freeCells_.push_back(std::move(cell));
+}
+
+eng::RefPtr<eng::TableViewCell> KvGridView::takeFreeCell(
+    std::vector<eng::RefPtr<eng::TableViewCell>>::iterator at) {
+    eng::RefPtr<eng::TableViewCell> cell = std::move(*at);
+    freeCells_.erase(at);
+    cell->setVisible(true);
+    return cell;
 }
 
 void KvGridView::updateCellAtIndex(int idx) {
@@ -234,10 +247,21 @@ void KvGridView::updateCellAtIndex(int idx) {
 }
 
 eng::TableViewCell* KvGridView::fetchCell(int idx) {
+    dequeuedInFetch_.clear();
+    fetching_ = true;
     eng::TableViewCell* cell = dataSource_->tableCellAtIndex(this, idx);
+    fetching_ = false;
+    for (eng::TableViewCell* dequeued : dequeuedInFetch_)
+        if (dequeued != cell && dequeued->getParent() == getContainer())
+            getContainer()->removeChild(dequeued, false);
     if (!cell) {
         eng::logError("grid view: the data source gave no cell for index %d", idx);
         return nullptr;
+    }
+    // A free cell given back without dequeueCell.
+    if (!cell->isVisible()) {
+        const auto free = std::find(freeCells_.begin(), freeCells_.end(), cell);
+        if (free != freeCells_.end()) takeFreeCell(free);
     }
     _setIndexForCell(idx, cell);
     return cell;
@@ -276,11 +300,17 @@ eng::TableViewCell* KvGridView::cellAtIndex(int idx) const {
 
 eng::TableViewCell* KvGridView::dequeueCell() {
     if (freeCells_.empty()) return nullptr;
-    eng::RefPtr<eng::TableViewCell> cell = freeCells_.front();
-    freeCells_.pop_front();
-    // The free list held the only reference: hand it to the pool until the data source places it.
+    eng::RefPtr<eng::TableViewCell> cell = takeFreeCell(std::prev(freeCells_.end()));
+    if (fetching_ && cell->getParent() == getContainer()) {
+        // The container holds it until the fetch places it.
+        dequeuedInFetch_.push_back(cell.get());
+        return cell.get();
+    }
+    // Anywhere else the caller gets it out of the container (without clean-up: its content comes
+    // with it), alive until the frame ends.
     cell->retain();
     cell->autorelease();
+    cell->removeFromParentAndCleanup(false);
     return cell.get();
 }
 
@@ -295,12 +325,8 @@ void KvGridView::updateCell() {
 
 void KvGridView::reloadData() {
     previousDirection_ = -1;
-    for (const auto& cell : cellsUsed_) {
-        if (gridDelegate) gridDelegate->tableCellWillRecycle(this, cell.get());
-        freeCells_.push_back(cell);
-        cell->reset();
-        if (cell->getParent() == getContainer()) getContainer()->removeChild(cell.get(), false);
-    }
+    for (auto& cell : cellsUsed_)
+        recycle(std::move(cell));
     cellsUsed_.clear();
     _updateCellPositions();
     _updateContentSize();

@@ -1,7 +1,9 @@
 // A scrolling list whose rows hold a fixed number of cells side by side (the item grids of the
-// screens, and one-column lists). Only the cells in view exist; cells that scroll out wait in a free
-// list for dequeueCell(). The owner supplies cells through a data source and hears touches through
-// `gridDelegate`, as with the engine's table view.
+// screens, and one-column lists). Only the cells in view are shown; cells that scroll out wait in a
+// free list for dequeueCell(), hidden but still in the container, so that scrolling moves no child in
+// or out of it. Hidden cells are neither drawn nor touched (controls test visibility up the tree). The
+// owner supplies cells through a data source and hears touches through `gridDelegate`, as with the
+// engine's table view.
 //
 // Vertical grids lay rows out along y (row height: the height of the row's last cell) and cells along
 // x; horizontal grids are the same turned: rows along x (row width: the width of the row's last cell),
@@ -72,7 +74,9 @@ public:
     void removeCellAtIndex(int idx);
     // The cell in use at the index, or null.
     eng::TableViewCell* cellAtIndex(int idx) const;
-    // A free cell taken out of the free list, or null.
+    // A free cell taken out of the free list and shown, or null. Asked while the grid fetches a cell,
+    // it stays in the container for the data source to configure; asked at any other time, it leaves
+    // the container and lives until the frame ends unless the caller keeps it.
     eng::TableViewCell* dequeueCell();
     std::size_t getCellsInUseCount() const { return cellsUsed_.size(); }
     std::size_t getFreeCellsCount() const { return freeCells_.size(); }
@@ -102,12 +106,17 @@ private:
     void _updateCellPositions();
     void _updateContentSize();
     void _moveCellOutOfSight(eng::TableViewCell* cell);
+    // Tells the delegate, forgets the index, hides the cell and puts it in the free list.
+    void recycle(eng::RefPtr<eng::TableViewCell> cell);
+    // Takes the free cell out of the free list and shows it again.
+    eng::RefPtr<eng::TableViewCell> takeFreeCell(std::vector<eng::RefPtr<eng::TableViewCell>>::iterator at);
     void _setIndexForCell(int idx, eng::TableViewCell* cell);
     // Adds the cell to the container and to the cells in use at its sorted place.
     void _addCellIfNecessary(eng::TableViewCell* cell);
     // Puts the cell into the container unless it is there.
     void attachCell(eng::TableViewCell* cell);
-    // The data source's cell for the index, placed; null (logged) when it gives none.
+    // The data source's cell for the index, placed; null (logged) when it gives none. Cells it dequeued
+    // but did not return leave the container, as dequeued cells do outside a fetch.
     eng::TableViewCell* fetchCell(int idx);
     // Fetches every index from first to last that has no cell in use.
     void fetchMissingCells(int first, int last);
@@ -125,7 +134,11 @@ private:
     // Kept sorted by index, so that it is also the ordered set of indices in use: a fetched cell goes
     // to its place (the front or back when scrolling), and lookups are binary searches.
     CellQueue cellsUsed_;
-    CellQueue freeCells_;
+    // Hidden children of the container; the last one recycled is reused first.
+    std::vector<eng::RefPtr<eng::TableViewCell>> freeCells_;
+    // Cells dequeued during the fetch under way; fetching_ is set while the data source is asked.
+    std::vector<eng::TableViewCell*> dequeuedInFetch_;
+    bool fetching_ = false;
     // Cells fetched before the front of the cells in use while scrolling, until they join it.
     std::vector<eng::RefPtr<eng::TableViewCell>> fetchedAhead_;
     KvGridViewDataSource* dataSource_ = nullptr;

@@ -5,6 +5,7 @@
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
 #include "catalogue/TextFormat.h"
+#include "engine/render/Renderer.h"
 #include "engine/services/DeviceLanguage.h"
 #include "ui/CellItem.h"
 #include "ui/CellList.h"
@@ -300,7 +301,7 @@ class TileGrid : public KvGridViewDataSource, public KvGridViewDelegate {
 public:
     explicit TileGrid(std::vector<int>* tapped) : tapped_(tapped) {}
     eng::Size cellSizeForTable(KvGridView*) override { return {136, 136}; }
-    int numberOfCellsInTableView(KvGridView*) override { return 200; }
+    int numberOfCellsInTableView(KvGridView*) override { return count; }
     eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int idx) override {
         eng::TableViewCell* cell = grid->dequeueCell();
         if (!cell) {
@@ -318,19 +319,26 @@ public:
     }
     void tableCellTouched(KvGridView*, eng::TableViewCell*) override {}
 
+    int count = 200;
+
 private:
     std::vector<int>* tapped_;
 };
 
-TEST_F(CellTest, TilesInAGridClickOnATapAndScrollOnADrag) {
-    std::vector<int> tapped;
-    TileGrid source(&tapped);
+KvGridView* tileGrid(TileGrid& source, eng::Node* parent) {
     KvGridView* grid = KvGridView::create(&source, {680, 544}, 5);
     grid->setPosition(35, 300);
     grid->setVerticalFillOrder(KvGridView::TopDown);
     grid->gridDelegate = &source;
-    scene_->addChild(grid);
+    parent->addChild(grid);
     grid->reloadData();
+    return grid;
+}
+
+TEST_F(CellTest, TilesInAGridClickOnATapAndScrollOnADrag) {
+    std::vector<int> tapped;
+    TileGrid source(&tapped);
+    KvGridView* grid = tileGrid(source, scene_);
     const float top = grid->getContentOffset().y;
 
     // The second tile of the first row.
@@ -344,6 +352,54 @@ TEST_F(CellTest, TilesInAGridClickOnATapAndScrollOnADrag) {
     EXPECT_EQ(tapped.size(), 1u);
     EXPECT_GT(grid->getContentOffset().y, top);
     EXPECT_EQ(grid->cellAtIndex(0), nullptr);  // scrolled out and recycled
+}
+
+// Cells a grid recycles stay in it, hidden, and come back at other places: through reloads that
+// shrink and grow it (leaving recycled tiles where no item is now) and through scrolling, it draws and
+// answers a tap as a fresh grid in its state.
+TEST_F(CellTest, AGridReusingItsTilesDrawsAndClicksAsAFreshOne) {
+    std::vector<int> tapped, freshTapped;
+    TileGrid source(&tapped), freshSource(&freshTapped);
+    KvGridView* grid = tileGrid(source, scene_);
+    // Fourth column of the top row in view.
+    const uitest::Vec2 point = grid->convertToWorldSpace({3 * 136 + 68, 544 - 68});
+    struct State {
+        KvGridView::VerticalFillOrder order;
+        int count;
+        int rowsDown;
+    };
+    const State states[] = {
+        {KvGridView::TopDown, 12, 0},   {KvGridView::TopDown, 3, 0},     {KvGridView::TopDown, 200, 2},
+        {KvGridView::TopDown, 200, 7},  {KvGridView::BottomUp, 12, 0},   {KvGridView::BottomUp, 3, 0},
+        {KvGridView::BottomUp, 200, 0}, {KvGridView::BottomUp, 200, -4}, {KvGridView::TopDown, 12, 0},
+    };
+    eng::Renderer renderer(nullptr);
+    for (const State& s : states) {
+        auto setUp = [&s](TileGrid& tiles, KvGridView* g) {
+            tiles.count = s.count;
+            g->setVerticalFillOrder(s.order);
+            g->reloadData();
+            g->setContentOffset(g->getContentOffset() + uitest::Vec2(0, 136.0f * s.rowsDown));
+        };
+        const std::string state = std::to_string(s.count) + " items, " + std::to_string(s.rowsDown) +
+                                  (s.order == KvGridView::TopDown ? " rows down" : " rows down bottom-up");
+        setUp(source, grid);
+        grid->setVisible(false);
+        KvGridView* fresh = tileGrid(freshSource, scene_);
+        setUp(freshSource, fresh);
+        const eng::FrameStats expected = renderer.drawFrame(scene_);
+        freshTapped.clear();
+        tap(point);
+        fresh->removeFromParent();
+        grid->setVisible(true);
+
+        const eng::FrameStats drawn = renderer.drawFrame(scene_);
+        EXPECT_EQ(drawn.triangles, expected.triangles) << state;
+        EXPECT_EQ(drawn.drawCalls, expected.drawCalls) << state;
+        tapped.clear();
+        tap(point);
+        EXPECT_EQ(tapped, freshTapped) << state;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -25,9 +26,14 @@ public:
         ++fetched;
         order.push_back(idx);
         if (idx == refused) return nullptr;
-        if (eng::TableViewCell* cell = grid->dequeueCell()) return cell;
-        ++created;
-        return eng::TableViewCell::create();
+        if (keepsOwnCells && own.count(idx)) return own[idx].get();
+        eng::TableViewCell* cell = grid->dequeueCell();
+        if (!cell || discardDequeued) {
+            ++created;
+            cell = eng::TableViewCell::create();
+        }
+        if (keepsOwnCells) own[idx] = cell;
+        return cell;
     }
     int numberOfCellsInTableView(KvGridView*) override { return count; }
     void tableCellTouched(KvGridView*, eng::TableViewCell* cell) override {
@@ -42,6 +48,11 @@ public:
     // Indices asked for, in order; the one index answered with no cell.
     std::vector<int> order;
     int refused = -1;
+    // Dequeues a cell and answers with a new one all the same.
+    bool discardDequeued = false;
+    // Answers an index with the cell it gave for it before, without dequeueing.
+    bool keepsOwnCells = false;
+    std::map<int, eng::RefPtr<eng::TableViewCell>> own;
     std::vector<int> touched;
 };
 
@@ -151,6 +162,48 @@ TEST_F(KvGridViewTest, ACellTheSourceCouldNotGiveIsAskedForAgainAtTheNextScroll)
     const std::vector<int> shown = shownIndices(g, 1000);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back() - shown.front() + 1, static_cast<int>(shown.size())) << "no gap is left";
+}
+
+// Recycled cells wait in the container, hidden; one that leaves the free list other than by being
+// given back from a fetch leaves the container too.
+TEST_F(KvGridViewTest, FreeCellsTakenOutsideAFetchOrNotGivenBackLeaveTheContainer) {
+    Source source(1000, {136, 136});
+    KvGridView* g = grid(source);
+    const auto inContainer = [g] { return g->getContainer()->getChildrenCount(); };
+    source.count = 3;
+    g->reloadData();
+    ASSERT_GT(g->getFreeCellsCount(), 0u);
+    EXPECT_EQ(inContainer(), g->getCellsInUseCount() + g->getFreeCellsCount());
+
+    eng::TableViewCell* taken = g->dequeueCell();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->getParent(), nullptr);
+    EXPECT_TRUE(taken->isVisible());
+    scene_->addChild(taken);
+    EXPECT_EQ(taken->getParent(), scene_);
+    EXPECT_EQ(inContainer(), g->getCellsInUseCount() + g->getFreeCellsCount());
+
+    source.count = 1000;
+    source.discardDequeued = true;
+    g->reloadData();
+    EXPECT_GT(source.created, 25);
+    for (int row = 0; row < 3; ++row)
+        g->setContentOffset(g->getContentOffset() + Vec2(0, 136));
+    EXPECT_EQ(inContainer(), g->getCellsInUseCount() + g->getFreeCellsCount());
+    shownIndices(g, 1000);
+    frames(1);
+}
+
+TEST_F(KvGridViewTest, ACellTheSourceGivesBackFromTheFreeListItselfIsShownAndLeavesTheList) {
+    Source source(1000, {136, 136});
+    source.keepsOwnCells = true;
+    KvGridView* g = grid(source);
+    for (float step : {136.0f * 2, -136.0f * 2})
+        g->setContentOffset(g->getContentOffset() + Vec2(0, step));
+    ASSERT_NE(g->cellAtIndex(0), nullptr);
+    for (int idx : shownIndices(g, 1000))
+        EXPECT_TRUE(g->cellAtIndex(idx)->isVisible()) << idx;
+    EXPECT_EQ(g->getContainer()->getChildrenCount(), g->getCellsInUseCount() + g->getFreeCellsCount());
 }
 
 TEST_F(KvGridViewTest, BottomUpGridsShowTheLastRowsAtTheTop) {
