@@ -2,7 +2,9 @@
 
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <variant>
 
 #include "server/BackupRequests.h"
@@ -67,9 +69,10 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
     http_.set_tcp_nodelay(true);
     // The library's default also sets SO_REUSEPORT, which lets a second server bind the same port
     // and silently take half the traffic; a taken port must be refused instead.
-    http_.set_socket_options([](socket_t socket) {
+    http_.set_socket_options([this](socket_t socket) {
         const int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        lastSocket_ = socket;
     });
     http_.set_keep_alive_max_count(1000);
     // Short: an idle keep-alive connection holds a worker thread, and stopping waits for it.
@@ -118,8 +121,12 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
 }
 
 int GameServer::bind(const std::string& host, int port) {
-    if (port == 0) return http_.bind_to_any_port(host);
-    return http_.bind_to_port(host, port) ? port : -1;
+    const int bound = port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
+    // The library listens with a backlog of 5, so a few dozen clients connecting at once lose their
+    // SYNs and wait a second to retry; listening again on the bound socket raises it.
+    if (bound > 0 && ::listen(lastSocket_, SOMAXCONN) != 0)
+        logFormat("cannot raise the listen backlog: %s", std::strerror(errno));
+    return bound;
 }
 
 bool GameServer::run() {

@@ -50,7 +50,8 @@ TEST_P(SqliteSchemaTest, AFileOfANewerSchemaIsRefused) {
     auto server = launchServer();
     EXPECT_FALSE(server->waitUntilListening());
     EXPECT_NE(server->stop(), 0);
-    EXPECT_NE(server->log().find("has schema 9, newer than this server's"), std::string::npos) << server->log();
+    EXPECT_NE(server->log().find("has schema 9, newer than this server's"), std::string::npos)
+        << server->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SqliteSchemaTest, ::testing::Values(StoreKind::SQLite), storeName);
