@@ -6,21 +6,29 @@
 
 namespace gameserver {
 
+namespace {
+constexpr std::string_view kSqlitePrefix = "sqlite:";
+}
+
+std::optional<DatabaseKind> databaseKindOf(std::string_view url) {
+    if (url.starts_with(kSqlitePrefix)) return DatabaseKind::SQLite;
+    if (url.starts_with("postgresql://") || url.starts_with("postgres://")) return DatabaseKind::PostgreSQL;
+    return std::nullopt;
+}
+
 std::unique_ptr<BackupStore> openStore(const std::string& url, const StoreLimits& limits) {
-    constexpr std::string_view kSqlite = "sqlite:";
-    if (url.rfind(kSqlite, 0) == 0) {
-        const std::string path = url.substr(kSqlite.size());
-        if (path.empty()) {
-            logLine("sqlite: the database URL names no file (sqlite:PATH)");
-            return nullptr;
-        }
-        return SqliteStore::open(path, limits);
+    const std::optional<DatabaseKind> kind = databaseKindOf(url);
+    if (kind == DatabaseKind::PostgreSQL) return PostgresStore::open(url, limits);
+    if (kind != DatabaseKind::SQLite) {
+        logLine("the database URL must start with sqlite: or postgresql://");
+        return nullptr;
     }
-    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
-        return PostgresStore::open(url, limits);
+    const std::string path = url.substr(kSqlitePrefix.size());
+    if (path.empty()) {
+        logLine("sqlite: the database URL names no file (sqlite:PATH)");
+        return nullptr;
     }
-    logLine("the database URL must start with sqlite: or postgresql://");
-    return nullptr;
+    return SqliteStore::open(path, limits);
 }
 
 }  // namespace gameserver

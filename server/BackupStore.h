@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gameserver {
@@ -58,6 +60,12 @@ public:
     // Whether the database answers.
     virtual bool healthy() = 0;
 };
+
+enum class DatabaseKind { SQLite, PostgreSQL };
+
+// The kind of database a URL names ("sqlite:PATH", "postgresql://..." or "postgres://..."), or
+// nothing when it names none.
+std::optional<DatabaseKind> databaseKindOf(std::string_view url);
 
 // Opens the store a URL names ("sqlite:PATH", "postgresql://..."), creating its schema if it is
 // new. Null, with the reason logged, when it cannot.

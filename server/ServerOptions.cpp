@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "server/BackupStore.h"
+
 namespace gameserver {
 
 namespace {
@@ -56,10 +58,7 @@ std::string apply(const std::string& flag, const std::string& value, ServerOptio
         if (!parseListen(value, options))
             return "--listen wants HOST:PORT or [IPV6]:PORT, got '" + value + "'";
     } else if (flag == kDatabase.flag) {
-        if (value.rfind("sqlite:", 0) != 0 && value.rfind("postgresql://", 0) != 0 &&
-            value.rfind("postgres://", 0) != 0) {
-            return "--db wants sqlite:PATH or postgresql://..., got '" + value + "'";
-        }
+        if (!databaseKindOf(value)) return "--db wants sqlite:PATH or postgresql://..., got '" + value + "'";
         options.databaseUrl = value;
     } else if (flag == kHistory.flag) {
         const std::optional<int> number = parseInt(value, 1, 100000);

@@ -20,7 +20,7 @@ using namespace gameserver;
 
 // What the start-up line names as the store: a PostgreSQL URL may hold a password, so only its kind.
 std::string storeForLog(const std::string& url) {
-    return url.rfind("sqlite:", 0) == 0 ? url : "postgresql";
+    return databaseKindOf(url) == DatabaseKind::SQLite ? url : "postgresql";
 }
 
 std::string hostForUrl(const std::string& host) {
