@@ -225,6 +225,8 @@ void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
 }
 
 void KvGridView::recycle(eng::RefPtr<eng::TableViewCell> cell) {
+    // A finger on a cell that scrolls away no longer touches it: it will show another item.
+    if (cell == touchedCell_) forgetTouchedCell();
     if (gridDelegate) gridDelegate->tableCellWillRecycle(this, cell.get());
     cell->reset();
     // It stays in the container (buttons inside keep their listeners for its next use), hidden.

@@ -269,6 +269,22 @@ TEST_F(KvGridViewTest, ADragThatStartsOnACellUnhighlightsItAndTouchesNothing) {
     EXPECT_TRUE(source.touched.empty());
 }
 
+TEST_F(KvGridViewTest, ACellRecycledUnderAFingerIsNotTouchedWhenTheFingerLifts) {
+    Source source(100, {136, 136});
+    KvGridView* g = grid(source);
+    const Vec2 point = at(g, {60, g->getContainerSize().height - 60});
+    touch(TouchPhase::Began, point);
+    frames(1);
+    // The owner scrolls the list away meanwhile: the touched cell is reused further down.
+    g->setContentOffset({0, 0});
+    frames(1);
+    touch(TouchPhase::Ended, point);
+    frames(1);
+    EXPECT_EQ(source.highlights, 1);
+    EXPECT_EQ(source.unhighlights, 1);
+    EXPECT_TRUE(source.touched.empty());
+}
+
 TEST_F(KvGridViewTest, AnEmptyGridHasNoContentAndATouchFindsNoCell) {
     Source source(0, {136, 136});
     KvGridView* g = grid(source);
