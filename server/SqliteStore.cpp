@@ -184,30 +184,14 @@ bool SqliteStore::start() {
 }
 
 SqliteStore::~SqliteStore() {
-    if (writerThread_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        queued_.notify_all();
-        writerThread_.join();
-    }
-    if (syncerThread_.joinable()) {
-        {
-            std::lock_guard lock(syncMutex_);
-            syncStopping_ = true;
-        }
-        committed_.notify_all();
-        syncerThread_.join();
-    }
-    if (checkpointerThread_.joinable()) {
-        {
-            std::lock_guard lock(checkpointMutex_);
-            checkpointStopping_ = true;
-        }
-        checkpointWanted_.notify_all();
-        checkpointerThread_.join();
-    }
+    // In the order work flows: queued uploads are committed, then synced and answered.
+    const auto finish = [](auto& handoff, std::thread& thread) {
+        handoff.close();
+        if (thread.joinable()) thread.join();
+    };
+    finish(queued_, writerThread_);
+    finish(committed_, syncerThread_);
+    finish(checkpointsAsked_, checkpointerThread_);
     sqlite3_close_v2(checkpointer_);
     if (walFile_ >= 0) ::close(walFile_);
     statements_.clear();
@@ -254,36 +238,17 @@ bool SqliteStore::execute(const char* sql) {
 }
 
 PutResult SqliteStore::put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) {
-    std::future<PutResult> stored;
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({&userId, &data, receivedAtMs, {}, {}});
-        stored = queue_.back().done.get_future();
-    }
-    queued_.notify_one();
+    PendingPut pending{&userId, &data, receivedAtMs, {}, {}};
+    std::future<PutResult> stored = pending.done.get_future();
+    queued_.put(std::move(pending));
     return stored.get();
 }
 
 void SqliteStore::writerLoop() {
     std::vector<PendingPut> batch;
-    for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            while (!queue_.empty() && batch.size() < kMaxBatch) {
-                batch.push_back(std::move(queue_.front()));
-                queue_.pop_front();
-            }
-        }
+    while (queued_.take(batch, kMaxBatch)) {
         commitBatch(batch);
-        {
-            std::lock_guard lock(syncMutex_);
-            for (PendingPut& pending : batch)
-                unsynced_.push_back(std::move(pending));
-        }
-        committed_.notify_one();
-        batch.clear();
+        committed_.putAll(batch);
     }
 }
 
@@ -295,23 +260,15 @@ int SqliteStore::onCommit(void* self, sqlite3* db, const char*, int frames) {
         if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
             logSqlite(db, "checkpoint");
     } else if (frames >= kBackgroundCheckpointFrames) {
-        {
-            std::lock_guard lock(store->checkpointMutex_);
-            store->checkpointAsked_ = true;
-        }
-        store->checkpointWanted_.notify_one();
+        store->checkpointsAsked_.put(frames);
     }
     return SQLITE_OK;
 }
 
 void SqliteStore::checkpointerLoop() {
-    for (;;) {
-        {
-            std::unique_lock lock(checkpointMutex_);
-            checkpointWanted_.wait(lock, [&] { return checkpointStopping_ || checkpointAsked_; });
-            if (checkpointStopping_) return;
-            checkpointAsked_ = false;
-        }
+    // One checkpoint serves every request that queued up while the last one ran.
+    std::vector<int> asked;
+    while (checkpointsAsked_.take(asked)) {
         const int done =
             sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         if (done != SQLITE_OK && done != SQLITE_BUSY) logSqlite(checkpointer_, "checkpoint");
@@ -320,13 +277,7 @@ void SqliteStore::checkpointerLoop() {
 
 void SqliteStore::syncerLoop() {
     std::vector<PendingPut> synced;
-    for (;;) {
-        {
-            std::unique_lock lock(syncMutex_);
-            committed_.wait(lock, [&] { return syncStopping_ || !unsynced_.empty(); });
-            if (unsynced_.empty()) return;
-            synced.swap(unsynced_);
-        }
+    while (committed_.take(synced)) {
         // Everything these uploads committed was written to the log before this sync started.
         const bool durable = ::fdatasync(walFile_) == 0;
         if (!durable) logFormat("sqlite: cannot sync %s-wal: %s", path_.c_str(), std::strerror(errno));
@@ -335,7 +286,6 @@ void SqliteStore::syncerLoop() {
                 pending.result = {StoreStatus::Unavailable, 0};
             pending.done.set_value(pending.result);
         }
-        synced.clear();
     }
 }
 

@@ -8,8 +8,6 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
-#include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "server/BackupStore.h"
+#include "server/Handoff.h"
 
 namespace gameserver {
 
@@ -76,26 +75,16 @@ private:
     Statement* release_ = nullptr;
     Statement* rollbackTo_ = nullptr;
 
-    std::mutex mutex_;
-    std::condition_variable queued_;
-    std::deque<PendingPut> queue_;
-    bool stopping_ = false;
+    // Uploads waiting for the writer; committed ones waiting for the log to reach the disk; requests
+    // for a checkpoint (the log's size in pages).
+    Handoff<PendingPut> queued_;
+    Handoff<PendingPut> committed_;
+    Handoff<int> checkpointsAsked_;
     std::thread writerThread_;
-
-    // Committed uploads waiting for the log to reach the disk.
-    int walFile_ = -1;
-    std::mutex syncMutex_;
-    std::condition_variable committed_;
-    std::vector<PendingPut> unsynced_;
-    bool syncStopping_ = false;
     std::thread syncerThread_;
-
-    sqlite3* checkpointer_ = nullptr;  // used by the checkpointer thread only, once started
-    std::mutex checkpointMutex_;
-    std::condition_variable checkpointWanted_;
-    bool checkpointAsked_ = false;
-    bool checkpointStopping_ = false;
     std::thread checkpointerThread_;
+    int walFile_ = -1;                 // the log, opened to sync it
+    sqlite3* checkpointer_ = nullptr;  // used by the checkpointer thread only, once started
 
     std::mutex readersMutex_;
     std::vector<Reader> idleReaders_;
