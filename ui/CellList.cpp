@@ -11,7 +11,6 @@
 #include "ui/KvLabel.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
-#include "ui/NodeTree.h"
 #include "ui/PriceButton.h"
 #include "ui/ToolkitFonts.h"
 
@@ -237,7 +236,7 @@ void CellList::hideCell() {
 }
 
 void CellList::update(float dt) {
-    if (!toolkit::visibleInTree(this)) return;
+    if (!isVisibleInTree()) return;
     refreshTimer_ += dt;
     if (refreshTimer_ < kRefreshInterval) return;
     refreshTimer_ = 0;

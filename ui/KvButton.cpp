@@ -3,7 +3,6 @@
 #include "engine/app/Director.h"
 #include "engine/events/Touch.h"
 #include "ui/KvButtonItem.h"
-#include "ui/NodeTree.h"
 
 KvButton* KvButton::create() {
     return createWithArray({});
@@ -54,7 +53,7 @@ KvButtonItem* KvButton::getItemForTouch(eng::Touch* touch) const {
 }
 
 bool KvButton::onTouchBegan(eng::Touch* touch) {
-    if (getState() != State::Waiting || !isEnabled() || !toolkit::visibleInTree(this)) return false;
+    if (getState() != State::Waiting || !isEnabled() || !isVisibleInTree()) return false;
     KvButtonItem* item = getItemForTouch(touch);
     if (!item) return false;
     tracked_.reset(item);

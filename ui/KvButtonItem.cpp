@@ -13,7 +13,6 @@
 #include "engine/render/TextureCache.h"
 #include "engine/text/Label.h"
 #include "engine/widgets/ScrollView.h"
-#include "ui/NodeTree.h"
 
 namespace {
 
@@ -331,7 +330,7 @@ bool KvButtonItem::isScrollForTouch(eng::Touch* touch) const {
 }
 
 bool KvButtonItem::onTouchBegan(eng::Touch* touch) {
-    if (!enabled_ || !toolkit::visibleInTree(this) || !isItemForTouch(touch)) return false;
+    if (!enabled_ || !isVisibleInTree() || !isItemForTouch(touch)) return false;
     if (scrollView_ && !isScrollForTouch(touch)) return false;
     touchStart_ = touch->getLocation();
     tracking_ = true;

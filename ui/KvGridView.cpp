@@ -6,7 +6,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"
-#include "ui/NodeTree.h"
 
 KvGridView* KvGridView::create() {
     return create(nullptr, eng::Size(), 1);
@@ -366,7 +365,7 @@ void KvGridView::forgetTouchedCell() {
 }
 
 bool KvGridView::onTouchBegan(eng::Touch* touch, eng::Event* event) {
-    if (!toolkit::visibleInTree(this)) return false;
+    if (!isVisibleInTree()) return false;
     const bool taken = eng::ScrollView::onTouchBegan(touch, event);
     if (getTouchesCount() != 1) {
         forgetTouchedCell();
@@ -385,7 +384,7 @@ void KvGridView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
 }
 
 void KvGridView::onTouchEnded(eng::Touch* touch, eng::Event* event) {
-    if (!toolkit::visibleInTree(this)) return;
+    if (!isVisibleInTree()) return;
     if (touchedCell_) {
         // The slot the data source sizes, in world space: cells need not set a content size.
         eng::TableViewCell* cell = touchedCell_.get();

@@ -1,7 +1,5 @@
 #include "ui/KvLayer.h"
 
-#include "ui/NodeTree.h"
-
 KvLayer* KvLayer::create() {
     return eng::createAutoreleased<KvLayer>();
 }
@@ -21,5 +19,5 @@ void KvLayer::setTouchEnabled(bool enabled) {
 }
 
 bool KvLayer::onTouchBegan(eng::Touch* touch) {
-    return toolkit::visibleInTree(this) && TouchBlocker::isInBounds(this, touch);
+    return isVisibleInTree() && TouchBlocker::isInBounds(this, touch);
 }

@@ -1,7 +1,5 @@
 #include "ui/KvLayerColor.h"
 
-#include "ui/NodeTree.h"
-
 KvLayerColor* KvLayerColor::create(const eng::Color4B& colour) {
     return eng::createAutoreleased<KvLayerColor>(colour);
 }
@@ -21,5 +19,5 @@ void KvLayerColor::setTouchEnabled(bool enabled) {
 }
 
 bool KvLayerColor::onTouchBegan(eng::Touch* touch) {
-    return toolkit::visibleInTree(this) && TouchBlocker::isInBounds(this, touch);
+    return isVisibleInTree() && TouchBlocker::isInBounds(this, touch);
 }

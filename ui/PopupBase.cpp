@@ -6,7 +6,6 @@
 #include "engine/widgets/TableView.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvGridView.h"
-#include "ui/NodeTree.h"
 #include "ui/PopupList.h"
 #include "ui/ToolkitFonts.h"
 
@@ -50,7 +49,7 @@ void PopupBase::setTouchEnabled(bool enabled) {
 }
 
 bool PopupBase::onTouchBegan(eng::Touch*) {
-    return toolkit::visibleInTree(getParent()) && isVisible();
+    return isVisibleInTree();
 }
 
 void PopupBase::initUI() {

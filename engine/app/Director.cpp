@@ -6,7 +6,6 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
-#include "engine/services/AudioEngine.h"
 
 #include <utility>
 
@@ -37,8 +36,6 @@ Director::Director()
 
 Director::~Director() {
     runFrameEndTasks();
-    // Sounds may still end after this director is gone; their ends must not reach its queue.
-    AudioEngine::forgetTaskQueue(&taskQueue_);
     // The scene and pooled objects go first: their nodes unregister from the services below.
     if (runningScene_) {
         runningScene_->onExit();

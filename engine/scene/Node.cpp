@@ -231,6 +231,12 @@ AffineTransform Node::getNodeToParentTransform() const {
     return t;
 }
 
+bool Node::isVisibleInTree() const {
+    for (const Node* node = this; node; node = node->parent_)
+        if (!node->visible_) return false;
+    return true;
+}
+
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
     for (const Node* p = parent_; p; p = p->parent_)

@@ -81,6 +81,9 @@ public:
     float getRotation() const { return rotation_; }
     virtual void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
+    // Whether this node and every ancestor are visible: a node hidden through its tree is not drawn,
+    // so controls take no touches then.
+    bool isVisibleInTree() const;
 
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }

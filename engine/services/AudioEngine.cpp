@@ -33,7 +33,7 @@ struct Mixer {
     bool initialized = false;
     bool initFailed = false;
     int nextId = 0;
-    TaskQueue* queueOverride = nullptr;
+    TaskQueue::Poster queueOverride;
     bool saturationReported = false;
     std::map<std::string, Mix_Chunk*> cache;
     std::unordered_map<int, Play> plays;
@@ -48,10 +48,9 @@ Mixer& state() {
 // given to a new play once the main thread has handled the end of the previous one (or stopped it),
 // so the mixer never reads the id of a play that has not started on that channel.
 std::atomic<int> channelIds[AudioEngine::kMaxChannels];
-// Where the mixer's thread posts the ends of plays; guarded so that a queue being destroyed can be
-// forgotten while an end is being posted.
+// Where the mixer's thread posts the ends of plays; guarded because the main thread replaces it.
 std::mutex callbackQueueMutex;
-TaskQueue* callbackQueue = nullptr;
+TaskQueue::Poster callbackQueue;
 
 void finishPlay(int audioId);
 
@@ -60,7 +59,7 @@ void onChannelFinished(int channel) {
     const int audioId = channelIds[channel].load();
     if (audioId == AudioEngine::kInvalidAudioId) return;
     std::lock_guard<std::mutex> lock(callbackQueueMutex);
-    if (callbackQueue) callbackQueue->post([audioId] { finishPlay(audioId); });
+    callbackQueue.post([audioId] { finishPlay(audioId); });
 }
 
 void releaseChannel(const Play& play, int audioId) {
@@ -79,11 +78,13 @@ void finishPlay(int audioId) {
     if (play.callback) play.callback(audioId, play.path);
 }
 
+// The set queue while it lasts, else the current director's.
 void refreshQueue() {
-    TaskQueue* queue =
-        state().queueOverride ? state().queueOverride : &Director::getInstance()->getTaskQueue();
+    TaskQueue::Poster queue = state().queueOverride.isOpen()
+                                  ? state().queueOverride
+                                  : Director::getInstance()->getTaskQueue().poster();
     std::lock_guard<std::mutex> lock(callbackQueueMutex);
-    callbackQueue = queue;
+    callbackQueue = std::move(queue);
 }
 
 // Starts SDL's audio and the mixer; on failure leaves both shut with SDL's error set.
@@ -280,7 +281,7 @@ void AudioEngine::preload(const std::string& filePath, std::function<void(bool i
     if (!callback) return;
     refreshQueue();
     std::lock_guard<std::mutex> lock(callbackQueueMutex);
-    callbackQueue->post([callback = std::move(callback), ok] { callback(ok); });
+    callbackQueue.post([callback = std::move(callback), ok] { callback(ok); });
 }
 
 void AudioEngine::uncache(const std::string& filePath) {
@@ -314,15 +315,9 @@ void AudioEngine::end() {
     audio.plays.clear();
 }
 
-void AudioEngine::forgetTaskQueue(TaskQueue* queue) {
-    if (state().queueOverride == queue) state().queueOverride = nullptr;
-    std::lock_guard<std::mutex> lock(callbackQueueMutex);
-    if (callbackQueue == queue) callbackQueue = nullptr;
-}
-
 void AudioEngine::setTaskQueue(TaskQueue* queue) {
-    state().queueOverride = queue;
-    // Plays already sounding report to the new queue as well: the old one may be about to go.
+    state().queueOverride = queue ? queue->poster() : TaskQueue::Poster();
+    // Plays already sounding report to the new queue as well, not to one that may be about to go.
     refreshQueue();
 }
 

@@ -52,11 +52,9 @@ public:
     // Stops everything, empties the cache and closes the device; a later play opens it again.
     static void end();
 
-    // Where callbacks are posted; null (the default) means the director's task queue.
+    // Where callbacks are posted; null (the default) means the director's task queue. Once the queue is
+    // gone, ends of plays still sounding are dropped, and the next play picks the director's queue again.
     static void setTaskQueue(TaskQueue* queue);
-    // Called by a queue's owner before the queue goes: ends of plays still sounding are dropped
-    // instead of posted to freed memory (the next play picks the director's queue again).
-    static void forgetTaskQueue(TaskQueue* queue);
 };
 
 }  // namespace eng

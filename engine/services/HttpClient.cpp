@@ -72,12 +72,12 @@ void HttpClient::setTimeouts(double connectSeconds, double totalSeconds) {
 }
 
 void HttpClient::refreshCompletionQueue() {
-    completionQueue_ = taskQueue_ ? taskQueue_ : &Director::getInstance()->getTaskQueue();
+    completionQueue_ = taskQueue_.isOpen() ? taskQueue_ : Director::getInstance()->getTaskQueue().poster();
 }
 
 void HttpClient::setTaskQueue(TaskQueue* queue) {
     std::lock_guard lock(mutex_);
-    taskQueue_ = queue;
+    taskQueue_ = queue ? queue->poster() : TaskQueue::Poster();
     refreshCompletionQueue();
 }
 
@@ -125,7 +125,7 @@ void HttpClient::workerLoop() {
         current_ = HttpResponse(std::move(job.request));
         if (!job.cancelled->load() && !perform(curl, job, current_)) break;
         std::lock_guard lock(mutex_);
-        completionQueue_->post(
+        completionQueue_.post(
             [response = std::exchange(current_, HttpResponse()), cancelled = job.cancelled] {
                 const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback();
                 // Checked here, on the main thread, where cancel() runs: a cancelled request is never heard.

@@ -9,13 +9,12 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/scheduler/TaskQueue.h"
 #include "engine/services/HttpRequest.h"
 #include "engine/services/HttpRequestHandle.h"
 #include "engine/services/HttpResponse.h"
 
 namespace eng {
-
-class TaskQueue;
 
 class HttpClient {
 public:
@@ -34,9 +33,10 @@ public:
     double getTotalTimeout() const { return totalSeconds_; }
 
     // Main thread. Where completions are posted, also those of requests already sent: a completion
-    // goes to the queue set when it is posted. Null (the default) means the director's task queue (as
-    // it is at the last send() or setTaskQueue()). A queue must outlive the client's use of it:
-    // replace it, or shut the client down, before the queue (or the director) goes.
+    // goes to the queue set when it is posted. Null (the default), or a set queue that is gone, means
+    // the director's task queue (as it is at the last send() or setTaskQueue()). A completion posted
+    // after its queue is gone is dropped on the worker thread, callback and all, so replace the queue,
+    // or shut the client down, before the queue (or the director) goes.
     void setTaskQueue(TaskQueue* queue);
 
     // Abandons queued requests, aborts the one in flight and joins the worker; their callbacks never
@@ -76,10 +76,10 @@ private:
     void* multi_ = nullptr;
     double connectSeconds_ = 10.0;
     double totalSeconds_ = 30.0;
-    TaskQueue* taskQueue_ = nullptr;
+    TaskQueue::Poster taskQueue_;
     // Where the worker posts completions (taskQueue_ or the director's), under mutex_: the worker
     // posts while holding it, so a queue replaced by setTaskQueue() gets nothing after it returns.
-    TaskQueue* completionQueue_ = nullptr;
+    TaskQueue::Poster completionQueue_;
 };
 
 }  // namespace eng

@@ -223,36 +223,38 @@ void UserDefault::close() {
     db_ = nullptr;
 }
 
-template <typename T, typename Extract>
-UserDefault::Read<T> UserDefault::readValue(const std::string& key, ValueKind kind, Extract&& extract) {
-    Read<T> result;
-    if (!select_) {
-        // Not even a store in memory could be made: nothing can be read, nor said to be absent.
-        result.status = ReadStatus::Failed;
-        return result;
-    }
+template <typename Take>
+UserDefault::ReadStatus UserDefault::lookUp(const std::string& key, Take&& take) {
+    // Without even a store in memory nothing can be read, nor said to be absent.
+    if (!select_) return ReadStatus::Failed;
     sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     const int status = sqlite3_step(select_);
+    ReadStatus result = ReadStatus::Failed;
     if (status == SQLITE_ROW) {
         const int type = sqlite3_column_type(select_, 0);
-        if (type == SQLITE_NULL) {
-            // No value: absent.
-        } else if (!holdsKind(kind, type)) {
-            // Read as absent, so that the caller's fallback applies rather than a converted value.
-            eng::logError("UserDefault: key %s holds %s where %s is expected; it reads as absent",
-                          key.c_str(), storedKindName(type), kindName(kind));
-        } else if (extract(select_, result.value)) {
-            result.status = ReadStatus::Found;
-        } else {
-            result.status = ReadStatus::Failed;
-        }
-    } else if (status != SQLITE_DONE) {
-        result.status = ReadStatus::Failed;
+        result = type == SQLITE_NULL ? ReadStatus::Absent : take(select_, type);
+    } else if (status == SQLITE_DONE) {
+        result = ReadStatus::Absent;
     }
-    if (result.status == ReadStatus::Failed)
+    if (result == ReadStatus::Failed)
         eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
     sqlite3_reset(select_);
     sqlite3_clear_bindings(select_);
+    return result;
+}
+
+template <typename T, typename Extract>
+UserDefault::Read<T> UserDefault::readValue(const std::string& key, ValueKind kind, Extract&& extract) {
+    Read<T> result;
+    result.status = lookUp(key, [&](sqlite3_stmt* statement, int type) {
+        if (!holdsKind(kind, type)) {
+            // Read as absent, so that the caller's fallback applies rather than a converted value.
+            eng::logError("UserDefault: key %s holds %s where %s is expected; it reads as absent",
+                          key.c_str(), storedKindName(type), kindName(kind));
+            return ReadStatus::Absent;
+        }
+        return extract(statement, result.value) ? ReadStatus::Found : ReadStatus::Failed;
+    });
     return result;
 }
 
@@ -399,15 +401,7 @@ bool UserDefault::setBoolForKey(const std::string& key, bool value) {
 }
 
 bool UserDefault::hasKey(const std::string& key) {
-    if (!select_) return false;
-    sqlite3_bind_text(select_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    const int status = sqlite3_step(select_);
-    const bool found = status == SQLITE_ROW && sqlite3_column_type(select_, 0) != SQLITE_NULL;
-    if (status != SQLITE_ROW && status != SQLITE_DONE)
-        eng::logError("UserDefault: cannot read key %s: %s", key.c_str(), sqlite3_errmsg(db_));
-    sqlite3_reset(select_);
-    sqlite3_clear_bindings(select_);
-    return found;
+    return lookUp(key, [](sqlite3_stmt*, int) { return ReadStatus::Found; }) == ReadStatus::Found;
 }
 
 bool UserDefault::deleteValueForKey(const std::string& key) {

@@ -92,6 +92,10 @@ private:
     // Creates the table if needed and prepares the three statements.
     bool prepareStore();
     void close();
+    // Looks the key up: no row or a null value is Absent, else take(statement, type) reads the value
+    // and gives the status. A read that fails is logged.
+    template <typename Take>
+    ReadStatus lookUp(const std::string& key, Take&& take);
     // Reads the key's value when it is of that kind; extract(statement, value) copies it out and
     // says whether it could.
     template <typename T, typename Extract>

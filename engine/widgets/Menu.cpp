@@ -7,16 +7,6 @@
 
 namespace eng {
 
-namespace {
-
-bool visibleWithAncestors(const Node* node) {
-    for (; node; node = node->getParent())
-        if (!node->isVisible()) return false;
-    return true;
-}
-
-}  // namespace
-
 Menu* Menu::create() {
     return createWithArray({});
 }
@@ -66,7 +56,7 @@ MenuItem* Menu::getItemForTouch(Touch* touch) const {
 }
 
 bool Menu::onTouchBegan(Touch* touch) {
-    if (state_ != State::Waiting || !enabled_ || !visibleWithAncestors(this)) return false;
+    if (state_ != State::Waiting || !enabled_ || !isVisibleInTree()) return false;
     MenuItem* item = getItemForTouch(touch);
     if (!item) return false;
     selectedItem_.reset(item);

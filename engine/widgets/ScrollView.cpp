@@ -213,13 +213,6 @@ void ScrollView::relocateContainer() {
     if (!(target == current)) setContentOffsetInDuration(target, kAnimationDuration);
 }
 
-bool ScrollView::isVisibleInTree() const {
-    for (const Node* node = this; node; node = node->getParent()) {
-        if (!node->isVisible()) return false;
-    }
-    return true;
-}
-
 bool ScrollView::onTouchBegan(Touch* touch, Event*) {
     // There is one touch at a time: a new one means the last ended unheard (the view was paused then).
     if (touchesCount_ > 0) endTouch(false);

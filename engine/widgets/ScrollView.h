@@ -110,8 +110,6 @@ public:
 protected:
     // Runs on every change of the content offset, before the delegate hears of it.
     virtual void onScroll() {}
-    // Whether the node and all its ancestors are visible.
-    bool isVisibleInTree() const;
 
 private:
     void registerListener();

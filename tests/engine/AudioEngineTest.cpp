@@ -96,6 +96,19 @@ TEST_F(AudioEngineTest, FinishGoesToTheQueueSetLast) {
     EXPECT_TRUE(pumpUntil([&] { return calls == 1; }));
 }
 
+// A queue set and gone without being unset gives way to the director's (ASan sees a post to the freed one).
+TEST_F(AudioEngineTest, ASetQueueThatIsGoneGivesWayToTheDirectors) {
+    {
+        eng::TaskQueue local;
+        AudioEngine::setTaskQueue(&local);
+    }
+    const int id = AudioEngine::play2d(path("short.wav"));
+    ASSERT_GE(id, 0);
+    bool finished = false;
+    AudioEngine::setFinishCallback(id, [&finished](int, const std::string&) { finished = true; });
+    EXPECT_TRUE(pumpUntil([&] { return finished; }));
+}
+
 // A sound still playing when the director goes ends without posting to the freed queue (ASan sees it).
 TEST_F(AudioEngineTest, ASoundEndingAfterTheDirectorIsGoneIsDropped) {
     ASSERT_GE(AudioEngine::play2d(path("short.wav")), 0);

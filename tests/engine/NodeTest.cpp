@@ -100,6 +100,27 @@ TEST_F(NodeTest, VisitDrawsNegativeZBeforeTheParentAndSkipsHiddenSubtrees) {
     expectNear(grandchild->origins.at(0), {105, 10}, "drawn with its world transform");
 }
 
+// Hiding any ancestor, not only the parent, hides the node; a detached node answers for itself alone.
+TEST_F(NodeTest, VisibleInTreeNeedsTheNodeAndEveryAncestorVisible) {
+    Node* grandparent = Node::create();
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    grandparent->addChild(parent);
+    parent->addChild(child);
+    EXPECT_TRUE(child->isVisibleInTree());
+    const std::pair<Node*, const char*> hiding[] = {
+        {child, "the node"}, {parent, "its parent"}, {grandparent, "its grandparent"}};
+    for (const auto& [hidden, which] : hiding) {
+        hidden->setVisible(false);
+        EXPECT_FALSE(child->isVisibleInTree()) << which << " hidden";
+        hidden->setVisible(true);
+    }
+    parent->setVisible(false);
+    EXPECT_TRUE(grandparent->isVisibleInTree()) << "a hidden descendant does not hide its ancestors";
+    child->removeFromParent();
+    EXPECT_TRUE(child->isVisibleInTree());
+}
+
 TEST_F(NodeTest, NodeToParentTransformAppliesAnchorScaleThenClockwiseRotation) {
     struct Case {
         const char* what;

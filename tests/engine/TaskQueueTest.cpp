@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -45,6 +46,26 @@ TEST(TaskQueueTest, TasksPostedByATaskWaitForTheNextRun) {
     EXPECT_EQ(queue.pendingCount(), 1u);
     EXPECT_EQ(queue.runPending(), 1u);
     EXPECT_EQ(runs, 2);
+}
+
+// A poster outlives its queue: tasks waiting when the queue goes are destroyed unrun, and later posts are
+// dropped, so a service need not be told that the queue is gone.
+TEST(TaskQueueTest, APosterOfAQueueThatIsGoneDropsItsTasks) {
+    auto held = std::make_shared<int>(0);
+    eng::TaskQueue::Poster poster;
+    EXPECT_FALSE(poster.isOpen());
+    poster.post([held] { ++*held; });
+    {
+        eng::TaskQueue queue;
+        poster = queue.poster();
+        EXPECT_TRUE(poster.isOpen());
+        poster.post([held] { ++*held; });
+        EXPECT_EQ(queue.pendingCount(), 1u);
+    }
+    EXPECT_FALSE(poster.isOpen());
+    poster.post([held] { ++*held; });
+    EXPECT_EQ(*held, 0);
+    EXPECT_EQ(held.use_count(), 1) << "no dropped task is kept";
 }
 
 }  // namespace
