@@ -48,6 +48,7 @@
 #include "ui/KvLayerColor.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
+#include "ui/NodeTree.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
 #include "ui/SelectView.h"
@@ -217,9 +218,12 @@ void GameScene::tickSecond() {
 }
 
 void GameScene::updateStageChange(float dt) {
+    // An arrow hidden under a held finger (the end of the stage range was reached) no longer repeats.
     KvButtonItem* pressed = nullptr;
-    for (int i = 0; i < kStageArrowCount && !pressed; ++i)
-        if (getStageArrow(i)->isSelected()) pressed = getStageArrow(i);
+    for (int i = 0; i < kStageArrowCount && !pressed; ++i) {
+        KvButtonItem* arrow = getStageArrow(i);
+        if (arrow->isSelected() && toolkit::visibleInTree(arrow)) pressed = arrow;
+    }
     if (!pressed) {
         stageRepeatTimer_ = stageRepeatInterval_ = kArrowRepeatStart;
         return;
@@ -931,10 +935,12 @@ void GameScene::showSelectPopup(int slot) {
     field_->runAction(eng::MoveTo::create(0.15f, {field_->getPositionX(), height}));
     field_->setTag(1);
     selectView_->showView([this](eng::Node* cell) { onClick_SelectView(dynamic_cast<CellItem*>(cell)); });
-    const eng::Rect box = getAmmoNode(slot)->getBoundingBox();
+    // Above the slot, and above the wall's HP bar that runs over the slots, so the HP text stays readable.
+    const eng::Rect slotBox = getAmmoNode(slot)->getBoundingBox();
+    const float bottom = std::max(slotBox.getMaxY(), wallHpBarBack_->getBoundingBox().getMaxY());
     infoBox_->setVisible(true);
     infoBox_->setAnchorPoint({0.5f, 0});
-    infoBox_->setPosition({box.getMidX(), box.getMaxY()});
+    infoBox_->setPosition({slotBox.getMidX(), bottom});
 }
 
 void GameScene::hideSelectPopup() {

@@ -267,6 +267,29 @@ TEST_F(HudTest, ASlotTapOpensTheDrawerUnderTheRisenFieldAndATouchElsewhereCloses
     EXPECT_EQ(scene_->getField()->getTag(), 0);
 }
 
+TEST_F(HudTest, TheInfoBoxStandsOverItsSlotWithoutCoveringTheWallHpText) {
+    // A node's own rectangle in world coordinates (nothing on the way is turned or scaled).
+    const auto worldBox = [](const eng::Node* node) {
+        const eng::Vec2 lo = node->convertToWorldSpace({0, 0});
+        const eng::Vec2 hi =
+            node->convertToWorldSpace({node->getContentSize().width, node->getContentSize().height});
+        return eng::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    };
+    for (int slot = 1; slot <= GameScene::kSlotCount; ++slot) {
+        AmmoNode* ammo = scene_->getAmmoNode(slot);
+        scene_->onClick_AmmoNode(ammo->getCell());
+        advance(0.2f);
+        const eng::Rect info = worldBox(scene_->getInfoBox());
+        const eng::Rect hpText = worldBox(scene_->getWallHpLabel());
+        const eng::Rect slotBox = worldBox(ammo);
+        EXPECT_FALSE(info.intersectsRect(hpText)) << "slot " << slot;
+        EXPECT_NEAR(info.getMidX(), slotBox.getMidX(), 0.5f) << "slot " << slot;
+        EXPECT_GE(info.getMinY(), slotBox.getMaxY()) << "slot " << slot;
+        scene_->onClick_AmmoNode(ammo->getCell());
+        advance(0.2f);
+    }
+}
+
 TEST_F(HudTest, TheOneSecondTickLightsTheMissionShopAndManageMarks) {
     for (int item = 1; item <= 4; ++item)
         user()->adRemain[item] = 100;
