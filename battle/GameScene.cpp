@@ -643,8 +643,21 @@ void GameScene::initGoodsCounters() {
             eng::Sprite::createWithSpriteFrameName(GameMgr::GetResourcesPath(RESOURCES_GOODS, counter.goods));
         icon->setPosition({0, 20});
         box->addChild(icon);
-        goodsLabels_[counter.goods] = makeLabel(counter.text, 26, box, {counter.width * 0.56f, 20});
+        const float centre = counter.width * 0.56f;
+        goodsLabels_[counter.goods] = makeLabel(counter.text, 26, box, {centre, 20});
+        // The label, centred where it is, must keep clear of the icon and of the box's right end.
+        const float iconRight = icon->getContentSize().width / 2;
+        goodsLabelRoom_[counter.goods] = 2 * std::min(centre - iconRight, counter.width - centre);
     }
+}
+
+void GameScene::showGoodsCount(int goods, const std::string& text) {
+    eng::Label* label = goodsLabels_[goods];
+    label->setString(text);
+    // Shrunk as a whole when a long amount (coins and rubies show every digit) would not fit its box.
+    const float width = label->getContentSize().width;
+    const float room = goodsLabelRoom_[goods];
+    label->setScale(width > room ? room / width : 1.0f);
 }
 
 // The button bar: stage button, its arrows and the four top buttons with their alarm marks.
@@ -828,9 +841,9 @@ void GameScene::showMissingScreen(const std::string& name) {
 
 void GameScene::drawGoods() {
     const UserInfo* user = UserInfo::Instance();
-    goodsLabels_[GOODS_GOLD]->setString(KvUtil::ToShortString(user->getGoods(GOODS_GOLD)));
-    goodsLabels_[GOODS_COIN]->setString(KvUtil::ToString(user->getGoods(GOODS_COIN)));
-    goodsLabels_[GOODS_RUBY]->setString(KvUtil::ToString(user->getGoods(GOODS_RUBY)));
+    showGoodsCount(GOODS_GOLD, KvUtil::ToShortString(user->getGoods(GOODS_GOLD)));
+    showGoodsCount(GOODS_COIN, KvUtil::ToString(user->getGoods(GOODS_COIN)));
+    showGoodsCount(GOODS_RUBY, KvUtil::ToString(user->getGoods(GOODS_RUBY)));
 }
 
 void GameScene::drawStage() {
