@@ -48,6 +48,7 @@
 #include "ui/KvLayerColor.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
+#include "ui/NodeTree.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
 #include "ui/SelectView.h"
@@ -217,9 +218,12 @@ void GameScene::tickSecond() {
 }
 
 void GameScene::updateStageChange(float dt) {
+    // An arrow hidden under a held finger (the end of the stage range was reached) no longer repeats.
     KvButtonItem* pressed = nullptr;
-    for (int i = 0; i < kStageArrowCount && !pressed; ++i)
-        if (getStageArrow(i)->isSelected()) pressed = getStageArrow(i);
+    for (int i = 0; i < kStageArrowCount && !pressed; ++i) {
+        KvButtonItem* arrow = getStageArrow(i);
+        if (arrow->isSelected() && toolkit::visibleInTree(arrow)) pressed = arrow;
+    }
     if (!pressed) {
         stageRepeatTimer_ = stageRepeatInterval_ = kArrowRepeatStart;
         return;
@@ -639,8 +643,21 @@ void GameScene::initGoodsCounters() {
             eng::Sprite::createWithSpriteFrameName(GameMgr::GetResourcesPath(RESOURCES_GOODS, counter.goods));
         icon->setPosition({0, 20});
         box->addChild(icon);
-        goodsLabels_[counter.goods] = makeLabel(counter.text, 26, box, {counter.width * 0.56f, 20});
+        const float centre = counter.width * 0.56f;
+        goodsLabels_[counter.goods] = makeLabel(counter.text, 26, box, {centre, 20});
+        // The label, centred where it is, must keep clear of the icon and of the box's right end.
+        const float iconRight = icon->getContentSize().width / 2;
+        goodsLabelRoom_[counter.goods] = 2 * std::min(centre - iconRight, counter.width - centre);
     }
+}
+
+void GameScene::showGoodsCount(int goods, const std::string& text) {
+    eng::Label* label = goodsLabels_[goods];
+    label->setString(text);
+    // Shrunk as a whole when a long amount (coins and rubies show every digit) would not fit its box.
+    const float width = label->getContentSize().width;
+    const float room = goodsLabelRoom_[goods];
+    label->setScale(width > room ? room / width : 1.0f);
 }
 
 // The button bar: stage button, its arrows and the four top buttons with their alarm marks.
@@ -824,9 +841,9 @@ void GameScene::showMissingScreen(const std::string& name) {
 
 void GameScene::drawGoods() {
     const UserInfo* user = UserInfo::Instance();
-    goodsLabels_[GOODS_GOLD]->setString(KvUtil::ToShortString(user->getGoods(GOODS_GOLD)));
-    goodsLabels_[GOODS_COIN]->setString(KvUtil::ToString(user->getGoods(GOODS_COIN)));
-    goodsLabels_[GOODS_RUBY]->setString(KvUtil::ToString(user->getGoods(GOODS_RUBY)));
+    showGoodsCount(GOODS_GOLD, KvUtil::ToShortString(user->getGoods(GOODS_GOLD)));
+    showGoodsCount(GOODS_COIN, KvUtil::ToString(user->getGoods(GOODS_COIN)));
+    showGoodsCount(GOODS_RUBY, KvUtil::ToString(user->getGoods(GOODS_RUBY)));
 }
 
 void GameScene::drawStage() {
@@ -931,10 +948,12 @@ void GameScene::showSelectPopup(int slot) {
     field_->runAction(eng::MoveTo::create(0.15f, {field_->getPositionX(), height}));
     field_->setTag(1);
     selectView_->showView([this](eng::Node* cell) { onClick_SelectView(dynamic_cast<CellItem*>(cell)); });
-    const eng::Rect box = getAmmoNode(slot)->getBoundingBox();
+    // Above the slot, and above the wall's HP bar that runs over the slots, so the HP text stays readable.
+    const eng::Rect slotBox = getAmmoNode(slot)->getBoundingBox();
+    const float bottom = std::max(slotBox.getMaxY(), wallHpBarBack_->getBoundingBox().getMaxY());
     infoBox_->setVisible(true);
     infoBox_->setAnchorPoint({0.5f, 0});
-    infoBox_->setPosition({box.getMidX(), box.getMaxY()});
+    infoBox_->setPosition({slotBox.getMidX(), bottom});
 }
 
 void GameScene::hideSelectPopup() {

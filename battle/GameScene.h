@@ -188,6 +188,7 @@ private:
     KvButtonItem* makeArrow(const char* frame, int tag, float pressFrom, float pressTo,
                             const eng::Color3B& normal, const eng::Color3B& disabled);
     void initGoodsCounters();
+    void showGoodsCount(int goods, const std::string& text);
     void initButtonBar();
     void initField();
     void initDiePopup();
@@ -212,6 +213,8 @@ private:
 
     // HUD widgets; the node tree owns them.
     eng::Label* goodsLabels_[4] = {};
+    // Width each goods label may take inside its box, by goods kind.
+    float goodsLabelRoom_[4] = {};
     TextButton* stageButton_ = nullptr;
     KvButtonItem* hudLeftArrow_ = nullptr;
     KvButtonItem* hudRightArrow_ = nullptr;

@@ -82,7 +82,9 @@ void KvButton::onTouchEnded(eng::Touch* touch) {
     setState(State::Waiting);
     if (item) {
         item->unselected();
-        if (KvButtonItem::Callback click = item->getClickCallback()) click(item.get());
+        // An item hidden while it was held can no longer be tapped, so its release clicks nothing.
+        KvButtonItem::Callback click = item->getClickCallback();
+        if (click && toolkit::visibleInTree(item.get())) click(item.get());
     }
 }
 

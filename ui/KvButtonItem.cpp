@@ -362,7 +362,8 @@ void KvButtonItem::onTouchEnded(eng::Touch* touch) {
     eng::RefPtr<KvButtonItem> keep(this);
     tracking_ = false;
     unselected();
-    if (clickCallback_) {
+    // An item hidden while it was held can no longer be tapped, so its release clicks nothing.
+    if (clickCallback_ && toolkit::visibleInTree(this)) {
         Callback callback = clickCallback_;
         callback(this);
     }

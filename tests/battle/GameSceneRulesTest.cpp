@@ -9,6 +9,7 @@
 #include "battle/ThrowObject.h"
 #include "catalogue/InfoWall.h"
 #include "engine/events/KeyCode.h"
+#include "engine/events/Touch.h"
 #include "engine/text/Label.h"
 #include "profile/KvEncrypt.h"
 #include "ui/KvButtonItem.h"
@@ -300,6 +301,40 @@ TEST_F(GameSceneRulesTest, AHeldArrowRepeatsFasterAndFasterThenEveryFrame) {
     level = user()->getStageLevel();
     frames(20);
     EXPECT_EQ(user()->getStageLevel(), level) << "release resets the pace";
+}
+
+// A finger held still on an arrow (no moves) past the end of the stage range: the arrow hides at the
+// end, and from then on neither its repeat nor the release steps again, so no further toasts pile up.
+TEST_F(GameSceneRulesTest, AnArrowHeldStillPastTheEndOfTheRangeStopsStepping) {
+    const struct {
+        int arrow;
+        int level, grade, gradeMax;
+        int endLevel;
+    } cases[] = {{0, 2, 1, 1, 1}, {1, 999, 2, 2, 1000}, {2, 2, 1, 1, 1}, {3, 999, 1, 1, 1000}};
+    eng::Director* director = eng::Director::getInstance();
+    for (const auto& c : cases) {
+        user()->setStageLevel(c.level);
+        user()->setStageGrade(c.grade);
+        user()->setStageGradeMax(c.gradeMax);
+        scene_->drawStage();
+        const bool onDiePopup = c.arrow >= 2;
+        if (onDiePopup) scene_->getDiePopup()->setVisible(true);
+        frames(1);
+        KvButtonItem* arrow = scene_->getStageArrow(c.arrow);
+        const eng::Vec2 at = arrow->getParent()->convertToWorldSpace(arrow->getPosition());
+        director->injectTouch(eng::TouchPhase::Began, at);
+        advance(0.6f);
+        ASSERT_EQ(user()->getStageLevel(), c.endLevel) << "arrow " << c.arrow;
+        EXPECT_FALSE(arrow->isVisible()) << "arrow " << c.arrow;
+        advance(3.0f);  // the toast of the step that reached the end has gone by now
+        EXPECT_FALSE(PopupMgr::Instance()->isToastPopup()) << "held, arrow " << c.arrow;
+        director->injectTouch(eng::TouchPhase::Ended, at);
+        frames(1);
+        EXPECT_EQ(user()->getStageLevel(), c.endLevel) << "arrow " << c.arrow;
+        EXPECT_FALSE(PopupMgr::Instance()->isToastPopup()) << "released, arrow " << c.arrow;
+        if (onDiePopup) scene_->getDiePopup()->setVisible(false);
+        advance(3.0f);
+    }
 }
 
 TEST_F(GameSceneRulesTest, StageClearCountsDownTwoMinutesThenOpensTheNextGrade) {

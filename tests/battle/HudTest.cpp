@@ -82,6 +82,27 @@ TEST_F(HudTest, GoldShowsItsShortFormWhileCoinsAndRubiesShowEveryDigit) {
     EXPECT_EQ(scene_->getGoodsLabel(GOODS_COIN)->getString(), "42");
 }
 
+// Every digit of a large coin or ruby amount stays inside its counter's box, clear of the icon on its
+// left; a short amount keeps the label's full size.
+TEST_F(HudTest, GoodsCountersKeepLongAmountsInsideTheirBoxes) {
+    for (const int goods : {GOODS_GOLD, GOODS_COIN, GOODS_RUBY}) {
+        eng::Label* label = scene_->getGoodsLabel(goods);
+        eng::Node* box = label->getParent();
+        const eng::Sprite* icon = nullptr;
+        for (eng::Node* child : box->getChildren())
+            if (auto* sprite = dynamic_cast<eng::Sprite*>(child)) icon = sprite;
+        ASSERT_NE(icon, nullptr);
+        for (const double amount : {9876543210.0, 7.0}) {
+            user()->setGoods(goods, amount, false);
+            scene_->drawGoods();
+            const eng::Rect text = label->getBoundingBox();
+            EXPECT_GE(text.getMinX(), icon->getBoundingBox().getMaxX()) << goods << ": " << amount;
+            EXPECT_LE(text.getMaxX(), box->getContentSize().width) << goods << ": " << amount;
+        }
+        EXPECT_FLOAT_EQ(label->getScale(), 1.0f) << goods;
+    }
+}
+
 TEST_F(HudTest, GradeUpAlarmCountsFreeMaterialsAndSkipsTheTopGrade) {
     // Start from no weapons at all.
     for (int unique = 1; unique < 100; ++unique)
@@ -265,6 +286,29 @@ TEST_F(HudTest, ASlotTapOpensTheDrawerUnderTheRisenFieldAndATouchElsewhereCloses
     scene_->onClick_AmmoNode(slot->getCell());
     EXPECT_EQ(user()->getSelectSlot(), 0);
     EXPECT_EQ(scene_->getField()->getTag(), 0);
+}
+
+TEST_F(HudTest, TheInfoBoxStandsOverItsSlotWithoutCoveringTheWallHpText) {
+    // A node's own rectangle in world coordinates (nothing on the way is turned or scaled).
+    const auto worldBox = [](const eng::Node* node) {
+        const eng::Vec2 lo = node->convertToWorldSpace({0, 0});
+        const eng::Vec2 hi =
+            node->convertToWorldSpace({node->getContentSize().width, node->getContentSize().height});
+        return eng::Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    };
+    for (int slot = 1; slot <= GameScene::kSlotCount; ++slot) {
+        AmmoNode* ammo = scene_->getAmmoNode(slot);
+        scene_->onClick_AmmoNode(ammo->getCell());
+        advance(0.2f);
+        const eng::Rect info = worldBox(scene_->getInfoBox());
+        const eng::Rect hpText = worldBox(scene_->getWallHpLabel());
+        const eng::Rect slotBox = worldBox(ammo);
+        EXPECT_FALSE(info.intersectsRect(hpText)) << "slot " << slot;
+        EXPECT_NEAR(info.getMidX(), slotBox.getMidX(), 0.5f) << "slot " << slot;
+        EXPECT_GE(info.getMinY(), slotBox.getMaxY()) << "slot " << slot;
+        scene_->onClick_AmmoNode(ammo->getCell());
+        advance(0.2f);
+    }
 }
 
 TEST_F(HudTest, TheOneSecondTickLightsTheMissionShopAndManageMarks) {

@@ -89,6 +89,38 @@ TEST_F(ButtonTest, DisabledOrHiddenItemsRefuseTouches) {
     EXPECT_EQ(counts.click, 1);
 }
 
+// An item that hides while the finger rests on it (no moves) is no longer there to tap: the release
+// ends the press without a click, for an own-listener item and for a bar's item alike.
+TEST_F(ButtonTest, AnItemHiddenWhileHeldDoesNotClickAtRelease) {
+    Counts own, inBar;
+    KvButtonItem* item = countingItem(own, {200, 200});
+    item->setTouchEnabled(true, true);
+    scene_->addChild(item);
+    KvButtonItem* barItem = countingItem(inBar, {400, 200});
+    KvButton* bar = KvButton::create(barItem, static_cast<KvButtonItem*>(nullptr));
+    bar->setPosition(0, 0);
+    scene_->addChild(bar);
+
+    for (KvButtonItem* held : {item, barItem}) {
+        const Vec2 at = held->getPosition();
+        touch(TouchPhase::Began, at);
+        frames(1);
+        held->setVisible(false);
+        touch(TouchPhase::Ended, at);
+        frames(1);
+        EXPECT_FALSE(held->isSelected());
+        held->setVisible(true);
+    }
+    EXPECT_EQ(own.press, 1);
+    EXPECT_EQ(inBar.press, 1);
+    EXPECT_EQ(own.click + inBar.click, 0);
+
+    tap({200, 200});
+    tap({400, 200});
+    EXPECT_EQ(own.click, 1);
+    EXPECT_EQ(inBar.click, 1);
+}
+
 // A drag inside a list cancels the press past the item's distance and scrolls the list; within it the
 // press still clicks.
 struct DragCase {
