@@ -48,7 +48,6 @@
 #include "ui/KvLayerColor.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
-#include "ui/NodeTree.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
 #include "ui/SelectView.h"
@@ -222,7 +221,7 @@ void GameScene::updateStageChange(float dt) {
     KvButtonItem* pressed = nullptr;
     for (int i = 0; i < kStageArrowCount && !pressed; ++i) {
         KvButtonItem* arrow = getStageArrow(i);
-        if (arrow->isSelected() && toolkit::visibleInTree(arrow)) pressed = arrow;
+        if (arrow->isSelected() && arrow->isVisibleInTree()) pressed = arrow;
     }
     if (!pressed) {
         stageRepeatTimer_ = stageRepeatInterval_ = kArrowRepeatStart;

@@ -84,7 +84,7 @@ void KvButton::onTouchEnded(eng::Touch* touch) {
         item->unselected();
         // An item hidden while it was held can no longer be tapped, so its release clicks nothing.
         KvButtonItem::Callback click = item->getClickCallback();
-        if (click && toolkit::visibleInTree(item.get())) click(item.get());
+        if (click && item->isVisibleInTree()) click(item.get());
     }
 }
 

@@ -363,7 +363,7 @@ void KvButtonItem::onTouchEnded(eng::Touch* touch) {
     tracking_ = false;
     unselected();
     // An item hidden while it was held can no longer be tapped, so its release clicks nothing.
-    if (clickCallback_ && toolkit::visibleInTree(this)) {
+    if (clickCallback_ && isVisibleInTree()) {
         Callback callback = clickCallback_;
         callback(this);
     }
