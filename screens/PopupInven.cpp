@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kCellTag = 1;
+constexpr int kWallRowTag = 1;
 constexpr float kItemCell = 136;
 const eng::Size kWallCell(680, 170);
 constexpr float kDrawBoxHeight = 220;
@@ -266,37 +266,33 @@ int PopupInven::numberOfCellsInTableView(KvGridView* grid) {
     }
 }
 
-eng::TableViewCell* PopupInven::tableCellAtIndex(KvGridView* grid, int index) {
-    const int tab = tabOf(grid);
+eng::TableViewCell* PopupInven::wallCellAtIndex(KvGridView* grid, std::size_t index) {
     eng::TableViewCell* cell = grid->dequeueCell();
     if (cell == nullptr) {
         cell = eng::TableViewCell::create();
-        if (tab == kTabWall) {
-            CellList* row = CellList::create([this](CellList* tapped) {
-                tapped->drawCell();
-                if (onWall_) onWall_(tapped);
-            });
-            row->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-            row->setPosition(kWallCell.width / 2, kWallCell.height / 2);
-            cell->addChild(row, 0, kCellTag);
-        } else {
-            CellItem* item = CellItem::create(CellItem::TypeFrame, [this](CellItem* tapped) {
-                tapped->drawCell();
-                if (onItem_) onItem_(tapped);
-            });
-            item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-            item->setPosition(68, 68);
-            item->getButton()->setScrollView(grid);
-            cell->addChild(item, 0, kCellTag);
-        }
+        CellList* row = CellList::create([this](CellList* tapped) {
+            tapped->drawCell();
+            if (onWall_) onWall_(tapped);
+        });
+        row->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        row->setPosition(kWallCell.width / 2, kWallCell.height / 2);
+        cell->addChild(row, 0, kWallRowTag);
     }
+    const eng::RefVector<InfoWall>& walls = UserInfo::Instance()->getWall();
+    if (index < walls.size())
+        static_cast<CellList*>(cell->getChildByTag(kWallRowTag))->drawCell(walls.at(index));
+    return cell;
+}
+
+eng::TableViewCell* PopupInven::tableCellAtIndex(KvGridView* grid, int index) {
+    const int tab = tabOf(grid);
     const auto i = static_cast<std::size_t>(index);
-    if (tab == kTabWall) {
-        const eng::RefVector<InfoWall>& walls = UserInfo::Instance()->getWall();
-        if (i < walls.size()) static_cast<CellList*>(cell->getChildByTag(kCellTag))->drawCell(walls.at(i));
-        return cell;
-    }
-    auto* item = static_cast<CellItem*>(cell->getChildByTag(kCellTag));
+    if (tab == kTabWall) return wallCellAtIndex(grid, i);
+    const auto onTap = [this](CellItem* tapped) {
+        tapped->drawCell();
+        if (onItem_) onItem_(tapped);
+    };
+    const auto [cell, item] = ScreenKit::ItemGridCell(grid, {.type = CellItem::TypeFrame, .callback = onTap});
     bool alarm = false;
     if (tab == kTabAmmo && i < ammoList_.size()) {
         item->setInfo(ammoList_.at(i));

@@ -64,6 +64,8 @@ private:
     void initTabPages();
     void initDrawButtons(eng::Node* box, ItemType type);
     int tabOf(const KvGridView* grid) const;
+    // The wall grid's cell: one wall row, drawn with the wall of that place.
+    eng::TableViewCell* wallCellAtIndex(KvGridView* grid, std::size_t index);
     // The item type of the current tab; the wall tab has none.
     ItemType currentItemType() const { return tab_ == kTabAmmo ? ITEM_AMMO : ITEM_PART; }
     void buyDraw(ItemType type, int draw);

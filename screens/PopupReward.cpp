@@ -1,13 +1,13 @@
 #include "screens/PopupReward.h"
 
 #include "catalogue/Language.h"
+#include "screens/ScreenKit.h"
 #include "ui/CellItem.h"
 #include "ui/KvUtil.h"
 #include "ui/TextButton.h"
 
 namespace {
 
-constexpr int kCellTag = 1;
 constexpr float kCellSize = 128;
 
 }  // namespace
@@ -61,18 +61,8 @@ eng::Size PopupReward::cellSizeForTable(KvGridView*) {
 }
 
 eng::TableViewCell* PopupReward::tableCellAtIndex(KvGridView* grid, int index) {
-    eng::TableViewCell* cell = grid->dequeueCell();
-    if (cell == nullptr) {
-        cell = eng::TableViewCell::create();
-        CellItem* item = CellItem::create(CellItem::TypeFrame, nullptr);
-        item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        item->setPosition(68, 68);
-        item->setScale(0.95f);
-        item->getButton()->setScrollView(grid);
-        item->getButton()->setTouchEnabled(false, false);
-        cell->addChild(item, 0, kCellTag);
-    }
-    auto* item = static_cast<CellItem*>(cell->getChildByTag(kCellTag));
+    const auto [cell, item] = ScreenKit::ItemGridCell(
+        grid, {.type = CellItem::TypeFrame, .callback = nullptr, .scale = 0.95f, .touchable = false});
     if (index >= 0 && index < static_cast<int>(list_.size())) {
         const Entry& entry = list_[static_cast<std::size_t>(index)];
         item->setInfo(static_cast<E_Resources>(entry.kind), entry.index, entry.count);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kCellTag = 1;
 constexpr float kCellSize = 136;
 
 }  // namespace
@@ -115,17 +114,8 @@ eng::Size PopupSelect::cellSizeForTable(KvGridView*) {
 }
 
 eng::TableViewCell* PopupSelect::tableCellAtIndex(KvGridView* grid, int index) {
-    eng::TableViewCell* cell = grid->dequeueCell();
-    if (cell == nullptr) {
-        cell = eng::TableViewCell::create();
-        CellItem* item =
-            CellItem::create(CellItem::TypeCheck, [this](CellItem* tapped) { onClick_Cell(tapped); });
-        item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
-        item->setPosition(68, 68);
-        item->getButton()->setScrollView(grid);
-        cell->addChild(item, 0, kCellTag);
-    }
-    auto* item = static_cast<CellItem*>(cell->getChildByTag(kCellTag));
+    const auto [cell, item] = ScreenKit::ItemGridCell(
+        grid, {.type = CellItem::TypeCheck, .callback = [this](CellItem* tapped) { onClick_Cell(tapped); }});
     const auto i = static_cast<std::size_t>(index);
     if (type_ == ITEM_AMMO && i < ammoCandidates_.size())
         item->setInfo(ammoCandidates_.at(i));

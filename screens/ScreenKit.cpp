@@ -3,13 +3,23 @@
 #include "catalogue/Language.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/text/Label.h"
+#include "engine/widgets/TableViewCell.h"
 #include "services/SoundMgr.h"
+#include "ui/KvButtonItem.h"
+#include "ui/KvGridView.h"
 #include "ui/PopupMgr.h"
 #include "ui/ToolkitFonts.h"
 
 const eng::Color3B ScreenKit::kPale(225, 225, 225);
 const eng::Color3B ScreenKit::kDark(10, 0, 0);
 const eng::Color3B ScreenKit::kPanel(41, 37, 33);
+
+namespace {
+
+constexpr int kTileTag = 1;
+constexpr float kTileCentre = 68;
+
+}  // namespace
 
 eng::Label* ScreenKit::MakeLabel(const std::string& text, float size, const eng::Vec2& anchor) {
     eng::Label* label = eng::Label::createWithTTF(text, toolkit::kMainFont, size);
@@ -29,6 +39,21 @@ eng::Scale9Sprite* ScreenKit::MakePanel(const eng::Size& size) {
     eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("icon_box.png");
     panel->setContentSize(size);
     return panel;
+}
+
+ScreenKit::GridCell ScreenKit::ItemGridCell(KvGridView* grid, const GridTile& tile) {
+    eng::TableViewCell* cell = grid->dequeueCell();
+    if (cell == nullptr) {
+        cell = eng::TableViewCell::create();
+        CellItem* item = CellItem::create(tile.type, tile.callback);
+        item->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        item->setPosition(kTileCentre, kTileCentre);
+        item->setScale(tile.scale);
+        item->getButton()->setScrollView(grid);
+        if (!tile.touchable) item->getButton()->setTouchEnabled(false, false);
+        cell->addChild(item, 0, kTileTag);
+    }
+    return {cell, static_cast<CellItem*>(cell->getChildByTag(kTileTag))};
 }
 
 void ScreenKit::PlayClick() {

@@ -1,5 +1,5 @@
-// Small pieces every screen builds with: labels in the game font, tinted nine-slice boxes, the click
-// sound and the refusal toasts.
+// Small pieces every screen builds with: labels in the game font, tinted nine-slice boxes, the cells
+// of the item grids, the click sound and the refusal toasts.
 #pragma once
 
 #include <string>
@@ -7,11 +7,14 @@
 #include "engine/base/Color3B.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
+#include "ui/CellItem.h"
 
 namespace eng {
 class Label;
 class Scale9Sprite;
+class TableViewCell;
 }  // namespace eng
+class KvGridView;
 
 class ScreenKit {
 public:
@@ -25,6 +28,23 @@ public:
     static eng::Scale9Sprite* MakeRoundBox(const eng::Size& size, const eng::Color3B& color);
     // An "icon_box.png" panel of that size.
     static eng::Scale9Sprite* MakePanel(const eng::Size& size);
+
+    // How the tile of an item grid's new cell is made: its selection mark, what a tap does, its
+    // scale, and whether it takes touches or only shows.
+    struct GridTile {
+        CellItem::Type type = CellItem::TypeFrame;
+        CellItem::Callback callback;
+        float scale = 1;
+        bool touchable = true;
+    };
+    struct GridCell {
+        eng::TableViewCell* cell;
+        CellItem* tile;
+    };
+    // The grid's free cell, or a new one holding one tile made as `tile` says, anchored at its middle
+    // at (68, 68) (the middle of a 136-point cell) under tag 1, its button scrolling with the grid.
+    // The owner fills the tile for the index.
+    static GridCell ItemGridCell(KvGridView* grid, const GridTile& tile);
     static void PlayClick();
     // Shows the string-table text of the key as a toast.
     static void ShowToast(const char* key);
