@@ -35,15 +35,6 @@ void PopupSelect::initUI() {
     grid_ = addInnerGrid(this, this, 5);
 }
 
-void PopupSelect::hidePopup() {
-    // However it closes (its button or the back key), the opener redraws the picks it shows.
-    if (std::function<void()> onClose = std::move(onClose_)) {
-        onClose_ = nullptr;
-        onClose();
-    }
-    PopupBase::hidePopup();
-}
-
 void PopupSelect::showPopup(ItemType type, SelectType select, InfoAmmo* target, int grade, int count,
                             std::function<void()> onClose) {
     setSelectAmmo(target);
@@ -60,7 +51,7 @@ void PopupSelect::showPopup(ItemType type, SelectType select, InfoPart* target, 
 
 void PopupSelect::open(ItemType type, SelectType select, int grade, int count,
                        std::function<void()> onClose) {
-    onClose_ = std::move(onClose);
+    setHideCallback(std::move(onClose));
     type_ = type;
     select_ = select;
     grade_ = grade;

@@ -26,14 +26,14 @@ public:
     ~PopupSelect() override = default;
 
     void initUI() override;
-    // Runs the close callback once (the opener redraws its picks), however the popup closes.
-    void hidePopup() override;
     virtual InfoAmmo* getSelectAmmo() const { return selectAmmo_; }
     virtual void setSelectAmmo(InfoAmmo* target) { selectAmmo_ = target; }
     virtual InfoPart* getSelectPart() const { return selectPart_; }
     virtual void setSelectPart(InfoPart* target) { selectPart_ = target; }
 
     using PopupBase::showPopup;
+    // onClose becomes the hide callback: it runs once however the popup closes (its button or the
+    // back key), so the opener redraws the picks it shows.
     void showPopup(ItemType type, SelectType select, InfoAmmo* target, int grade, int count,
                    std::function<void()> onClose);
     void showPopup(ItemType type, SelectType select, InfoPart* target, int grade, int count,
@@ -64,7 +64,6 @@ private:
     InfoPart* selectPart_ = nullptr;
     eng::RefVector<InfoAmmo> ammoCandidates_;
     eng::RefVector<InfoPart> partCandidates_;
-    std::function<void()> onClose_;
     KvGridView* grid_ = nullptr;
     TextButton* okButton_ = nullptr;
 };
