@@ -35,7 +35,9 @@ public:
     }
     static bool IsAdOffer(const InfoShop& offer) { return IsFree(offer) && !IsConfirmOffer(offer); }
 
-    // The ad slot (1 to 4) whose cool-down a free offer of this index starts, or 0 for none.
+    // The ad slot (1 to 4) whose cool-down a free offer of this index starts and is refused during, or 0
+    // for none. The shop row shows a video offer's wait by another rule, its index clamped into 1..4
+    // (CellList); the two agree for offers 1 to 4, where the shipped table keeps all its free offers.
     static int CoolDownSlot(int offerIndex);
     // The cool-down in seconds of that slot; 0 for none.
     static unsigned int CoolDownSeconds(int offerIndex);

@@ -195,10 +195,14 @@ void CellList::drawShop(InfoShop* shop) {
     priceButton_->setEnabled(enabled, false);
 }
 
+// Two slot rules meet here. Taking a free offer starts the cool-down of the slot its index names, 1 to
+// 4, and of none for any other index (ShopPurchase::CoolDownSlot); a video row waits on the slot of its
+// index clamped into 1..4. They agree for offers 1 to 4, where the shipped table keeps all its free
+// offers; a video offer numbered past 4 would wait on slot 4 although taking it starts no cool-down.
 int CellList::coolDownRemaining(const InfoShop& shop) {
     const int index = shop.getIndex();
     if (shop.getPriceIndex() == 1) {
-        // Only the confirmation offers whose index names an ad slot start a cool-down.
+        // A confirmation row shows the wait the purchase refuses for, so it follows the purchase's rule.
         if (index < 1 || index > UserInfo::kTimerCount) return 0;
         return UserInfo::Instance()->adRemain[index];
     }
