@@ -1,9 +1,9 @@
 #include "screens/PopupMission.h"
 
-#include "battle/GameScene.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
 #include "profile/UserInfo.h"
+#include "screens/MissionClaim.h"
 #include "screens/ScreenKit.h"
 #include "ui/CellList.h"
 
@@ -60,19 +60,8 @@ void PopupMission::onClick_Cell(CellList* row) {
     ScreenKit::PlayClick();
     InfoMission* record = row ? row->getInfoMission() : nullptr;
     if (!record) return;
-    UserInfo* user = UserInfo::Instance();
-    const int type = record->getIndex();
-    // Only the chain's current, clear level pays: a row left over from before a claim (its record one
-    // level behind) or a mission not yet clear pays nothing.
-    if (record->getLevel() != user->getMissionLevel(type) || !user->isMissionClear(type)) {
-        setList();
-        return;
-    }
-    if (record->getRewardType() == RESOURCES_GOODS) {
-        user->addGoods(record->getRewardIndex(), record->getRewardCount());
-        if (GameScene* scene = GameScene::Instance()) scene->drawGoods();
-    }
-    user->setMissionLevel(type, user->getMissionLevel(type) + 1);
+    // Claimed or not (a row left over from before a claim pays nothing), the list shows the chains as
+    // they now stand.
+    MissionClaim::Claim(*record);
     setList();
-    user->saveData(SAVE_PROGRESS);
 }

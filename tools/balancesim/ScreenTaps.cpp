@@ -12,6 +12,7 @@
 #include "screens/GradeUpMerge.h"
 #include "screens/LevelUp.h"
 #include "screens/MaterialPicks.h"
+#include "screens/MissionClaim.h"
 #include "screens/OwnedItems.h"
 #include "screens/ShopPurchase.h"
 #include "screens/StorageExpansion.h"
@@ -117,17 +118,8 @@ bool ScreenTaps::canGradeUp(const InfoPart& target) {
 }
 
 bool ScreenTaps::claimMission(MissionType type) {
-    UserInfo* user = UserInfo::Instance();
-    if (!user->isMissionClear(type)) return false;
-    const InfoMission* record = GameMgr::GetMissionInfo(type, user->getMissionLevel(type));
-    if (!record) return false;
-    if (record->getRewardType() == RESOURCES_GOODS) {
-        user->addGoods(record->getRewardIndex(), record->getRewardCount());
-        scene_.drawGoods();
-    }
-    user->setMissionLevel(type, user->getMissionLevel(type) + 1);
-    user->saveData(SAVE_PROGRESS);
-    return true;
+    const InfoMission* record = GameMgr::GetMissionInfo(type, UserInfo::Instance()->getMissionLevel(type));
+    return record && MissionClaim::Claim(*record);
 }
 
 bool ScreenTaps::takeOffer(const InfoShop& offer) {
