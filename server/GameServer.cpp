@@ -1,13 +1,10 @@
 #include "server/GameServer.h"
 
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <variant>
 
 #include "server/BackupRequests.h"
+#include "server/ListeningSocket.h"
 #include "server/RequestLog.h"
 #include "server/ServerLog.h"
 
@@ -33,21 +30,17 @@ void answer(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text + "\n", kText);
 }
-
 void refuse(httplib::Response& res, const Refusal& refusal) {
     answer(res, refusal.status, refusal.reason);
 }
-
 void answerStoreFailure(httplib::Response& res) {
     answer(res, 503, "storage unavailable, try again later");
 }
-
 // The query string as sent (cpp-httplib's own parse is lenient about bad percent-encoding).
 std::string rawQuery(const httplib::Request& req) {
     const std::size_t question = req.target.find('?');
     return question == std::string::npos ? std::string() : req.target.substr(question + 1);
 }
-
 std::size_t declaredLength(const httplib::Request& req) {
     const std::string value = req.get_header_value("Content-Length");
     std::size_t length = 0;
@@ -57,9 +50,7 @@ std::size_t declaredLength(const httplib::Request& req) {
     }
     return length;
 }
-
 }  // namespace
-
 GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, int threads)
     : store_(store), token_(std::move(token)) {
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -67,13 +58,6 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
     // The head and the body of an answer go out as separate writes; without this, Nagle's algorithm
     // holds the second until the client's delayed acknowledgement (tens of milliseconds).
     http_.set_tcp_nodelay(true);
-    // The library's default also sets SO_REUSEPORT, which lets a second server bind the same port
-    // and silently take half the traffic; a taken port must be refused instead.
-    http_.set_socket_options([this](socket_t socket) {
-        const int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        lastSocket_ = socket;
-    });
     http_.set_keep_alive_max_count(1000);
     // Short: an idle keep-alive connection holds a worker thread, and stopping waits for it.
     http_.set_keep_alive_timeout(2);
@@ -106,7 +90,6 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
             }
             answer(res, 500, "internal error");
         });
-
     http_.Get("/time/", [this](const httplib::Request&, httplib::Response& res) { handleTime(res); });
     http_.Post("/info/set", [this](const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader& reader) { handleUpload(req, res, reader); });
@@ -121,12 +104,7 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
 }
 
 int GameServer::bind(const std::string& host, int port) {
-    const int bound = port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
-    // The library listens with a backlog of 5, so a few dozen clients connecting at once lose their
-    // SYNs and wait a second to retry; listening again on the bound socket raises it.
-    if (bound > 0 && ::listen(lastSocket_, SOMAXCONN) != 0)
-        logFormat("cannot raise the listen backlog: %s", std::strerror(errno));
-    return bound;
+    return bindListeningSocket(http_, host, port);
 }
 
 bool GameServer::run() {
@@ -165,7 +143,6 @@ void GameServer::handleUpload(const httplib::Request& req, httplib::Response& re
     std::variant<BackupUpload, Refusal> parsed = parseBackupUpload(body);
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refuse(res, *refusal);
     const BackupUpload& upload = std::get<BackupUpload>(parsed);
-
     const PutResult result = timed([&] { return store_.put(upload.userId, upload.data, receivedAtMs); });
     switch (result.status) {
         case StoreStatus::Ok:
@@ -179,7 +156,6 @@ void GameServer::handleUpload(const httplib::Request& req, httplib::Response& re
             return answerStoreFailure(res);
     }
 }
-
 bool GameServer::admitOperator(const httplib::Request& req, httplib::Response& res) {
     if (!token_) {
         answer(res, 404, "not found");
@@ -235,7 +211,6 @@ void GameServer::handleHealth(httplib::Response& res) {
     if (store_.healthy()) return answer(res, 200, "ok");
     answer(res, 503, "storage unreachable");
 }
-
 void GameServer::logRequest(const httplib::Request& req, const httplib::Response& res) {
     RequestRecord record;
     record.when = std::chrono::system_clock::now();
@@ -251,5 +226,4 @@ void GameServer::logRequest(const httplib::Request& req, const httplib::Response
     metrics_.countRequest(req.path, res.status);
     logLine(formatRequestLine(record));
 }
-
 }  // namespace gameserver

@@ -52,7 +52,6 @@ private:
     std::optional<OperatorToken> token_;
     ServerMetrics metrics_;
     httplib::Server http_;
-    socket_t lastSocket_ = INVALID_SOCKET;  // the socket the library made last, the bound one after bind()
 };
 
 }  // namespace gameserver

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "server/BackupRequests.h"
+#include "server/ListeningSocket.h"
 #include "server/ScratchFolder.h"
 #include "server/ServerProcess.h"
 
@@ -115,8 +116,8 @@ Figures drive(int port, bool post, const Settings& settings, unsigned round) {
     return figures;
 }
 
-// The limit: cpp-httplib on the same pool size and keep-alive settings, reading the body and
-// answering at once.
+// The limit: cpp-httplib on the same pool size, keep-alive and listening settings, reading the body
+// and answering at once.
 class NoopServer {
 public:
     NoopServer() {
@@ -139,7 +140,7 @@ public:
                        });
                        res.set_content("stored 1\n", "text/plain; charset=utf-8");
                    });
-        port_ = http_.bind_to_any_port("127.0.0.1");
+        port_ = gameserver::bindListeningSocket(http_, "127.0.0.1", 0);
         thread_ = std::thread([this] { http_.listen_after_bind(); });
     }
     ~NoopServer() {
