@@ -137,8 +137,9 @@ bool SqliteStore::start() {
         return false;
     }
     // The log exists while the writer's connection is open (it made the schema through it). Linux
-    // syncs a file's data whichever descriptor names it.
-    const std::string logPath = path_ + "-wal";
+    // syncs a file's data whichever descriptor names it. SQLite names the log after the file a link
+    // points to, so the name comes from it rather than from the path given.
+    const std::string logPath = sqlite3_filename_wal(sqlite3_db_filename(writer_, "main"));
     walFile_ = ::open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (walFile_ < 0) {
         logFormat("sqlite: cannot open %s to sync it: %s", logPath.c_str(), std::strerror(errno));
@@ -280,7 +281,7 @@ void SqliteStore::syncerLoop() {
     while (committed_.take(synced)) {
         // Everything these uploads committed was written to the log before this sync started.
         const bool durable = ::fdatasync(walFile_) == 0;
-        if (!durable) logFormat("sqlite: cannot sync %s-wal: %s", path_.c_str(), std::strerror(errno));
+        if (!durable) logFormat("sqlite: cannot sync the log of %s: %s", path_.c_str(), std::strerror(errno));
         for (PendingPut& pending : synced) {
             if (!durable && pending.result.status == StoreStatus::Ok)
                 pending.result = {StoreStatus::Unavailable, 0};

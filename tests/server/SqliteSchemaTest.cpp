@@ -1,6 +1,7 @@
 // A SQLite file written by an earlier server is brought up to date in place and keeps every backup;
 // a file from a newer server is refused rather than misread.
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "server/ServerTestSupport.h"
 
@@ -52,6 +53,25 @@ TEST_P(SqliteSchemaTest, AFileOfANewerSchemaIsRefused) {
     EXPECT_NE(server->stop(), 0);
     EXPECT_NE(server->log().find("has schema 9, newer than this server's"), std::string::npos)
         << server->log();
+}
+
+// SQLite names its log after the file a link points to; the store must sync that log, not a file
+// named after the link.
+TEST_P(SqliteSchemaTest, AFileReachedThroughALinkIsServedAndItsLogSynced) {
+    const std::string real = databaseUrl_.substr(std::string("sqlite:").size());
+    const std::string link = scratch_.file("linked.sqlite");
+    prepareFile("PRAGMA journal_mode=WAL; CREATE TABLE placeholder (x);");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    databaseUrl_ = "sqlite:" + link;
+    auto server = startServer();
+    ASSERT_NE(server, nullptr);
+    httplib::Client client = clientOf(*server);
+    auto stored = upload(client, "5", "through the link");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 200);
+    EXPECT_EQ(stored->body, "stored 1\n");
+    EXPECT_NE(::access((real + "-wal").c_str(), F_OK), -1);
+    EXPECT_EQ(::access((link + "-wal").c_str(), F_OK), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, SqliteSchemaTest, ::testing::Values(StoreKind::SQLite), storeName);
