@@ -278,10 +278,17 @@ void SqliteStore::checkpointerLoop() {
 
 void SqliteStore::syncerLoop() {
     std::vector<PendingPut> synced;
+    // A failed sync may have lost pages of the log while the system marks them written; later frames
+    // follow them in the log, and recovery stops at the first lost one. So once a sync fails, no later
+    // upload counts as durable either, and the store reports itself unhealthy until restarted.
     while (committed_.take(synced)) {
         // Everything these uploads committed was written to the log before this sync started.
-        const bool durable = ::fdatasync(walFile_) == 0;
-        if (!durable) logFormat("sqlite: cannot sync the log of %s: %s", path_.c_str(), std::strerror(errno));
+        const bool lost = logLost_.load();
+        const bool durable = !lost && ::fdatasync(walFile_) == 0;
+        if (!durable && !lost) {
+            logLost_ = true;
+            logFormat("sqlite: cannot sync the log of %s: %s", path_.c_str(), std::strerror(errno));
+        }
         for (PendingPut& pending : synced) {
             if (!durable && pending.result.status == StoreStatus::Ok)
                 pending.result = {StoreStatus::Unavailable, 0};
@@ -439,6 +446,7 @@ HistoryResult SqliteStore::history(const std::string& userId) {
 }
 
 bool SqliteStore::healthy() {
+    if (logLost_) return false;
     Reader reader = takeReader();
     if (!reader) return false;
     const bool ok =

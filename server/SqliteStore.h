@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,7 @@ private:
     std::thread syncerThread_;
     std::thread checkpointerThread_;
     int walFile_ = -1;                 // the log, opened to sync it
+    std::atomic<bool> logLost_{false};  // a sync of the log failed
     sqlite3* checkpointer_ = nullptr;  // used by the checkpointer thread only, once started
 
     std::mutex readersMutex_;
