@@ -326,8 +326,9 @@ void KvGridView::updateCell() {
 
 void KvGridView::reloadData() {
     previousDirection_ = -1;
-    for (auto& cell : cellsUsed_)
-        recycle(std::move(cell));
+    // Copied, not moved out: the delegate hears of each recycle and may look the grid up meanwhile.
+    for (const auto& cell : cellsUsed_)
+        recycle(cell);
     cellsUsed_.clear();
     _updateCellPositions();
     _updateContentSize();

@@ -206,6 +206,41 @@ TEST_F(KvGridViewTest, ACellTheSourceGivesBackFromTheFreeListItselfIsShownAndLea
     EXPECT_EQ(g->getContainer()->getChildrenCount(), g->getCellsInUseCount() + g->getFreeCellsCount());
 }
 
+// A data source may dequeue a cell, decide on another and hand the first out later, as it may with a
+// cell dequeued outside a fetch; a delegate may look the grid up while it hears of a recycle.
+class SpareKeepingSource : public Source {
+public:
+    using Source::Source;
+    eng::TableViewCell* tableCellAtIndex(KvGridView* grid, int idx) override {
+        if (spare) {
+            eng::TableViewCell* given = spare;
+            spare = nullptr;
+            return given;
+        }
+        spare = grid->dequeueCell();
+        return eng::TableViewCell::create();
+    }
+    void tableCellWillRecycle(KvGridView* grid, eng::TableViewCell* cell) override {
+        recycledStillInUse += grid->cellAtIndex(cell->getIdx()) == cell;
+    }
+    eng::TableViewCell* spare = nullptr;
+    int recycledStillInUse = 0;
+};
+
+TEST_F(KvGridViewTest, ACellDequeuedInAFetchButNotGivenLivesOnAndRecyclesMayLookTheGridUp) {
+    SpareKeepingSource source(100, {136, 136});
+    KvGridView* g = grid(source);
+    const std::size_t inUse = g->getCellsInUseCount();
+    source.recycledStillInUse = 0;
+    g->reloadData();
+    EXPECT_EQ(source.recycledStillInUse, static_cast<int>(inUse));
+    for (int row = 0; row < 4; ++row)
+        g->setContentOffset(g->getContentOffset() + Vec2(0, 136));
+    for (int idx : shownIndices(g, 100))
+        EXPECT_TRUE(g->cellAtIndex(idx)->isVisible()) << idx;
+    frames(1);
+}
+
 TEST_F(KvGridViewTest, BottomUpGridsShowTheLastRowsAtTheTop) {
     Source source(10000, {136, 136});
     KvGridView* g = grid(source);
