@@ -386,16 +386,16 @@ void KvGridView::onTouchMoved(eng::Touch* touch, eng::Event* event) {
 
 void KvGridView::onTouchEnded(eng::Touch* touch, eng::Event* event) {
     if (!isVisibleInTree()) return;
-    if (touchedCell_) {
+    // Let go before the delegate hears of it: a touch handler that reloads the grid recycles the cell,
+    // and a cell still touched would be unhighlighted a second time.
+    if (const eng::RefPtr<eng::TableViewCell> cell = std::move(touchedCell_)) {
         // The slot the data source sizes, in world space: cells need not set a content size.
-        eng::TableViewCell* cell = touchedCell_.get();
         const eng::Vec2 origin = getContainer()->convertToWorldSpace(cell->getPosition());
         const eng::Size size = cellSize(cell->getIdx());
         if (eng::Rect(origin, size).containsPoint(touch->getLocation()) && gridDelegate) {
-            gridDelegate->tableCellUnhighlight(this, cell);
-            gridDelegate->tableCellTouched(this, cell);
+            gridDelegate->tableCellUnhighlight(this, cell.get());
+            gridDelegate->tableCellTouched(this, cell.get());
         }
-        touchedCell_.reset();
     }
     eng::ScrollView::onTouchEnded(touch, event);
 }

@@ -36,8 +36,9 @@ public:
         return cell;
     }
     int numberOfCellsInTableView(KvGridView*) override { return count; }
-    void tableCellTouched(KvGridView*, eng::TableViewCell* cell) override {
+    void tableCellTouched(KvGridView* grid, eng::TableViewCell* cell) override {
         touched.push_back(cell->getIdx());
+        if (reloadOnTouch) grid->reloadData();
     }
     void tableCellHighlight(KvGridView*, eng::TableViewCell*) override { ++highlights; }
     void tableCellUnhighlight(KvGridView*, eng::TableViewCell*) override { ++unhighlights; }
@@ -52,6 +53,8 @@ public:
     bool discardDequeued = false;
     // Answers an index with the cell it gave for it before, without dequeueing.
     bool keepsOwnCells = false;
+    // Reloads the grid when a cell is touched, as a tap that changes the list does.
+    bool reloadOnTouch = false;
     std::map<int, eng::RefPtr<eng::TableViewCell>> own;
     std::vector<int> touched;
 };
@@ -276,15 +279,20 @@ TEST_F(KvGridViewTest, UpdateCellRefetchesEveryCellInUseWithoutScrolling) {
     EXPECT_EQ(g->getCellsInUseCount(), 15u);
 }
 
-TEST_F(KvGridViewTest, TapsReachTheCellUnderTheFinger) {
-    Source source(12, {136, 136});
-    KvGridView* g = grid(source);
-    // Fourth column of the second row (from the top).
-    tap(at(g, {3 * 136 + 60, 136 + 60}));
-    ASSERT_EQ(source.touched.size(), 1u);
-    EXPECT_EQ(source.touched[0], 8);
-    EXPECT_EQ(source.highlights, 1);
-    EXPECT_EQ(source.unhighlights, 1);
+TEST_F(KvGridViewTest, TapsReachTheCellUnderTheFingerAndUnhighlightItOnce) {
+    for (const bool reloadOnTouch : {false, true}) {
+        SCOPED_TRACE(reloadOnTouch ? "the tap reloads the grid" : "a plain tap");
+        Source source(12, {136, 136});
+        source.reloadOnTouch = reloadOnTouch;
+        KvGridView* g = grid(source);
+        // Fourth column of the second row (from the top).
+        tap(at(g, {3 * 136 + 60, 136 + 60}));
+        ASSERT_EQ(source.touched.size(), 1u);
+        EXPECT_EQ(source.touched[0], 8);
+        EXPECT_EQ(source.highlights, 1);
+        EXPECT_EQ(source.unhighlights, 1);
+        g->removeFromParent();
+    }
 }
 
 TEST_F(KvGridViewTest, ATapRightOfTheColumnsReachesTheNextRow) {
