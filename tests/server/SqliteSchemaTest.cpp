@@ -74,6 +74,26 @@ TEST_P(SqliteSchemaTest, AFileReachedThroughALinkIsServedAndItsLogSynced) {
     EXPECT_EQ(::access((link + "-wal").c_str(), F_OK), -1);
 }
 
+// A failed sync may have lost part of the log while the system counts it written; later uploads sit
+// after that part in the log, so none of them may be acknowledged either.
+TEST_P(SqliteSchemaTest, AfterALogSyncFailsNoUploadIsAcknowledged) {
+    // Under the sanitizers their runtime would have to come first; the preloaded library does.
+    auto server = startServer({}, {{"LD_PRELOAD", BRICKMOOR_SYNC_FAULT},
+                                   {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}});
+    ASSERT_NE(server, nullptr);
+    httplib::Client client = clientOf(*server);
+    for (const char* data : {"lost with the sync", "after the failed sync"}) {
+        SCOPED_TRACE(data);
+        auto stored = upload(client, "5", data);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->status, 503);
+    }
+    auto health = client.Get("/health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503);
+    EXPECT_NE(server->log().find("cannot sync the log"), std::string::npos) << server->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, SqliteSchemaTest, ::testing::Values(StoreKind::SQLite), storeName);
 
 }  // namespace
