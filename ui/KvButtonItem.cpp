@@ -80,6 +80,7 @@ KvButtonItem* KvButtonItem::createWithScale9SpriteFrame(const std::string& norma
 KvButtonItem::KvButtonItem() = default;
 
 KvButtonItem::~KvButtonItem() {
+    setTracking(false);
     if (listener_ && eng::Director::hasInstance())
         eng::Director::getInstance()->getEventDispatcher()->removeEventListener(listener_.get());
 }
@@ -333,7 +334,7 @@ bool KvButtonItem::onTouchBegan(eng::Touch* touch) {
     if (!enabled_ || !isVisibleInTree() || !isItemForTouch(touch)) return false;
     if (scrollView_ && !isScrollForTouch(touch)) return false;
     touchStart_ = touch->getLocation();
-    tracking_ = true;
+    setTracking(true);
     selected();
     if (pressCallback_) pressCallback_(this);
     return true;
@@ -344,11 +345,11 @@ void KvButtonItem::onTouchMoved(eng::Touch* touch) {
     const eng::Vec2 at = touch->getLocation();
     if (scrollView_ && (std::fabs(touchStart_.x - at.x) > touchDistance_ ||
                         std::fabs(touchStart_.y - at.y) > touchDistance_)) {
-        tracking_ = false;
+        setTracking(false);
         unselected();
     }
     if (!isItemForTouch(touch)) {
-        tracking_ = false;
+        setTracking(false);
         unselected();
     } else if (moveCallback_) {
         moveCallback_(this);
@@ -360,7 +361,7 @@ void KvButtonItem::onTouchEnded(eng::Touch* touch) {
     // The click may remove this item (a popup closing through its own close button): keep it alive
     // until the handler returns.
     eng::RefPtr<KvButtonItem> keep(this);
-    tracking_ = false;
+    setTracking(false);
     unselected();
     // An item hidden while it was held can no longer be tapped, so its release clicks nothing.
     if (clickCallback_ && isVisibleInTree()) {
@@ -370,7 +371,17 @@ void KvButtonItem::onTouchEnded(eng::Touch* touch) {
 }
 
 void KvButtonItem::onTouchCancelled(eng::Touch* touch) {
+    cancelTracking();
+}
+
+void KvButtonItem::setTracking(bool tracking) {
+    if (tracking == tracking_) return;
+    tracking_ = tracking;
+    trackingCount_ += tracking ? 1 : -1;
+}
+
+void KvButtonItem::cancelTracking() {
     if (!tracking_) return;
-    tracking_ = false;
+    setTracking(false);
     unselected();
 }

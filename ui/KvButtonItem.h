@@ -124,6 +124,10 @@ public:
     eng::Sprite* getIcon() const { return icon_; }
     eng::Sprite* getIcon2() const { return icon2_; }
     bool isTracking() const { return tracking_; }
+    // Lets go of a touch being tracked, as a cancelled touch does: its release clicks nothing.
+    void cancelTracking();
+    // Whether any item tracks a touch now (main thread), so that callers can skip looking for one.
+    static bool anyTracking() { return trackingCount_ > 0; }
     void setSpriteFrameMode(bool frames) { spriteFrame_ = frames; }
     bool isSpriteFrameMode() const { return spriteFrame_; }
     const std::string& getNormalImage() const { return normalImage_; }
@@ -177,7 +181,9 @@ private:
     std::string selectedImage_;
     std::string disabledImage_;
     bool spriteFrame_ = false;
+    void setTracking(bool tracking);
     bool tracking_ = false;
+    inline static int trackingCount_ = 0;
     eng::Vec2 touchStart_;
     float touchDistance_ = 10.0f;
     eng::RefPtr<eng::EventListenerTouchOneByOne> listener_;

@@ -6,6 +6,17 @@
 
 #include "engine/base/Log.h"
 #include "engine/events/Touch.h"
+#include "ui/KvButtonItem.h"
+
+namespace {
+
+void cancelHeldButtons(eng::Node* node) {
+    if (auto* button = dynamic_cast<KvButtonItem*>(node)) button->cancelTracking();
+    for (eng::Node* child : node->getChildren())
+        cancelHeldButtons(child);
+}
+
+}  // namespace
 
 KvGridView* KvGridView::create() {
     return create(nullptr, eng::Size(), 1);
@@ -224,8 +235,10 @@ void KvGridView::_moveCellOutOfSight(eng::TableViewCell* cell) {
 }
 
 void KvGridView::recycle(eng::RefPtr<eng::TableViewCell> cell) {
-    // A finger on a cell that scrolls away no longer touches it: it will show another item.
+    // A finger on a cell that scrolls away no longer touches it: it will show another item. The same
+    // goes for the buttons in it, which track their touches themselves.
     if (cell == touchedCell_) forgetTouchedCell();
+    if (KvButtonItem::anyTracking()) cancelHeldButtons(cell.get());
     if (gridDelegate) gridDelegate->tableCellWillRecycle(this, cell.get());
     cell->reset();
     // It stays in the container (buttons inside keep their listeners for its next use), hidden.

@@ -354,6 +354,33 @@ TEST_F(CellTest, TilesInAGridClickOnATapAndScrollOnADrag) {
     EXPECT_EQ(grid->cellAtIndex(0), nullptr);  // scrolled out and recycled
 }
 
+// A tile held while its grid moves under the finger (the owner scrolls it, or reloads it and puts the
+// offset back) is recycled and shown again for another item: lifting the finger taps neither item.
+TEST_F(CellTest, ATileRecycledUnderAFingerDoesNotClickWhenTheFingerLifts) {
+    const auto scrollAway = [](KvGridView* grid) { grid->setContentOffset({0, 0}); };
+    const auto reloadInPlace = [](KvGridView* grid) {
+        const uitest::Vec2 offset = grid->getContentOffset();
+        grid->reloadData();
+        grid->setContentOffset(offset);
+    };
+    for (const auto& [what, move] : {std::pair{"scrolled away", +scrollAway}, {"reloaded in place", +reloadInPlace}}) {
+        SCOPED_TRACE(what);
+        std::vector<int> tapped;
+        TileGrid source(&tapped);
+        KvGridView* grid = tileGrid(source, scene_);
+        const uitest::Vec2 second =
+            grid->getContainer()->convertToWorldSpace(grid->_offsetFromIndex(1) + uitest::Vec2(68, 68));
+        touch(uitest::TouchPhase::Began, second);
+        frames(1);
+        move(grid);
+        frames(1);
+        touch(uitest::TouchPhase::Ended, second);
+        frames(1);
+        EXPECT_EQ(tapped, std::vector<int>{}) << "tapped item " << (tapped.empty() ? -1 : tapped[0]);
+        grid->removeFromParent();
+    }
+}
+
 // Cells a grid recycles stay in it, hidden, and come back at other places: through reloads that
 // shrink and grow it (leaving recycled tiles where no item is now) and through scrolling, it draws and
 // answers a tap as a fresh grid in its state.
