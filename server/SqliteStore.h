@@ -84,9 +84,9 @@ private:
     std::thread writerThread_;
     std::thread syncerThread_;
     std::thread checkpointerThread_;
-    int walFile_ = -1;                 // the log, opened to sync it
+    int walFile_ = -1;                  // the log, opened to sync it
     std::atomic<bool> logLost_{false};  // a sync of the log failed
-    sqlite3* checkpointer_ = nullptr;  // used by the checkpointer thread only, once started
+    sqlite3* checkpointer_ = nullptr;   // used by the checkpointer thread only, once started
 
     std::mutex readersMutex_;
     std::vector<Reader> idleReaders_;

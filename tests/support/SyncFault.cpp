@@ -17,7 +17,8 @@ extern "C" int fdatasync(int fd) {
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char target[4096];
     const ssize_t length = readlink(link, target, sizeof target);
-    if (length > 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY && std::string_view(target, static_cast<std::size_t>(length)).ends_with("-wal") &&
+    if (length > 0 && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY &&
+        std::string_view(target, static_cast<std::size_t>(length)).ends_with("-wal") &&
         !failed.exchange(true)) {
         errno = EIO;
         return -1;

@@ -363,7 +363,8 @@ TEST_F(CellTest, ATileRecycledUnderAFingerDoesNotClickWhenTheFingerLifts) {
         grid->reloadData();
         grid->setContentOffset(offset);
     };
-    for (const auto& [what, move] : {std::pair{"scrolled away", +scrollAway}, {"reloaded in place", +reloadInPlace}}) {
+    for (const auto& [what, move] :
+         {std::pair{"scrolled away", +scrollAway}, {"reloaded in place", +reloadInPlace}}) {
         SCOPED_TRACE(what);
         std::vector<int> tapped;
         TileGrid source(&tapped);

@@ -1,5 +1,6 @@
-// A SQLite file written by an earlier server is brought up to date in place and keeps every backup;
-// a file from a newer server is refused rather than misread.
+// The embedded store's own cases: a file written by an earlier server is brought up to date in place
+// and keeps every backup, a file from a newer server is refused rather than misread, a file reached
+// through a link has its real log synced, and a log that fails to sync stops all acknowledgements.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -8,7 +9,7 @@
 namespace servertest {
 namespace {
 
-class SqliteSchemaTest : public StoreFixture {
+class SqliteStoreTest : public StoreFixture {
 protected:
     // Runs sql on the test's database file, as an earlier or a later server left it.
     void prepareFile(const char* sql) {
@@ -22,7 +23,7 @@ protected:
     }
 };
 
-TEST_P(SqliteSchemaTest, AFileOfTheFirstSchemaKeepsItsBackupsAndNumbering) {
+TEST_P(SqliteStoreTest, AFileOfTheFirstSchemaKeepsItsBackupsAndNumbering) {
     prepareFile(
         "PRAGMA journal_mode=WAL;"
         "CREATE TABLE players (user_id TEXT PRIMARY KEY, latest_version INTEGER NOT NULL) WITHOUT ROWID;"
@@ -46,7 +47,7 @@ TEST_P(SqliteSchemaTest, AFileOfTheFirstSchemaKeepsItsBackupsAndNumbering) {
     EXPECT_EQ(stored->body, "stored 5\n");
 }
 
-TEST_P(SqliteSchemaTest, AFileOfANewerSchemaIsRefused) {
+TEST_P(SqliteStoreTest, AFileOfANewerSchemaIsRefused) {
     prepareFile("CREATE TABLE players (user_id TEXT PRIMARY KEY); PRAGMA user_version = 9;");
     auto server = launchServer();
     EXPECT_FALSE(server->waitUntilListening());
@@ -57,7 +58,7 @@ TEST_P(SqliteSchemaTest, AFileOfANewerSchemaIsRefused) {
 
 // SQLite names its log after the file a link points to; the store must sync that log, not a file
 // named after the link.
-TEST_P(SqliteSchemaTest, AFileReachedThroughALinkIsServedAndItsLogSynced) {
+TEST_P(SqliteStoreTest, AFileReachedThroughALinkIsServedAndItsLogSynced) {
     const std::string real = databaseUrl_.substr(std::string("sqlite:").size());
     const std::string link = scratch_.file("linked.sqlite");
     prepareFile("PRAGMA journal_mode=WAL; CREATE TABLE placeholder (x);");
@@ -76,7 +77,7 @@ TEST_P(SqliteSchemaTest, AFileReachedThroughALinkIsServedAndItsLogSynced) {
 
 // A failed sync may have lost part of the log while the system counts it written; later uploads sit
 // after that part in the log, so none of them may be acknowledged either.
-TEST_P(SqliteSchemaTest, AfterALogSyncFailsNoUploadIsAcknowledged) {
+TEST_P(SqliteStoreTest, AfterALogSyncFailsNoUploadIsAcknowledged) {
     // Under the sanitizers their runtime would have to come first; the preloaded library does.
     auto server = startServer({}, {{"LD_PRELOAD", BRICKMOOR_SYNC_FAULT},
                                    {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}});
@@ -94,7 +95,7 @@ TEST_P(SqliteSchemaTest, AfterALogSyncFailsNoUploadIsAcknowledged) {
     EXPECT_NE(server->log().find("cannot sync the log"), std::string::npos) << server->log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SqliteSchemaTest, ::testing::Values(StoreKind::SQLite), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, SqliteStoreTest, ::testing::Values(StoreKind::SQLite), storeName);
 
 }  // namespace
 }  // namespace servertest
