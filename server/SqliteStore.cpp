@@ -71,6 +71,13 @@ void logSqlite(sqlite3* db, const char* what) {
     logFormat("sqlite: %s: %s", what, sqlite3_errmsg(db));
 }
 
+// Copies what it can of the log into the database. Busy (the other connection is checkpointing)
+// is no failure: that one is doing the work.
+void checkpoint(sqlite3* db) {
+    const int done = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (done != SQLITE_OK && done != SQLITE_BUSY) logSqlite(db, "checkpoint");
+}
+
 // A connection for one thread's use, waiting up to 5 s for a lock. Null, logged, on failure.
 sqlite3* openConnection(const std::string& path, int flags, const char* purpose) {
     sqlite3* db = nullptr;
@@ -258,8 +265,7 @@ int SqliteStore::onCommit(void* self, sqlite3* db, const char*, int frames) {
     if (frames >= kWriterCheckpointFrames) {
         // The background checkpoints have fallen behind (or readers held them back): the writer
         // catches up itself, which also lets the log start over from its beginning.
-        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
-            logSqlite(db, "checkpoint");
+        checkpoint(db);
     } else if (frames >= kBackgroundCheckpointFrames) {
         store->checkpointsAsked_.put(frames);
     }
@@ -270,9 +276,7 @@ void SqliteStore::checkpointerLoop() {
     // One checkpoint serves every request that queued up while the last one ran.
     std::vector<int> asked;
     while (checkpointsAsked_.take(asked)) {
-        const int done =
-            sqlite3_wal_checkpoint_v2(checkpointer_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        if (done != SQLITE_OK && done != SQLITE_BUSY) logSqlite(checkpointer_, "checkpoint");
+        checkpoint(checkpointer_);
     }
 }
 
