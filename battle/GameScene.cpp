@@ -136,8 +136,6 @@ bool GameScene::init() {
     keys->onKeyReleased = [this](eng::KeyCode key, eng::Event* e) { onKeyReleased(key, e); };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 
-    wallHealTimer_ = backupTimer_ = spawnTimer_ = autoSaveTimer_ = 0;
-    stageRepeatTimer_ = stageRepeatInterval_ = 0;
     scheduleUpdate();
 
     initUI();

@@ -9,17 +9,17 @@ namespace gameserver {
 
 namespace {
 
-struct OptionSpec {
+struct OptionName {
     const char* flag;
     const char* environmentName;
 };
 
-constexpr OptionSpec kListen{"--listen", "BRICKMOOR_SERVER_LISTEN"};
-constexpr OptionSpec kDatabase{"--db", "BRICKMOOR_SERVER_DB"};
-constexpr OptionSpec kHistory{"--history", "BRICKMOOR_SERVER_HISTORY"};
-constexpr OptionSpec kTokenFile{"--operator-token-file", "BRICKMOOR_SERVER_OPERATOR_TOKEN_FILE"};
-constexpr OptionSpec kThreads{"--threads", "BRICKMOOR_SERVER_THREADS"};
-constexpr OptionSpec kSpecs[] = {kListen, kDatabase, kHistory, kTokenFile, kThreads};
+constexpr OptionName kListen{"--listen", "BRICKMOOR_SERVER_LISTEN"};
+constexpr OptionName kDatabase{"--db", "BRICKMOOR_SERVER_DB"};
+constexpr OptionName kHistory{"--history", "BRICKMOOR_SERVER_HISTORY"};
+constexpr OptionName kTokenFile{"--operator-token-file", "BRICKMOOR_SERVER_OPERATOR_TOKEN_FILE"};
+constexpr OptionName kThreads{"--threads", "BRICKMOOR_SERVER_THREADS"};
+constexpr OptionName kOptions[] = {kListen, kDatabase, kHistory, kTokenFile, kThreads};
 
 std::optional<int> parseInt(const std::string& text, int low, int high) {
     int value = 0;
@@ -86,11 +86,11 @@ ParsedOptions failure(std::string error) {
 
 ParsedOptions parseOptions(const std::vector<std::string>& args, const EnvironmentLookup& environment) {
     ParsedOptions parsed;
-    for (const OptionSpec& spec : kSpecs) {
-        const char* value = environment(spec.environmentName);
+    for (const OptionName& option : kOptions) {
+        const char* value = environment(option.environmentName);
         if (value == nullptr) continue;
-        std::string error = apply(spec.flag, value, parsed.options);
-        if (!error.empty()) return failure(std::string(spec.environmentName) + ": " + error);
+        std::string error = apply(option.flag, value, parsed.options);
+        if (!error.empty()) return failure(std::string(option.environmentName) + ": " + error);
     }
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
@@ -107,8 +107,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const Environme
             inlineValue = true;
         }
         bool known = false;
-        for (const OptionSpec& spec : kSpecs)
-            known = known || flag == spec.flag;
+        for (const OptionName& option : kOptions)
+            known = known || flag == option.flag;
         if (!known) return failure("unknown option '" + flag + "' (try --help)");
         if (!inlineValue) {
             if (i + 1 >= args.size()) return failure(flag + " wants a value");

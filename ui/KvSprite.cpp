@@ -10,6 +10,19 @@ namespace {
 
 constexpr float kRadialStep = 12.5f;  // one of the eight triangles, in percent
 
+// What a bar shows along one axis: the texture coordinates and positions of its low and high edges,
+// grown from the split point (mid of the way) outwards by rate × fill.
+struct BarSpan {
+    float lowTex, highTex, lowPos, highPos;
+};
+
+BarSpan barSpan(float texLow, float texHigh, float posHigh, float mid, float rate, float fill) {
+    const float splitTex = texLow + (texHigh - texLow) * mid;
+    const float splitPos = posHigh * mid;
+    return {splitTex - rate * fill * (splitTex - texLow), splitTex + rate * fill * (texHigh - splitTex),
+            splitPos - rate * fill * splitPos, splitPos + rate * fill * (posHigh - splitPos)};
+}
+
 eng::Vertex lerp(const eng::Vertex& from, const eng::Vertex& to, float t) {
     eng::Vertex v = from;
     v.position = from.position + (to.position - from.position) * t;
@@ -138,38 +151,26 @@ void KvSprite::changeBar() {
     const float m = percentage_ / 100;
     const eng::Vertex &p0 = fullVertices_[0], &p2 = fullVertices_[2];
     if (rate_.x != 0) {
-        const float uL = p0.texCoord.x, uR = p2.texCoord.x, x1 = p2.position.x;
-        const float splitU = uL + (uR - uL) * mid_.x;
-        const float splitX = x1 * mid_.x;
-        const float leftU = splitU - rate_.x * m * (splitU - uL);
-        const float rightU = splitU + rate_.x * m * (uR - splitU);
-        const float leftX = splitX - rate_.x * m * splitX;
-        const float rightX = splitX + rate_.x * m * (x1 - splitX);
+        const BarSpan span = barSpan(p0.texCoord.x, p2.texCoord.x, p2.position.x, mid_.x, rate_.x, m);
         for (int i : {0, 1}) {
-            vertices_[i].texCoord.x = leftU;
-            vertices_[i].position.x = leftX;
+            vertices_[i].texCoord.x = span.lowTex;
+            vertices_[i].position.x = span.lowPos;
         }
         for (int i : {2, 3}) {
-            vertices_[i].texCoord.x = rightU;
-            vertices_[i].position.x = rightX;
+            vertices_[i].texCoord.x = span.highTex;
+            vertices_[i].position.x = span.highPos;
         }
     }
-    // The vertical variant mirrors the horizontal one (texture v runs from vB at the bottom to vT).
+    // Vertically, texture v runs from the bottom edge (low) to the top one.
     if (rate_.y != 0) {
-        const float vB = p0.texCoord.y, vT = p2.texCoord.y, y1 = p2.position.y;
-        const float splitV = vB + (vT - vB) * mid_.y;
-        const float splitY = y1 * mid_.y;
-        const float bottomV = splitV - rate_.y * m * (splitV - vB);
-        const float topV = splitV + rate_.y * m * (vT - splitV);
-        const float bottomY = splitY - rate_.y * m * splitY;
-        const float topY = splitY + rate_.y * m * (y1 - splitY);
+        const BarSpan span = barSpan(p0.texCoord.y, p2.texCoord.y, p2.position.y, mid_.y, rate_.y, m);
         for (int i : {0, 3}) {
-            vertices_[i].texCoord.y = bottomV;
-            vertices_[i].position.y = bottomY;
+            vertices_[i].texCoord.y = span.lowTex;
+            vertices_[i].position.y = span.lowPos;
         }
         for (int i : {1, 2}) {
-            vertices_[i].texCoord.y = topV;
-            vertices_[i].position.y = topY;
+            vertices_[i].texCoord.y = span.highTex;
+            vertices_[i].position.y = span.highPos;
         }
     }
 }
