@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
@@ -616,6 +617,11 @@ double GameMgr::GetUpgradeGoldRate(int grade, int level) {
     const double gold = rate == 0 ? curve(level, profile.getTmpGetGoldUp(), profile.getTmpGetGoldUnit())
                                   : GetEnemyGoldRate(grade, level, STAGE_MODE_NORMAL) / rate;
     return slope * gold;
+}
+
+double GameMgr::GetUpgradePrice(double basePrice, int grade, int level) {
+    // The curve's float steps land a hair off whole prices; nearbyint is exact at every size.
+    return std::nearbyint(basePrice * GetUpgradeGoldRate(grade, level));
 }
 
 float GameMgr::GetStageModeRate(StageMode mode) {

@@ -78,6 +78,10 @@ public:
     static double GetEnemyGoldRate(int grade, int level, StageMode mode);
     static double GetUpgradeStatRate(int grade, int level);
     static double GetUpgradeGoldRate(int grade, int level);
+    // Gold for the level-up from `level` of something whose first level-up costs `basePrice`: the
+    // scaled price as the whole number nearest to it (ties to even, as prices are written). Goods
+    // are whole, so this one amount is shown, compared with the gold held and charged.
+    static double GetUpgradePrice(double basePrice, int grade, int level);
     static float GetStageModeRate(StageMode mode);
     static float GetStageModeSpeedRate(StageMode mode);
     // The spawn interval of the profile's current stage mode.

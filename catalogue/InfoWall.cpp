@@ -7,5 +7,5 @@ double InfoWall::getValue(int level) const {
 }
 
 double InfoWall::getPrice(int level) const {
-    return getDataPrice() * GameMgr::GetUpgradeGoldRate(1, level);
+    return GameMgr::GetUpgradePrice(getDataPrice(), 1, level);
 }

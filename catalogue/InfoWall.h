@@ -30,7 +30,7 @@ public:
 
     // The statistic at that level.
     double getValue(int level) const;
-    // Gold price of the level-up from that level.
+    // Gold price of the level-up from that level, a whole amount.
     double getPrice(int level) const;
 
 private:

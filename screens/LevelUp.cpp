@@ -18,7 +18,7 @@ bool pay(double price) {
 }  // namespace
 
 double LevelUp::GetPrice(int grade, int level) {
-    return GameMgr::GetUpgradeGoldRate(grade, level) * kPriceUnit;
+    return GameMgr::GetUpgradePrice(kPriceUnit, grade, level);
 }
 
 int LevelUp::GetMaxLevel(const InfoAmmo& weapon) {

@@ -13,7 +13,7 @@ public:
         double gain = 0;
     };
 
-    // Gold for the next level of an item at its grade and level.
+    // Gold for the next level of an item at its grade and level, a whole amount.
     static double GetPrice(int grade, int level);
     // The highest level of the weapon's grade.
     static int GetMaxLevel(const InfoAmmo& weapon);

@@ -59,6 +59,21 @@ TEST_F(RulesTest, BlockLengthBelowOneCountsAsOne) {
     EXPECT_NEAR(GameMgr::GetUpgradeStatRate(1, 3), 1.2, 1e-6);
 }
 
+TEST_F(RulesTest, UpgradePriceIsTheNearestWholeAmount) {
+    struct Case {
+        double base;
+        int level;
+        double price;
+    };
+    // Level 1 has a rate of exactly 1, so the base is the raw price; level 2 has 2.75 a hair above.
+    const double odd = 4503599627370497.0;  // 2^52 + 1: adding a half and flooring would give 2^52 + 2
+    for (const Case& c : {Case{100, 2, 275}, Case{500, 2, 1375}, Case{400, 2, 1100}, Case{274.9999, 1, 275},
+                          Case{0.49999999999999994, 1, 0}, Case{2.5, 1, 2}, Case{3.5, 1, 4},
+                          Case{odd, 1, odd}, Case{1e300, 1, 1e300}}) {
+        EXPECT_EQ(GameMgr::GetUpgradePrice(c.base, 1, c.level), c.price) << c.base << " at level " << c.level;
+    }
+}
+
 TEST_F(RulesTest, GlobalMultiplierScalesGoldAndDropsButNotPrices) {
     const double price = GameMgr::GetUpgradeGoldRate(1, 40);
     const double gold = GameMgr::GetEnemyGoldRate(1, 40, STAGE_MODE_NORMAL);

@@ -166,6 +166,41 @@ TEST_F(InventoryTapsTest, LevelUpPaysThePriceAndRaisesTheSlotsDamage) {
     EXPECT_EQ(weapon->getLevel(), 2);
 }
 
+// At level 2 the weapon's and the wall rows' curves land a hair above the whole price the buttons
+// show; that much gold enables them and buys the level.
+TEST_F(InventoryTapsTest, TheShownLevelUpPriceIsEnoughOnTheDetailAndTheWallRows) {
+    InfoAmmo* weapon = user()->getAmmo(1);
+    weapon->setLevel(2);
+    user()->setGoods(GOODS_GOLD, 275, false);
+    openWeapon(weapon);
+    frames(1);
+    auto* levelUp = static_cast<PriceButton*>(ScriptRunner::findTappableNode("LevelUp"));
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->getLabel2()->getString(), "275");
+    EXPECT_TRUE(levelUp->isEnabled());
+    tap(levelUp);
+    EXPECT_EQ(weapon->getLevel(), 3);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+    tapNamed("Close");
+
+    for (E_Wall kind : {WALL_MAX_HP, WALL_HEAL}) {
+        InfoWall* wall = user()->getWall(kind);
+        wall->setLevel(2);
+        user()->setGoods(GOODS_GOLD, kind == WALL_MAX_HP ? 1375 : 1100, false);
+        tapNamed("TabWall");
+        auto* row = static_cast<CellList*>(findShown(
+            popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabWall), [wall](eng::Node* node) {
+                auto* list = dynamic_cast<CellList*>(node);
+                return list != nullptr && list->getInfoWall() == wall;
+            }));
+        ASSERT_NE(row, nullptr) << kind;
+        EXPECT_TRUE(row->getPriceButton()->isEnabled()) << kind;
+        tap(row->getPriceButton());
+        EXPECT_EQ(wall->getLevel(), 3) << kind;
+        EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0) << kind;
+    }
+}
+
 TEST_F(InventoryTapsTest, AtTheGradesTopLevelTheButtonOnlySaysSo) {
     InfoAmmo* weapon = user()->getAmmo(1);
     const int maxLevel = GameMgr::GetGradeData(1)->getMaxLevel();

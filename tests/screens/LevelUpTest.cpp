@@ -12,8 +12,43 @@ class LevelUpTest : public EconomyTest {};
 
 TEST_F(LevelUpTest, PriceFollowsTheUpgradeRate) {
     for (int level : {1, 10, 50})
-        EXPECT_DOUBLE_EQ(LevelUp::GetPrice(1, level), GameMgr::GetUpgradeGoldRate(1, level) * 100) << level;
-    EXPECT_DOUBLE_EQ(LevelUp::GetPrice(1, 1), 100) << "a level-1 weapon costs one kill's gold";
+        EXPECT_EQ(LevelUp::GetPrice(1, level), std::round(GameMgr::GetUpgradeGoldRate(1, level) * 100))
+            << level;
+    EXPECT_EQ(LevelUp::GetPrice(1, 1), 100) << "a level-1 weapon costs one kill's gold";
+}
+
+// Levels whose curve lands a hair above a whole price for the weapon's unit price and for both wall
+// rows: holding exactly the whole price shown buys the level and leaves no gold.
+TEST_F(LevelUpTest, ExactlyTheShownPriceBuysLevelsWhoseRawPriceIsAHairAbove) {
+    const int kLevels[] = {2, 3, 100, 137};
+    const int topGrade = GameMgr::GetGradeMax();
+    InfoAmmo* weapon = user()->getAmmo(1);
+    weapon->setGrade(topGrade);
+    for (int level : kLevels) {
+        const double raw = GameMgr::GetUpgradeGoldRate(topGrade, level) * 100;
+        const double price = LevelUp::GetPrice(topGrade, level);
+        ASSERT_GT(raw, std::floor(raw)) << "weapon level " << level;
+        EXPECT_EQ(price, std::floor(raw)) << "weapon level " << level;
+        weapon->setLevel(level);
+        user()->setGoods(GOODS_GOLD, price, false);
+        EXPECT_TRUE(LevelUp::Weapon(*weapon).outcome.isDone()) << "weapon level " << level;
+        EXPECT_EQ(weapon->getLevel(), level + 1) << "weapon level " << level;
+        EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0) << "weapon level " << level;
+    }
+    for (E_Wall kind : {WALL_MAX_HP, WALL_HEAL}) {
+        InfoWall* wall = user()->getWall(kind);
+        for (int level : kLevels) {
+            const double raw = GameMgr::GetUpgradeGoldRate(1, level) * wall->getDataPrice();
+            const double price = wall->getPrice(level);
+            ASSERT_GT(raw, std::floor(raw)) << "wall " << kind << " level " << level;
+            EXPECT_EQ(price, std::floor(raw)) << "wall " << kind << " level " << level;
+            wall->setLevel(level);
+            user()->setGoods(GOODS_GOLD, price, false);
+            EXPECT_TRUE(LevelUp::Wall(*wall).isDone()) << "wall " << kind << " level " << level;
+            EXPECT_EQ(wall->getLevel(), level + 1) << "wall " << kind << " level " << level;
+            EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0) << "wall " << kind << " level " << level;
+        }
+    }
 }
 
 TEST_F(LevelUpTest, ExactGoldRaisesTheLevelAndIsSaved) {
