@@ -452,6 +452,9 @@ void UserInfo::loadData() {
         setPartSlotUniqueIndex(3, 1, 1);
     }
 
+    // The grades held count at every load, so a new profile's grade missions read as they will after
+    // a restart (the stored stage grade is counted as it is read; a new profile has none stored).
+    addMissionCount(MISSION_STAGE_GRADE, getStageGrade());
     for (const auto& [unique, ammo] : ammo_)
         addMissionCount(MISSION_AMMO_GRADE, ammo->getGrade());
     for (const auto& [unique, part] : part_)

@@ -109,9 +109,16 @@ TEST_F(UserInfoSaveTest, FirstStartSeedsTheStartingItemsAndWritesBothDocuments) 
     EXPECT_EQ(user()->getAmmoVector().at(0)->getUniqueIndex(), 1);
     EXPECT_EQ(user()->getMissionCount(MISSION_AMMO_GRADE), 1);
     EXPECT_EQ(user()->getMissionCount(MISSION_PART_GRADE), 1);
-    EXPECT_EQ(user()->getMissionCount(MISSION_STAGE_GRADE), 0);
+    EXPECT_EQ(user()->getMissionCount(MISSION_STAGE_GRADE), 1) << "the start grade is reached";
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey), fixture("goods_new.json"));
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), fixture("progress_new.json"));
+    // A restart reads the new profile's missions the same.
+    std::vector<double> counts;
+    for (int type = 1; type <= UserInfo::kMissionCount; ++type)
+        counts.push_back(user()->getMissionCount(type));
+    user()->loadData();
+    for (int type = 1; type <= UserInfo::kMissionCount; ++type)
+        EXPECT_EQ(user()->getMissionCount(type), counts.at(type - 1)) << "mission " << type;
     // The stored form is the host's cipher text, never the plain document.
     EXPECT_NE(store()->getStringForKey(UserInfo::kProgressKey).front(), '{');
     EXPECT_FALSE(store()->hasKey(kGoodsUnreadable));
