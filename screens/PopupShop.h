@@ -11,6 +11,7 @@
 #include "engine/widgets/TableViewDataSource.h"
 #include "engine/widgets/TableViewDelegate.h"
 #include "screens/RewardedAdFlow.h"
+#include "screens/ShopPurchase.h"
 #include "ui/PopupBase.h"
 
 class CellList;
@@ -48,6 +49,11 @@ public:
     const RewardedAdFlow& getAdFlow() const { return *adFlow_; }
 
 private:
+    // Grants the offer whose video was watched, whichever offer is selected by then.
+    void videoWatched(const InfoShop& offer);
+    // The reward popup for a completed purchase, or the refusal's toast; then the list again.
+    void showResult(const ShopPurchase::Result& result);
+
     eng::RefVector<InfoShop> offers_;
     eng::RefPtr<InfoShop> selected_;
     eng::TableView* table_ = nullptr;
