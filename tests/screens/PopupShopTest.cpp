@@ -360,6 +360,17 @@ TEST_F(PopupShopTest, ALateCloseGrantsTheOfferWhoseVideoWasWatchedWhateverTheSho
     }
 }
 
+TEST_F(PopupShopTest, ACoolDownRefusesWithOneSecondLeftAndAllowsAtZero) {
+    for (int offer = 1; offer <= UserInfo::kTimerCount; ++offer) {
+        SCOPED_TRACE(offer);
+        const InfoShop& shopOffer = *GameMgr::GetShopInfo(offer);
+        user()->adRemain[offer] = 1;
+        EXPECT_EQ(std::string(ShopPurchase::Check(shopOffer).refusal()), "shop_cool_down");
+        user()->adRemain[offer] = 0;
+        EXPECT_TRUE(ShopPurchase::Check(shopOffer).isDone());
+    }
+}
+
 TEST_F(PopupShopTest, TheBackgroundDuringAVideoSendsNoTimeRequestAndTheForegroundFreesTheScreen) {
     AppDelegate app;
     PopupShop* shop = openShop();
