@@ -49,13 +49,18 @@ void PopupShop::showPopup() {
     selected_.reset(nullptr);
     PopupBase::showPopup();
     drawUI();
+    table_->setContentOffset(table_->minContainerOffset());
 }
 
 void PopupShop::drawUI() {
     const bool ready = UserInfo::Instance()->getServerTimeRecv();
     table_->setVisible(ready);
     notice_->setVisible(!ready);
-    if (ready) table_->reloadData();
+    if (!ready) return;
+    // Redrawn after every purchase: the player stays at the row just bought.
+    const eng::Vec2 offset = table_->getContentOffset();
+    table_->reloadData();
+    table_->setContentOffset(offset);
 }
 
 eng::Size PopupShop::cellSizeForTable(eng::TableView*) {

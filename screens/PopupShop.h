@@ -35,7 +35,7 @@ public:
     int numberOfCellsInTableView(eng::TableView* table) override;
     void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override {}
 
-    // The list with the server time, else the notice.
+    // The list with the server time, else the notice; the list stays where it was scrolled.
     void drawUI();
     // A row's price button.
     void onClick_Cell(CellList* row);

@@ -360,6 +360,25 @@ TEST_F(PopupShopTest, ALateCloseGrantsTheOfferWhoseVideoWasWatchedWhateverTheSho
     }
 }
 
+TEST_F(PopupShopTest, APurchaseLeavesTheListWhereItWasScrolledAndReopeningStartsAtTheTop) {
+    PopupShop* shop = openShop();
+    const int kLastOffer = 9;
+    user()->setGoods(GOODS_RUBY, 90, false);
+    CellList* last = row(shop, kLastOffer);
+    eng::TableView* table = shop->getTableView();
+    const eng::Vec2 scrolled = table->getContentOffset();
+    ASSERT_NE(scrolled.y, table->minContainerOffset().y) << "the last row lies below the top of the list";
+
+    tap(last->getPriceButton());
+    ASSERT_EQ(user()->getGoods(GOODS_RUBY), 0);
+    popup<PopupReward>("PopupReward")->hidePopup();
+    EXPECT_EQ(table->getContentOffset().y, scrolled.y);
+
+    shop->hidePopup();
+    openShop();
+    EXPECT_EQ(table->getContentOffset().y, table->minContainerOffset().y);
+}
+
 TEST_F(PopupShopTest, ACoolDownRefusesWithOneSecondLeftAndAllowsAtZero) {
     for (int offer = 1; offer <= UserInfo::kTimerCount; ++offer) {
         SCOPED_TRACE(offer);
