@@ -360,6 +360,33 @@ TEST_F(PopupShopTest, ALateCloseGrantsTheOfferWhoseVideoWasWatchedWhateverTheSho
     }
 }
 
+TEST_F(PopupShopTest, AVideoRefusedWhileAnEarlierOneStillShowsLeavesTheEarlierOneItsReward) {
+    platform::AdsPackage::instance().setTimings(kAdLoadSeconds, 100000);
+    PopupShop* shop = openShop();
+    letAdsLoad();
+    const double coins = user()->getGoods(GOODS_COIN);
+    const double gold = user()->getGoods(GOODS_GOLD);
+    buy(shop, kCoinAdOffer);
+    advance(RewardedAdFlow::kCloseTimeout + 1, 0.25f);
+    ASSERT_FALSE(loading());
+
+    // The other network has a video ready, but the package plays one at a time.
+    ASSERT_TRUE(KvAds::Instance()->isLoaded());
+    shop->onClick_Cell(row(shop, kGoldAdOffer));
+    EXPECT_EQ(toastText(), lang("shop_ad_ready"));
+    EXPECT_FALSE(loading());
+    EXPECT_FALSE(user()->getAdsView());
+
+    platform::AdsPackage::instance().fireRewardAction(KvAds::GetNetworkName(KvAds::AdMob), "rewarded", 1,
+                                                      true);
+    platform::AdsPackage::instance().skip();
+    advance(0.2f);
+    ASSERT_TRUE(pumpUntil([] { return !loading(); }));
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), coins + 30);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), gold);
+    EXPECT_EQ(user()->adTimer[kGoldAdOffer], 0u);
+}
+
 TEST_F(PopupShopTest, APurchaseLeavesTheListWhereItWasScrolledAndReopeningStartsAtTheTop) {
     PopupShop* shop = openShop();
     const int kLastOffer = 9;
