@@ -6,7 +6,6 @@
 #include "profile/UserInfo.h"
 #include "screens/PopupReward.h"
 #include "screens/ScreenKit.h"
-#include "screens/ShopPurchase.h"
 #include "ui/CellList.h"
 #include "ui/PopupMgr.h"
 
@@ -50,13 +49,18 @@ void PopupShop::showPopup() {
     selected_.reset(nullptr);
     PopupBase::showPopup();
     drawUI();
+    table_->setContentOffset(table_->minContainerOffset());
 }
 
 void PopupShop::drawUI() {
     const bool ready = UserInfo::Instance()->getServerTimeRecv();
     table_->setVisible(ready);
     notice_->setVisible(!ready);
-    if (ready) table_->reloadData();
+    if (!ready) return;
+    // Redrawn after every purchase: the player stays at the row just bought.
+    const eng::Vec2 offset = table_->getContentOffset();
+    table_->reloadData();
+    table_->setContentOffset(offset);
 }
 
 eng::Size PopupShop::cellSizeForTable(eng::TableView*) {
@@ -94,13 +98,21 @@ void PopupShop::onClick_Cell(CellList* row) {
             PopupMgr::YesNo, Language::Lang("shop_buy_name"), Language::Lang("shop_buy_desc"),
             [this] { purchaseEnded(); }, nullptr);
     } else {
-        showRefusal(adFlow_->start([this] { purchaseEnded(); }));
+        // The video pays for the offer it was started for, even when the screen was given back and
+        // another offer bought, or the shop reopened, before its close came.
+        showRefusal(adFlow_->start([this, bought = selected_] { videoWatched(*bought); }));
     }
 }
 
 void PopupShop::purchaseEnded() {
-    if (!selected_) return;
-    const ShopPurchase::Result result = ShopPurchase::Complete(*selected_);
+    if (selected_) showResult(ShopPurchase::Complete(*selected_));
+}
+
+void PopupShop::videoWatched(const InfoShop& offer) {
+    showResult(ShopPurchase::CompleteWatched(offer));
+}
+
+void PopupShop::showResult(const ShopPurchase::Result& result) {
     if (!result.outcome.isDone()) {
         showRefusal(result.outcome);
         drawUI();

@@ -11,6 +11,7 @@
 #include "engine/widgets/TableViewDataSource.h"
 #include "engine/widgets/TableViewDelegate.h"
 #include "screens/RewardedAdFlow.h"
+#include "screens/ShopPurchase.h"
 #include "ui/PopupBase.h"
 
 class CellList;
@@ -34,7 +35,7 @@ public:
     int numberOfCellsInTableView(eng::TableView* table) override;
     void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override {}
 
-    // The list with the server time, else the notice.
+    // The list with the server time, else the notice; the list stays where it was scrolled.
     void drawUI();
     // A row's price button.
     void onClick_Cell(CellList* row);
@@ -48,6 +49,11 @@ public:
     const RewardedAdFlow& getAdFlow() const { return *adFlow_; }
 
 private:
+    // Grants the offer whose video was watched, whichever offer is selected by then.
+    void videoWatched(const InfoShop& offer);
+    // The reward popup for a completed purchase, or the refusal's toast; then the list again.
+    void showResult(const ShopPurchase::Result& result);
+
     eng::RefVector<InfoShop> offers_;
     eng::RefPtr<InfoShop> selected_;
     eng::TableView* table_ = nullptr;

@@ -36,19 +36,26 @@ Outcome RewardedAdFlow::start(std::function<void()> grant) {
     // A watched video waiting for its reward must not be replaced by a new one.
     if (phase_ == Phase::Timing || !KvAds::Instance()->isLoaded()) return Outcome::refused(kNotReady);
 
-    const int session = ++session_;
-    grant_ = std::move(grant);
-    phase_ = Phase::Watching;
-    host_->stopActionByTag(kCloseTag);
+    const int session = session_ + 1;
     UserInfo::Instance()->setAdsView(true);
     PopupMgr::Instance()->showLoadingPopup();
     const bool started = KvAds::Instance()->Play([session](bool earned) {
         if (live_) live_->onClosed(session, earned);
     });
     if (!started) {
-        finish();
+        // An earlier video whose close is still awaited keeps its purchase: the package refuses a
+        // second one while it shows.
+        if (phase_ == Phase::Watching) {
+            releaseScreen();
+        } else {
+            finish();
+        }
         return Outcome::refused(kNotReady);
     }
+    session_ = session;
+    grant_ = std::move(grant);
+    phase_ = Phase::Watching;
+    host_->stopActionByTag(kCloseTag);
     // No close in time: the screen is given back, but the video stays open for a close that still
     // comes (its reward is then paid as usual).
     watch(kCloseTimeout, [this] {

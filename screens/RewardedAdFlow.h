@@ -37,9 +37,10 @@ public:
     RewardedAdFlow& operator=(const RewardedAdFlow&) = delete;
 
     // Plays a video; grant runs once when it was watched to the end and the server time came back.
+    // The close may come long after the screen was given back, so grant carries what was bought.
     // redraw follows every end of a purchase, after the grant.
     // Refused with "shop_ad_ready" when no video is ready, the package starts none, or a watched
-    // video still waits for its reward.
+    // video still waits for its reward; a video still awaited keeps its own grant.
     Outcome start(std::function<void()> grant);
     Phase getPhase() const { return phase_; }
 

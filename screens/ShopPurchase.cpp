@@ -15,6 +15,7 @@ constexpr unsigned int kLongCoolDown = 21600;
 constexpr int kSingleRubyDraw = 3;
 constexpr int kRewardLevel = 1;
 constexpr int kRewardGrade = 1;
+constexpr const char* kNoServerTime = "shop_ad_internet";
 
 const char* shortOfKey(int goods) {
     switch (goods) {
@@ -74,7 +75,7 @@ Outcome ShopPurchase::Check(const InfoShop& offer) {
     const UserInfo* user = UserInfo::Instance();
     if (IsFree(offer)) {
         // Cool-downs are measured in server time: without it nothing free can be judged or started.
-        if (!user->getServerTimeRecv()) return Outcome::refused("shop_ad_internet");
+        if (!user->getServerTimeRecv()) return Outcome::refused(kNoServerTime);
         const int slot = CoolDownSlot(offer.getIndex());
         if (slot != 0 && user->adRemain[slot] >= 1) return Outcome::refused("shop_cool_down");
         return Outcome::done();
@@ -90,7 +91,15 @@ Outcome ShopPurchase::Check(const InfoShop& offer) {
 ShopPurchase::Result ShopPurchase::Complete(const InfoShop& offer) {
     const Outcome allowed = Check(offer);
     if (!allowed.isDone()) return {allowed, {}};
+    return {Outcome::done(), Grant(offer)};
+}
 
+ShopPurchase::Result ShopPurchase::CompleteWatched(const InfoShop& offer) {
+    if (!UserInfo::Instance()->getServerTimeRecv()) return {Outcome::refused(kNoServerTime), {}};
+    return {Outcome::done(), Grant(offer)};
+}
+
+ShopPurchase::Reward ShopPurchase::Grant(const InfoShop& offer) {
     UserInfo* user = UserInfo::Instance();
     if (offer.getPriceType() == 1) user->subGoods(offer.getPriceIndex(), offer.getPriceCount());
 
@@ -122,5 +131,5 @@ ShopPurchase::Result ShopPurchase::Complete(const InfoShop& offer) {
         scene->drawGoods();
     }
     user->saveAllData();
-    return {Outcome::done(), reward};
+    return reward;
 }

@@ -50,4 +50,13 @@ public:
     // and counts it for the free-offer mission, recomputes the cool-downs and saves. A refusal
     // changes nothing.
     static Result Complete(const InfoShop& offer);
+    // Completes a video offer whose video was watched. Its cool-down was judged when the video
+    // started, and a refreshed server time that lags the local count must not take the reward back,
+    // so only the server time is needed; the cool-down restarts from it. The caller completes each
+    // watched video once.
+    static Result CompleteWatched(const InfoShop& offer);
+
+private:
+    // The purchase itself, unchecked: payment, reward, cool-down, mission count, save.
+    static Reward Grant(const InfoShop& offer);
 };

@@ -1,5 +1,7 @@
 #include "services/KvAds.h"
 
+#include <utility>
+
 #include "engine/base/Random.h"
 #include "platform/AdsPackage.h"
 
@@ -62,9 +64,14 @@ bool KvAds::Play(std::function<void(bool)> callback) {
 }
 
 bool KvAds::Play(Type type, std::function<void(bool)> callback) {
-    reward_ = false;
-    callback_ = std::move(callback);
-    return platform::AdsPackage::instance().play(GetNetworkName(type), GetPlacementName(type));
+    // Set before the call: the package reports the start from inside it.
+    const bool earlierReward = std::exchange(reward_, false);
+    std::function<void(bool)> earlierCallback = std::exchange(callback_, std::move(callback));
+    if (platform::AdsPackage::instance().play(GetNetworkName(type), GetPlacementName(type))) return true;
+    // Refused, for one because a video still shows: its close and reward stay its own.
+    reward_ = earlierReward;
+    callback_ = std::move(earlierCallback);
+    return false;
 }
 
 void KvAds::onAdAction(const std::string& network, const std::string& placement, int action) {

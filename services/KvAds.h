@@ -27,7 +27,7 @@ public:
     // is never called. False when no video was started: none ready, or the package refused to play.
     bool Play(std::function<void(bool)> callback);
     // Plays from that network; the callback replaces any pending one. False when the package refused
-    // to play, so no close will come for this callback.
+    // to play, so no close will come for this callback; a pending one stays pending.
     bool Play(Type type, std::function<void(bool)> callback);
 
     void onAdAction(const std::string& network, const std::string& placement, int action) override;

@@ -284,6 +284,139 @@ TEST_F(PopupShopTest, AVideoThatNeverClosesFreesTheScreenAndALateCloseStillPaysO
     EXPECT_EQ(timeRequests(), 2);
 }
 
+TEST_F(PopupShopTest, AVideoWatchedWhileTheServerClockLagsTheLocalCountPaysOnceAndRestartsItsCoolDown) {
+    PopupShop* shop = openShop();
+    letAdsLoad();
+    const double coins = user()->getGoods(GOODS_COIN);
+    buy(shop, kCoinAdOffer);
+    watchToTheEnd();
+    ASSERT_EQ(user()->adTimer[1], 5000u + 1800u);
+    popup<PopupReward>("PopupReward")->hidePopup();
+
+    // The local count runs the cool-down out while the server's clock stands still: it answers the
+    // same time again after the next video.
+    advance(1800, 1.0f);
+    ASSERT_EQ(user()->adRemain[1], 0);
+    buy(shop, kCoinAdOffer);
+    ASSERT_TRUE(platform::AdsPackage::instance().isShowing());
+    watchToTheEnd();
+
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), coins + 60);
+    EXPECT_EQ(user()->adTimer[1], 5000u + 1800u) << "restarted from the refreshed time";
+    EXPECT_EQ(user()->adRemain[1], 1800);
+    EXPECT_EQ(timeRequests(), 3);
+    EXPECT_TRUE(refreshServerTime());
+    advance(1);
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), coins + 60);
+}
+
+TEST_F(PopupShopTest, ALateCloseGrantsTheOfferWhoseVideoWasWatchedWhateverTheShopShowsSince) {
+    const struct {
+        int adOffer;
+        int goods;
+        double reward;
+        bool reopen;
+    } cases[] = {{kCoinAdOffer, GOODS_COIN, 30, false}, {kGoldAdOffer, GOODS_GOLD, 3000, true}};
+    platform::AdsPackage::instance().setTimings(kAdLoadSeconds, 100000);
+    PopupShop* shop = openShop();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reopen ? "shop reopened" : "shop left open");
+        letAdsLoad();
+        buy(shop, c.adOffer);
+        ASSERT_TRUE(platform::AdsPackage::instance().isShowing());
+        advance(RewardedAdFlow::kCloseTimeout + 1, 0.25f);
+        ASSERT_FALSE(loading());
+
+        // With the screen given back a coin chest is bought for rubies.
+        user()->setGoods(GOODS_RUBY, 50, false);
+        shop->onClick_Cell(row(shop, kRubyPricedOffer));
+        ASSERT_EQ(user()->getGoods(GOODS_RUBY), 25);
+        popup<PopupReward>("PopupReward")->hidePopup();
+        if (c.reopen) {
+            shop->hidePopup();
+            shop->showPopup();
+        }
+        const double before = user()->getGoods(c.goods);
+        const double coins = user()->getGoods(GOODS_COIN);
+
+        // The video closes at last, rewarded.
+        platform::AdsPackage::instance().fireRewardAction(KvAds::GetNetworkName(KvAds::AdMob), "rewarded", 1,
+                                                          true);
+        platform::AdsPackage::instance().skip();
+        advance(0.2f);
+        ASSERT_TRUE(pumpUntil([] { return !loading(); }));
+        advance(0.2f);
+
+        EXPECT_EQ(user()->getGoods(GOODS_RUBY), 25) << "the chest is not bought again";
+        if (c.goods != GOODS_COIN) {
+            EXPECT_EQ(user()->getGoods(GOODS_COIN), coins);
+        }
+        EXPECT_EQ(user()->getGoods(c.goods), before + c.reward);
+        EXPECT_EQ(user()->adTimer[c.adOffer], 5000u + 1800u) << "from the time refreshed after the close";
+        auto* reward = popup<PopupReward>("PopupReward");
+        ASSERT_EQ(reward->getList().size(), 1u);
+        EXPECT_EQ(reward->getList()[0].index, c.goods);
+        reward->hidePopup();
+    }
+}
+
+TEST_F(PopupShopTest, AVideoRefusedWhileAnEarlierOneStillShowsLeavesTheEarlierOneItsReward) {
+    platform::AdsPackage::instance().setTimings(kAdLoadSeconds, 100000);
+    PopupShop* shop = openShop();
+    letAdsLoad();
+    const double coins = user()->getGoods(GOODS_COIN);
+    const double gold = user()->getGoods(GOODS_GOLD);
+    buy(shop, kCoinAdOffer);
+    advance(RewardedAdFlow::kCloseTimeout + 1, 0.25f);
+    ASSERT_FALSE(loading());
+
+    // The other network has a video ready, but the package plays one at a time.
+    ASSERT_TRUE(KvAds::Instance()->isLoaded());
+    shop->onClick_Cell(row(shop, kGoldAdOffer));
+    EXPECT_EQ(toastText(), lang("shop_ad_ready"));
+    EXPECT_FALSE(loading());
+    EXPECT_FALSE(user()->getAdsView());
+
+    platform::AdsPackage::instance().fireRewardAction(KvAds::GetNetworkName(KvAds::AdMob), "rewarded", 1,
+                                                      true);
+    platform::AdsPackage::instance().skip();
+    advance(0.2f);
+    ASSERT_TRUE(pumpUntil([] { return !loading(); }));
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), coins + 30);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), gold);
+    EXPECT_EQ(user()->adTimer[kGoldAdOffer], 0u);
+}
+
+TEST_F(PopupShopTest, APurchaseLeavesTheListWhereItWasScrolledAndReopeningStartsAtTheTop) {
+    PopupShop* shop = openShop();
+    const int kLastOffer = 9;
+    user()->setGoods(GOODS_RUBY, 90, false);
+    CellList* last = row(shop, kLastOffer);
+    eng::TableView* table = shop->getTableView();
+    const eng::Vec2 scrolled = table->getContentOffset();
+    ASSERT_NE(scrolled.y, table->minContainerOffset().y) << "the last row lies below the top of the list";
+
+    tap(last->getPriceButton());
+    ASSERT_EQ(user()->getGoods(GOODS_RUBY), 0);
+    popup<PopupReward>("PopupReward")->hidePopup();
+    EXPECT_EQ(table->getContentOffset().y, scrolled.y);
+
+    shop->hidePopup();
+    openShop();
+    EXPECT_EQ(table->getContentOffset().y, table->minContainerOffset().y);
+}
+
+TEST_F(PopupShopTest, ACoolDownRefusesWithOneSecondLeftAndAllowsAtZero) {
+    for (int offer = 1; offer <= UserInfo::kTimerCount; ++offer) {
+        SCOPED_TRACE(offer);
+        const InfoShop& shopOffer = *GameMgr::GetShopInfo(offer);
+        user()->adRemain[offer] = 1;
+        EXPECT_EQ(std::string(ShopPurchase::Check(shopOffer).refusal()), "shop_cool_down");
+        user()->adRemain[offer] = 0;
+        EXPECT_TRUE(ShopPurchase::Check(shopOffer).isDone());
+    }
+}
+
 TEST_F(PopupShopTest, TheBackgroundDuringAVideoSendsNoTimeRequestAndTheForegroundFreesTheScreen) {
     AppDelegate app;
     PopupShop* shop = openShop();

@@ -161,13 +161,24 @@ TEST_F(KvAdsTest, AVideoThatNeverStartsLeavesItsCallbackToBeReplaced) {
     ads()->Play(KvAds::AdMob, collect(first));
     package().skip();
     first.clear();
-    // The package has no AdMob video now: nothing starts, and the callback waits.
+    // The package has no AdMob video now: nothing starts, and that callback is never called.
     ads()->Play(KvAds::AdMob, collect(first));
     EXPECT_FALSE(package().isShowing());
     ads()->Play(KvAds::UnityAds, collect(second));
     package().skip();
     EXPECT_TRUE(first.empty());
     EXPECT_EQ(second, std::vector<bool>{true});
+}
+
+TEST_F(KvAdsTest, APlayRefusedWhileAVideoShowsLeavesThatVideoItsCallbackAndReward) {
+    std::vector<bool> first;
+    std::vector<bool> second;
+    // A UnityAds video has earned its reward once it starts.
+    ASSERT_TRUE(ads()->Play(KvAds::UnityAds, collect(first)));
+    EXPECT_FALSE(ads()->Play(KvAds::AdMob, collect(second)));
+    package().skip();
+    EXPECT_EQ(first, std::vector<bool>{true});
+    EXPECT_TRUE(second.empty());
 }
 
 TEST_F(KvAdsTest, ACallbackMayPlayTheNextVideo) {
