@@ -34,9 +34,7 @@ void PopupMission::setList() {
         record->setSaveData(user->isMissionClear(type) ? 1 : 0);
         list_.pushBack(record);
     }
-    const eng::Vec2 offset = table_->getContentOffset();
-    table_->reloadData();
-    table_->setContentOffset(offset);
+    table_->reloadDataInPlace();
 }
 
 eng::Size PopupMission::cellSizeForTable(eng::TableView*) {

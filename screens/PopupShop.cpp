@@ -58,9 +58,7 @@ void PopupShop::drawUI() {
     notice_->setVisible(!ready);
     if (!ready) return;
     // Redrawn after every purchase: the player stays at the row just bought.
-    const eng::Vec2 offset = table_->getContentOffset();
-    table_->reloadData();
-    table_->setContentOffset(offset);
+    table_->reloadDataInPlace();
 }
 
 eng::Size PopupShop::cellSizeForTable(eng::TableView*) {

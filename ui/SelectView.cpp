@@ -91,9 +91,10 @@ void SelectView::drawUI() {
 }
 
 void SelectView::redrawView(bool keepOffset) {
-    const eng::Vec2 offset = table_->getContentOffset();
-    table_->reloadData();
-    if (keepOffset) table_->setContentOffset(offset);
+    if (keepOffset)
+        table_->reloadDataInPlace();
+    else
+        table_->reloadData();
 }
 
 void SelectView::onClick_Switch(KvButtonItem*) {

@@ -110,12 +110,13 @@ public:
 protected:
     // Runs on every change of the content offset, before the delegate hears of it.
     virtual void onScroll() {}
+    // The offset moved into the range the content allows.
+    Vec2 clampOffset(Vec2 offset) const;
 
 private:
     void registerListener();
     // Moves the container and tells onScroll and the delegate; returns whether the offset changed.
     bool applyOffset(Vec2 offset, bool notifyAlways);
-    Vec2 clampOffset(Vec2 offset) const;
     Vec2 restrictToDirection(Vec2 delta) const;
     // Animates back into bounds when outside them.
     void relocateContainer();

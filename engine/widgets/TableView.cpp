@@ -89,6 +89,12 @@ void TableView::reloadData() {
     updateContentSize(true);
 }
 
+void TableView::reloadDataInPlace() {
+    const Vec2 offset = getContentOffset();
+    reloadData();
+    setContentOffset(clampOffset(offset));
+}
+
 void TableView::onContentSizeChanged() {
     // A new view size changes the container's width (vertical) or height (horizontal) and the range in view.
     if (loaded_) updateContentSize(false);

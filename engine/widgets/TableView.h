@@ -38,6 +38,9 @@ public:
     // Recycles every cell, asks the data source for the count and sizes again, scrolls to the start (the
     // top of a vertical table, the left of a horizontal one) and fetches the cells in view.
     void reloadData();
+    // Reloads the same way but keeps the scroll position, moved into the new content's range: the redraw
+    // after a change the player made in the list leaves them where they were.
+    void reloadDataInPlace();
     // The cell in use at the index, or null.
     TableViewCell* cellAtIndex(int idx) const;
     // Asks the data source again for the cell at an index in view.

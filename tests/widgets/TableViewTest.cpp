@@ -275,6 +275,16 @@ TEST_F(TableViewTest, UpdatesAndReloadsAskTheDataSourceAgain) {
     EXPECT_EQ(indicesInUse(table), (std::set<int>{0, 1}));
     EXPECT_FLOAT_EQ(table->getContentOffset().y, 60);
 
+    // A reload in place keeps the scroll position, moved into the range of a shorter list.
+    list_.count = 100;
+    table->reloadData();
+    table->setContentOffset(Vec2(0, -1000));
+    table->reloadDataInPlace();
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, -1000);
+    list_.count = 30;
+    table->reloadDataInPlace();
+    EXPECT_FLOAT_EQ(table->getContentOffset().y, table->minContainerOffset().y);
+
     list_.count = 0;
     table->reloadData();
     EXPECT_EQ(table->getContainer()->getChildrenCount(), 0u);
