@@ -152,6 +152,38 @@ TEST_F(AmmoNodeTest, EachWeaponHitsWhatItShould) {
     }
 }
 
+// The push heading is taken in the field from the barrel: on a screen narrower than the field the
+// wall (as wide as the screen) and the field no longer share their x, and a heading taken from the
+// slot's place in the wall would push sideways.
+TEST_F(AmmoNodeTest, SectorHitsPushAlongTheHeadingFromTheBarOnEveryScreenWidth) {
+    for (float width : {750.0f, 667.0f}) {
+        SCOPED_TRACE(testing::Message() << "screen width " << width);
+        restartOnScreen(width);
+        AmmoNode* shotgun = arm(kSlot, AMMO_SHOTGUN, {{PART_PUSH, 1}});
+        shotgun->getEquipPart(PART_PUSH)->setDataProb(1);
+        const eng::Vec2 bar = shotgun->getDefaultBarPosition();
+        ASSERT_EQ(bar, kBar);
+        const float push = shotgun->getFindPartValue(PART_PUSH);
+        ASSERT_GT(push, 0);
+        const std::vector<eng::Vec2> starts = {bar + eng::Vec2(0, 250), bar + eng::Vec2(50, 250)};
+        std::vector<EnemyNode*> enemies;
+        for (const eng::Vec2& start : starts) {
+            enemies.push_back(addEnemy(20, start));
+            enemies.back()->applyEffect(PART_STOP, 1, 0, 0);
+        }
+        shotgun->setCurrentDelay(100);
+        frames(2);
+        advance(0.2f);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            ASSERT_TRUE(hurt(enemies[i])) << i;
+            const eng::Vec2 expected =
+                KvUtil::GetPosition(starts[i], KvUtil::GetRotation(bar, starts[i]), push);
+            EXPECT_NEAR(enemies[i]->getPositionX(), expected.x, 0.01) << i;
+            EXPECT_NEAR(enemies[i]->getPositionY(), expected.y, 0.01) << i;
+        }
+    }
+}
+
 TEST_F(AmmoNodeTest, GrenadesNeedNoTargetAndLandWithinReach) {
     AmmoNode* launcher = arm(kSlot, AMMO_GRENADE);
     const float range = launcher->getRange(true);
