@@ -514,6 +514,14 @@ void GameScene::checkPartUpGrade() {
     partUpgradeAlarm_ = GradeUpAlarm::check(UserInfo::Instance()->getPartVector());
 }
 
+void GameScene::drawOwnedItems(ItemType type) {
+    if (type == ITEM_AMMO)
+        checkAmmoUpGrade();
+    else
+        checkPartUpGrade();
+    if (selectView_) selectView_->drawUI();
+}
+
 // ---- Server requests ----
 
 void GameScene::sendServerTime(ServerTimeCallback callback) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/BattlePools.h"
+#include "catalogue/GameTypes.h"
 #include "engine/base/Color3B.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Size.h"
@@ -112,6 +113,9 @@ public:
     void drawAmmoNodeSlot();
     void checkAmmoUpGrade();
     void checkPartUpGrade();
+    // Owned items of that type were added or consumed (a draw, a shop item, a grade-up): the type's
+    // grade-up alarm and the drawer's list follow.
+    void drawOwnedItems(ItemType type);
     void onClick_Popup(eng::Node* sender);
     void onClick_AmmoNode(CellItem* cell);
     void onClick_SelectInfo(eng::Node* sender);

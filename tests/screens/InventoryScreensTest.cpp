@@ -129,6 +129,23 @@ TEST_F(InventoryTapsTest, TenDrawAddsTheSeededKindsAndListsThemInTheReward) {
     EXPECT_FLOAT_EQ(grid->getContentOffset().y, grid->minContainerOffset().y);
 }
 
+TEST_F(InventoryTapsTest, TheOpenDrawerListsTheDrawnWeapons) {
+    // The drawer of the empty slot 1 lists the free weapons: none, the three pistols are fitted.
+    tap(scene_->getAmmoNode(1)->getCell()->getButton());
+    SelectView* drawer = scene_->getSelectView();
+    ASSERT_EQ(drawer->getAmmoList().size(), 0u);
+    user()->setGoods(GOODS_COIN, 45, false);
+    openInventory("TabAmmo");
+    tap(findShown(popup<PopupInven>("PopupInven"), "AMMO", 2));
+    confirm();
+    tapNamed("RewardGet");
+    back();
+    ASSERT_FALSE(isShown("PopupInven"));
+    EXPECT_EQ(user()->getSelectSlot(), 1) << "the drawer stayed open";
+    ASSERT_EQ(drawer->getAmmoList().size(), 10u);
+    EXPECT_NE(cellOf(drawer, drawer->getAmmoList().at(0)), nullptr) << "its first weapon is on a tile";
+}
+
 TEST_F(InventoryTapsTest, DrawIsRefusedForStorageFirstThenForGoods) {
     user()->setAmmoStorage(12);
     user()->setGoods(GOODS_COIN, 44, false);
