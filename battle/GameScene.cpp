@@ -745,6 +745,7 @@ void GameScene::initField() {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         AmmoNode* ammo = AmmoNode::create();
         ammo->setSlot(slot);
+        ammo->getCell()->setName("Slot" + std::to_string(slot));
         ammo->getCell()->setCallback([this](CellItem* cell) { onClick_AmmoNode(cell); });
         ammo->setPosition({W / 2 - 300 + 150 * static_cast<float>(slot - 1), 104});
         wall_->addChild(ammo);

@@ -2,6 +2,9 @@
 // weapon slots, the HUD and the screen popups; runs the per-frame loop (spawning, wall heal, autosave,
 // backup, stage clear, the one-second tick); takes hits on the wall and decides defeat; steps the
 // stage; and answers the range queries with which weapons and projectiles find enemies.
+//
+// Node names, for scripted taps: the top buttons "AMMO", "MISSION", "SHOP", "OPTION"; the wall slots'
+// tiles "Slot1" to "Slot5".
 #pragma once
 
 #include <functional>

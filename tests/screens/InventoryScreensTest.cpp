@@ -392,6 +392,18 @@ TEST_F(InventoryTapsTest, ScriptedTapsReachWallRowsTilesAndTheCloseButtonByName)
     EXPECT_TRUE(isShown("PopupInven"));
 }
 
+TEST_F(InventoryTapsTest, ScriptedTapsReachTheWallSlotsByName) {
+    // Each slot opens the drawer on itself, also while the drawer is open on another one.
+    for (int slot = 1; slot <= GameScene::kSlotCount; ++slot) {
+        tapNamed("Slot" + std::to_string(slot));
+        advance(0.2f);
+        EXPECT_EQ(user()->getSelectSlot(), slot);
+        EXPECT_TRUE(scene_->getAmmoNode(slot)->isSelected());
+    }
+    tapNamed("Slot5");
+    EXPECT_EQ(user()->getSelectSlot(), 0) << "the selected slot closes the drawer";
+}
+
 TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {
     InfoWall* wall = user()->getWall(WALL_MAX_HP);
     user()->setGoods(GOODS_GOLD, wall->getPrice(1), false);
