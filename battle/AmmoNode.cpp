@@ -448,8 +448,10 @@ void AmmoNode::hitSector() {
         scene->getRangeInEnemy(defaultBarPosition_, static_cast<int>(getSplashRange(true)),
                                static_cast<int>(bar_->getRotation()), static_cast<int>(getSplashAngle()));
     const double damage = getDamage(true);
+    // The push heading is taken in the field, from the barrel: the slot's own place is in the wall's
+    // coordinates, which match the field's only on a screen as wide as the field.
     for (EnemyNode* enemy : found)
-        enemy->hit(this, damage, KvUtil::GetRotation(getPosition(), enemy->getPosition()));
+        enemy->hit(this, damage, KvUtil::GetRotation(defaultBarPosition_, enemy->getPosition()));
 }
 
 eng::Vec2 AmmoNode::missilePoint() const {

@@ -514,6 +514,14 @@ void GameScene::checkPartUpGrade() {
     partUpgradeAlarm_ = GradeUpAlarm::check(UserInfo::Instance()->getPartVector());
 }
 
+void GameScene::drawOwnedItems(ItemType type) {
+    if (type == ITEM_AMMO)
+        checkAmmoUpGrade();
+    else
+        checkPartUpGrade();
+    if (selectView_) selectView_->drawUI();
+}
+
 // ---- Server requests ----
 
 void GameScene::sendServerTime(ServerTimeCallback callback) {
@@ -737,6 +745,7 @@ void GameScene::initField() {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         AmmoNode* ammo = AmmoNode::create();
         ammo->setSlot(slot);
+        ammo->getCell()->setName("Slot" + std::to_string(slot));
         ammo->getCell()->setCallback([this](CellItem* cell) { onClick_AmmoNode(cell); });
         ammo->setPosition({W / 2 - 300 + 150 * static_cast<float>(slot - 1), 104});
         wall_->addChild(ammo);

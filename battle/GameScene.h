@@ -2,6 +2,9 @@
 // weapon slots, the HUD and the screen popups; runs the per-frame loop (spawning, wall heal, autosave,
 // backup, stage clear, the one-second tick); takes hits on the wall and decides defeat; steps the
 // stage; and answers the range queries with which weapons and projectiles find enemies.
+//
+// Node names, for scripted taps: the top buttons "AMMO", "MISSION", "SHOP", "OPTION"; the wall slots'
+// tiles "Slot1" to "Slot5".
 #pragma once
 
 #include <functional>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "battle/BattlePools.h"
+#include "catalogue/GameTypes.h"
 #include "engine/base/Color3B.h"
 #include "engine/base/RefVector.h"
 #include "engine/base/Size.h"
@@ -112,6 +116,9 @@ public:
     void drawAmmoNodeSlot();
     void checkAmmoUpGrade();
     void checkPartUpGrade();
+    // Owned items of that type were added or consumed (a draw, a shop item, a grade-up): the type's
+    // grade-up alarm and the drawer's list follow.
+    void drawOwnedItems(ItemType type);
     void onClick_Popup(eng::Node* sender);
     void onClick_AmmoNode(CellItem* cell);
     void onClick_SelectInfo(eng::Node* sender);

@@ -17,7 +17,6 @@
 #include "ui/CellItem.h"
 #include "ui/GradeStar.h"
 #include "ui/KvButtonItem.h"
-#include "ui/SelectView.h"
 #include "ui/TextButton.h"
 
 namespace {
@@ -251,12 +250,8 @@ void PopupGradeUp::onClick_GradeUp(KvButtonItem*) {
     }
     gradeUpButton_->setEnabled(false, false);
     GameScene* scene = GameScene::Instance();
-    if (infoAmmo_)
-        scene->checkAmmoUpGrade();
-    else
-        scene->checkPartUpGrade();
     // The drawer may list what was just consumed, and a fitted target shows its grade on its slot.
-    if (SelectView* drawer = scene->getSelectView()) drawer->drawUI();
+    scene->drawOwnedItems(infoAmmo_ ? ITEM_AMMO : ITEM_PART);
     scene->drawAmmoNodeSlot();
     animationStart();
 }

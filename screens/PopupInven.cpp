@@ -233,6 +233,7 @@ void PopupInven::buyDraw(ItemType type, int draw) {
     }
     GameScene* scene = GameScene::Instance();
     scene->drawGoods();
+    scene->drawOwnedItems(type);
     if (auto* reward = static_cast<PopupReward*>(scene->getPopup("PopupReward"))) {
         reward->clearList();
         for (int kind : result.kinds)

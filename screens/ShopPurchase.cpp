@@ -111,11 +111,11 @@ ShopPurchase::Reward ShopPurchase::Grant(const InfoShop& offer) {
             break;
         case RESOURCES_AMMO:
             reward = {RESOURCES_AMMO, grantItem(ITEM_AMMO), 1};
-            if (scene) scene->checkAmmoUpGrade();
+            if (scene) scene->drawOwnedItems(ITEM_AMMO);
             break;
         case RESOURCES_PART:
             reward = {RESOURCES_PART, grantItem(ITEM_PART), 1};
-            if (scene) scene->checkPartUpGrade();
+            if (scene) scene->drawOwnedItems(ITEM_PART);
             break;
         default:
             break;

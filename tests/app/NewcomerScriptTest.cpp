@@ -1,8 +1,8 @@
 // A newcomer's first minutes played by a script on the desktop program, checked through its state
 // dumps: a weapon levelled in the inventory, a rewarded video watched in the shop, one draw, the drawn
-// weapon equipped from the slot's drawer, and the first mission claimed. Named buttons are tapped by
-// name (tap-node); list cells, the confirmation's yes and the slot cells carry no name, so the test
-// finds them on the live screen and taps their centres (tap X Y).
+// weapon equipped from the slot's drawer, and the first mission claimed. Named buttons and the wall
+// slots are tapped by name (tap-node); the cells of a given record and the confirmation's yes are
+// found on the live screen and tapped at their centres (tap X Y).
 #include <rapidjson/document.h>
 
 #include <chrono>
@@ -168,7 +168,7 @@ TEST_F(NewcomerScriptTest, TheFirstMinutesLevelAWeaponWatchAVideoDrawEquipAndCla
         if (user()->isAmmoSlot(unique) == 0) drawn = weapon.get();
     ASSERT_NE(drawn, nullptr);
     const int drawnKind = drawn->getIndex();
-    play(tapStep(scene()->getAmmoNode(1)->getCell()) + "frames 20\n");
+    play("tap-node Slot1\nframes 20\n");
     eng::Node* drawerCell = findShown(scene(), [&](eng::Node* node) {
         auto* cell = dynamic_cast<CellItem*>(node);
         return cell && cell->getInfoAmmo() == drawn && !dynamic_cast<AmmoNode*>(cell->getParent());

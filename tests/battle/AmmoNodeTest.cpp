@@ -84,6 +84,59 @@ TEST_F(AmmoNodeTest, TheSearchTakesTheNearestInsideTheRangeButAHeldTargetMayStan
     EXPECT_NE(pistol->getTarget(), farther);
 }
 
+TEST_F(AmmoNodeTest, AnEnemyBeyondTheBareRangeIsShotOnlyWithARangePart) {
+    for (bool rangePart : {false, true}) {
+        SCOPED_TRACE(rangePart ? "with a range part" : "bare");
+        scene_->deleteAllEnemy();
+        AmmoNode* pistol = rangePart ? arm(kSlot, AMMO_PISTOL, {{PART_RANGE, 5}}) : arm(kSlot, AMMO_PISTOL);
+        // 600 bare, 690 with the part.
+        constexpr float kBetween = 645;
+        ASSERT_LT(pistol->getRange(false), kBetween);
+        ASSERT_EQ(pistol->getRange(true) > kBetween, rangePart);
+        EnemyNode* enemy = addEnemy(20, kBar + eng::Vec2(0, kBetween));
+        enemy->applyEffect(PART_STOP, 1, 0, 0);
+        pistol->setCurrentDelay(100);
+        frames(2);
+        advance(0.5f);
+        EXPECT_EQ(pistol->getTarget() == enemy, rangePart);
+        EXPECT_EQ(hurt(enemy), rangePart);
+        pistol->setAmmo(nullptr);
+    }
+}
+
+// Every hit takes the weapon's damage with its parts, times its critical damage with parts when the
+// hit is critical; a critical-chance part of 0.8 makes every hit critical, one of -0.2 none.
+TEST_F(AmmoNodeTest, HitsTakeTheDamageWithPartsAndTheCriticalDamageWhenCritical) {
+    struct Case {
+        int weapon;
+        bool critical;
+    };
+    for (const Case& c : {Case{AMMO_SHOTGUN, false}, Case{AMMO_SHOTGUN, true}, Case{AMMO_FLAMETHROWER, false},
+                          Case{AMMO_FLAMETHROWER, true}, Case{AMMO_CANNON, false}, Case{AMMO_CANNON, true},
+                          Case{AMMO_PISTOL, true}}) {
+        SCOPED_TRACE(testing::Message() << "weapon " << c.weapon << (c.critical ? " critical" : ""));
+        scene_->deleteAllEnemy();
+        AmmoNode* ammo =
+            arm(kSlot, c.weapon, {{PART_DAMAGE, 3}, {PART_CRITICAL_PROB, 1}, {PART_CRITICAL_DAMAGE, 3}});
+        ammo->getEquipPart(PART_CRITICAL_PROB)->setDataEffect(c.critical ? 0.8f : -0.2f);
+        ASSERT_GT(ammo->getDamage(true), ammo->getDamage(false));
+        ASSERT_GT(ammo->getCriticalDmg(true), ammo->getCriticalDmg(false));
+        const double expected =
+            ammo->getDamage(true) * (c.critical ? static_cast<double>(ammo->getCriticalDmg(true)) : 1.0);
+        // One shot only.
+        ammo->getInfo()->setDelay(100);
+        // Strong enough to take a critical shell, and held in place under it.
+        EnemyNode* enemy = addEnemy(10, kBar + eng::Vec2(0, 250), STAGE_MODE_FEW, 5, 1000);
+        enemy->applyEffect(PART_STOP, 1, 0, 0);
+        ammo->setCurrentDelay(100);
+        frames(2);
+        advance(1.0f);
+        ASSERT_TRUE(enemy->isValid());
+        EXPECT_NEAR(enemy->getMaxHp() - enemy->getHp(), expected, expected * 1e-6);
+        ammo->setAmmo(nullptr);
+    }
+}
+
 // Enemies that hold their place (their reach covers their height above the wall), around the nearest
 // one, A, straight above the slot's bar.
 struct Arrangement {
@@ -149,6 +202,38 @@ TEST_F(AmmoNodeTest, EachWeaponHitsWhatItShould) {
         }
         ammo->setAmmo(nullptr);
         advance(1.5f);
+    }
+}
+
+// The push heading is taken in the field from the barrel: on a screen narrower than the field the
+// wall (as wide as the screen) and the field no longer share their x, and a heading taken from the
+// slot's place in the wall would push sideways.
+TEST_F(AmmoNodeTest, SectorHitsPushAlongTheHeadingFromTheBarOnEveryScreenWidth) {
+    for (float width : {750.0f, 667.0f}) {
+        SCOPED_TRACE(testing::Message() << "screen width " << width);
+        restartOnScreen(width);
+        AmmoNode* shotgun = arm(kSlot, AMMO_SHOTGUN, {{PART_PUSH, 1}});
+        shotgun->getEquipPart(PART_PUSH)->setDataProb(1);
+        const eng::Vec2 bar = shotgun->getDefaultBarPosition();
+        ASSERT_EQ(bar, kBar);
+        const float push = shotgun->getFindPartValue(PART_PUSH);
+        ASSERT_GT(push, 0);
+        const std::vector<eng::Vec2> starts = {bar + eng::Vec2(0, 250), bar + eng::Vec2(50, 250)};
+        std::vector<EnemyNode*> enemies;
+        for (const eng::Vec2& start : starts) {
+            enemies.push_back(addEnemy(20, start));
+            enemies.back()->applyEffect(PART_STOP, 1, 0, 0);
+        }
+        shotgun->setCurrentDelay(100);
+        frames(2);
+        advance(0.2f);
+        for (std::size_t i = 0; i < starts.size(); ++i) {
+            ASSERT_TRUE(hurt(enemies[i])) << i;
+            const eng::Vec2 expected =
+                KvUtil::GetPosition(starts[i], KvUtil::GetRotation(bar, starts[i]), push);
+            EXPECT_NEAR(enemies[i]->getPositionX(), expected.x, 0.01) << i;
+            EXPECT_NEAR(enemies[i]->getPositionY(), expected.y, 0.01) << i;
+        }
     }
 }
 

@@ -40,11 +40,12 @@ protected:
         prepareEngine();
     }
 
-    // Short HTTP timeouts and a 750 x 1334 screen on a fresh director.
-    static void prepareEngine() {
+    // Short HTTP timeouts and a screen `width` x 1334 on a fresh director (the design is 750 x 1334, so
+    // the visible width is `width`).
+    static void prepareEngine(float width = 750) {
         eng::HttpClient::getInstance()->setTimeouts(1.0, 2.0);
         eng::Director* director = eng::Director::getInstance();
-        director->setFrameSize({750, 1334});
+        director->setFrameSize({width, 1334});
         director->setDesignResolutionSize(750, 1334);
     }
 

@@ -23,6 +23,18 @@ protected:
 
     void SetUp() override {
         BattleTest::SetUp();
+        startBattle();
+    }
+
+    // The same battle again on a fresh scene on a screen of that width.
+    void restartOnScreen(float width) {
+        ShutDownGameScene();
+        prepareEngine(width);
+        startBattle();
+    }
+
+    // The real scene with its own loop stopped, empty slots and a wall that cannot fall.
+    void startBattle() {
         scene_ = startScene();
         ASSERT_NE(scene_, nullptr);
         frames(1);

@@ -1,5 +1,6 @@
 // The battle rules of the game scene on the headless director: loop timers, spawning, the range
 // query, the wall, defeat and recovery, stage stepping, held arrows, stage clear and the back key.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -222,6 +223,24 @@ TEST_F(GameSceneRulesTest, DefeatFreezesTheFieldForTwentySecondsThenClearsItAndR
     // Only what spawned after recovery is on the field.
     for (EnemyNode* enemy : scene_->enemies)
         EXPECT_GT(enemy->getPositionY(), 1000.0f);
+}
+
+TEST_F(GameSceneRulesTest, AHitThatLeavesNoHitPointsIsADefeatAndOneThatLeavesOneIsNot) {
+    struct Case {
+        double left;  // HP the hit leaves, before the floor at 0
+        bool defeat;
+    };
+    for (const Case& c : {Case{1, false}, Case{0, true}, Case{-100, true}}) {
+        SCOPED_TRACE(testing::Message() << "leaves " << c.left);
+        frames(1);
+        const double hp = wallHp();
+        scene_->hitWall(hp - c.left, {375, 208});
+        EXPECT_EQ(wallHp(), std::max(0.0, c.left));
+        EXPECT_EQ(scene_->getDiePopup()->isVisible(), c.defeat);
+        EXPECT_EQ(scene_->getField()->isPaused(), c.defeat);
+        if (c.defeat) scene_->hideDiePopup();
+        setWallHp(wallMax());
+    }
 }
 
 TEST_F(GameSceneRulesTest, OneSecondTickRunsAtMostOncePerFrameAndKeepsTheRemainder) {

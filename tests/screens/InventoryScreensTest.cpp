@@ -129,6 +129,23 @@ TEST_F(InventoryTapsTest, TenDrawAddsTheSeededKindsAndListsThemInTheReward) {
     EXPECT_FLOAT_EQ(grid->getContentOffset().y, grid->minContainerOffset().y);
 }
 
+TEST_F(InventoryTapsTest, TheOpenDrawerListsTheDrawnWeapons) {
+    // The drawer of the empty slot 1 lists the free weapons: none, the three pistols are fitted.
+    tap(scene_->getAmmoNode(1)->getCell()->getButton());
+    SelectView* drawer = scene_->getSelectView();
+    ASSERT_EQ(drawer->getAmmoList().size(), 0u);
+    user()->setGoods(GOODS_COIN, 45, false);
+    openInventory("TabAmmo");
+    tap(findShown(popup<PopupInven>("PopupInven"), "AMMO", 2));
+    confirm();
+    tapNamed("RewardGet");
+    back();
+    ASSERT_FALSE(isShown("PopupInven"));
+    EXPECT_EQ(user()->getSelectSlot(), 1) << "the drawer stayed open";
+    ASSERT_EQ(drawer->getAmmoList().size(), 10u);
+    EXPECT_NE(cellOf(drawer, drawer->getAmmoList().at(0)), nullptr) << "its first weapon is on a tile";
+}
+
 TEST_F(InventoryTapsTest, DrawIsRefusedForStorageFirstThenForGoods) {
     user()->setAmmoStorage(12);
     user()->setGoods(GOODS_COIN, 44, false);
@@ -408,6 +425,18 @@ TEST_F(InventoryTapsTest, ScriptedTapsReachWallRowsTilesAndTheCloseButtonByName)
     tapNamed("Close");
     EXPECT_FALSE(isShown("PopupItemInfo")) << "the front popup's close button is the topmost";
     EXPECT_TRUE(isShown("PopupInven"));
+}
+
+TEST_F(InventoryTapsTest, ScriptedTapsReachTheWallSlotsByName) {
+    // Each slot opens the drawer on itself, also while the drawer is open on another one.
+    for (int slot = 1; slot <= GameScene::kSlotCount; ++slot) {
+        tapNamed("Slot" + std::to_string(slot));
+        advance(0.2f);
+        EXPECT_EQ(user()->getSelectSlot(), slot);
+        EXPECT_TRUE(scene_->getAmmoNode(slot)->isSelected());
+    }
+    tapNamed("Slot5");
+    EXPECT_EQ(user()->getSelectSlot(), 0) << "the selected slot closes the drawer";
 }
 
 TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {

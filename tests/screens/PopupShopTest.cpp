@@ -6,13 +6,17 @@
 #include "ScreenSceneFixture.h"
 #include "app/AppDelegate.h"
 #include "app/ScriptRunner.h"
+#include "battle/AmmoNode.h"
+#include "battle/EnemyNode.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
 #include "screens/PopupReward.h"
 #include "screens/RewardedAdFlow.h"
 #include "screens/ShopPurchase.h"
+#include "ui/CellItem.h"
 #include "ui/CellList.h"
 #include "ui/PriceButton.h"
+#include "ui/SelectView.h"
 
 namespace {
 
@@ -497,4 +501,28 @@ TEST_F(PopupShopTest, ItemOffersGiveOneNewRareItemAtLevelOneInTheSortedList) {
             EXPECT_EQ(weapon->getLevel(), 1);
             EXPECT_EQ(weapon->getGrade(), 1);
         }
+}
+
+TEST_F(PopupShopTest, AnItemBoughtWhileTheDrawerIsOpenIsListedThere) {
+    const int kPartRubyOffer = 8;
+    const int kWeaponRubyOffer = 9;
+    SelectView* drawer = scene_->getSelectView();
+    tap(scene_->getAmmoNode(1)->getCell()->getButton());
+    advance(0.2f);
+    ASSERT_EQ(user()->getSelectSlot(), 1);
+    for (const int offer : {kWeaponRubyOffer, kPartRubyOffer}) {
+        SCOPED_TRACE(offer);
+        if (offer == kPartRubyOffer) tap(drawer->getSwitchButton());
+        ASSERT_EQ(drawer->isPartList(), offer == kPartRubyOffer);
+        const auto listed = [&] {
+            return drawer->isPartList() ? drawer->getPartList().size() : drawer->getAmmoList().size();
+        };
+        const std::size_t before = listed();
+        user()->setGoods(GOODS_RUBY, 90, false);
+        buy(openShop(), offer);
+        ASSERT_TRUE(popup<PopupReward>("PopupReward")->isVisible());
+        EXPECT_EQ(listed(), before + 1);
+        scene_->hidePopup(true);
+        EXPECT_EQ(user()->getSelectSlot(), 1) << "the drawer stayed open";
+    }
 }
