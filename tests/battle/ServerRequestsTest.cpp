@@ -54,10 +54,10 @@ TEST(ServerBackupBody, IdAndSavedTextArePercentEncoded) {
 
 class ServerRequestsTest : public BattleTest {
 protected:
-    static int timeRequests(const LoopbackHttpServer& server) {
+    static int requestsTo(const LoopbackHttpServer& server, const char* path) {
         int count = 0;
         for (const auto& request : server.requests())
-            count += request.path == ServerLink::kTimePath ? 1 : 0;
+            count += request.path == path ? 1 : 0;
         return count;
     }
 };
@@ -126,7 +126,8 @@ TEST_F(ServerRequestsTest, EveryWaitingCallerHearsTheAnswerExactlyOnce) {
     std::vector<bool> first, second;
     scene->sendServerTime([&](bool ok) { first.push_back(ok); });
     scene->sendServerTime([&](bool ok) { second.push_back(ok); });
-    ASSERT_TRUE(pumpUntil([&] { return timeRequests(server) == 3 && !first.empty() && !second.empty(); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return requestsTo(server, ServerLink::kTimePath) == 3 && !first.empty() && !second.empty(); }));
     frames(10, 0);
     EXPECT_EQ(first, std::vector<bool>{true});
     EXPECT_EQ(second, std::vector<bool>{true});
@@ -184,4 +185,23 @@ TEST_F(ServerRequestsTest, TheBackupGoesUpOncePerFiveMinutesWithTheSavedProgress
     advance(10.0f, 0.5f);
     frames(5, 0);
     EXPECT_EQ(backups().size(), 1u) << "a failed backup is not sent again before its next turn";
+}
+
+TEST_F(ServerRequestsTest, ABackupTheServerHoldsDoesNotKeepTheTimeAway) {
+    // The server takes the upload in and keeps it unanswered until the test stops the server.
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+        const bool backup = request.path == ServerLink::kBackupPath;
+        return LoopbackHttpServer::Reply{200, backup ? "" : "5000", backup};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    eng::HttpClient::getInstance()->setTimeouts(1.0, 30.0);
+    GameScene* scene = startScene();
+    advance(300.0f, 0.5f);
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo(server, ServerLink::kBackupPath) == 1; }));
+    // The refresh after a rewarded video, while the upload is held.
+    std::vector<bool> outcomes;
+    scene->sendServerTime([&](bool ok) { outcomes.push_back(ok); });
+    ASSERT_TRUE(pumpUntil([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes, std::vector<bool>{true});
+    EXPECT_TRUE(user()->getServerTimeRecv());
 }
