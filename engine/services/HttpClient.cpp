@@ -87,7 +87,7 @@ HttpRequestHandle HttpClient::send(HttpRequest request) {
         std::lock_guard lock(mutex_);
         // The director may have been replaced since the last request.
         refreshCompletionQueue();
-        jobs_.push_back(Job{std::move(request), connectSeconds_, totalSeconds_, cancelled,
+        jobs_.push_back(Job{std::move(request), connectSeconds_, totalSeconds_, cancelled, shutDown_,
                             std::make_shared<InFlightMark>(inFlight_)});
         if (!worker_.joinable()) {
             stopping_ = false;
@@ -106,6 +106,8 @@ void HttpClient::shutdown() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         dropped.swap(jobs_);
+        shutDown_->store(true);
+        shutDown_ = std::make_shared<std::atomic<bool>>(false);
     }
     wake_.notify_one();
     if (multi_) curl_multi_wakeup(multi_);
@@ -118,6 +120,7 @@ void HttpClient::shutdown() {
 struct HttpClient::Transfer {
     HttpResponse response;
     std::shared_ptr<std::atomic<bool>> cancelled;
+    std::shared_ptr<const std::atomic<bool>> shutDown;
     std::shared_ptr<InFlightMark> mark;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -183,6 +186,7 @@ std::unique_ptr<HttpClient::Transfer> HttpClient::start(Job job) {
     // also for a cancelled request, so that what the callback holds is released there.
     transfer->response = HttpResponse(std::move(job.request));
     transfer->cancelled = std::move(job.cancelled);
+    transfer->shutDown = std::move(job.shutDown);
     transfer->mark = std::move(job.mark);
     if (transfer->cancelled->load()) return transfer;
     CURL* curl = curl_easy_init();
@@ -246,12 +250,13 @@ void HttpClient::complete(Transfer& transfer) {
         abandoned_.push_back(std::move(transfer.response));
         return;
     }
-    completionQueue_.post(
-        [response = std::move(transfer.response), cancelled = transfer.cancelled, mark = transfer.mark] {
-            const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback();
-            // Checked here, on the main thread, where cancel() runs: a cancelled request is never heard.
-            if (callback && !cancelled->load()) callback(response);
-        });
+    completionQueue_.post([response = std::move(transfer.response), cancelled = transfer.cancelled,
+                           shutDown = transfer.shutDown, mark = transfer.mark] {
+        const HttpRequest::Callback& callback = response.getHttpRequest().getResponseCallback();
+        // Checked here, on the main thread, where cancel() and shutdown() run: a request cancelled or
+        // shut down is never heard.
+        if (callback && !cancelled->load() && !shutDown->load()) callback(response);
+    });
 }
 
 }  // namespace eng

@@ -45,8 +45,9 @@ public:
     // or shut the client down, before the queue (or the director) goes.
     void setTaskQueue(TaskQueue* queue);
 
-    // Abandons queued requests, aborts those on their way and joins the worker; their callbacks never
-    // run. A later send() starts a new worker.
+    // Abandons queued requests, aborts those on their way and joins the worker; no callback of a
+    // request sent before runs, not even one whose completion is already waiting in the task queue. A
+    // later send() starts a new worker.
     void shutdown();
 
     HttpClient(const HttpClient&) = delete;
@@ -71,6 +72,7 @@ private:
         double connectSeconds;
         double totalSeconds;
         std::shared_ptr<std::atomic<bool>> cancelled;
+        std::shared_ptr<const std::atomic<bool>> shutDown;
         std::shared_ptr<InFlightMark> mark;
     };
     struct Transfer;
@@ -103,6 +105,8 @@ private:
     double connectSeconds_ = 10.0;
     double totalSeconds_ = 30.0;
     std::shared_ptr<std::atomic<int>> inFlight_ = std::make_shared<std::atomic<int>>(0);
+    // Shared by the requests sent since the last shutdown(), which sets it and starts a fresh one.
+    std::shared_ptr<std::atomic<bool>> shutDown_ = std::make_shared<std::atomic<bool>>(false);
     TaskQueue::Poster taskQueue_;
     // Where the worker posts completions (taskQueue_ or the director's), under mutex_: the worker
     // posts while holding it, so a queue replaced by setTaskQueue() gets nothing after it returns.
