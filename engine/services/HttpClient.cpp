@@ -157,10 +157,10 @@ void HttpClient::workerLoop() {
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg != CURLMSG_DONE) continue;
-            Transfer* done = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &done);
+            void* owner = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
             // The message lives in the multi handle only until the transfer leaves it.
-            finish(*done, message->data.result);
+            finish(*static_cast<Transfer*>(owner), message->data.result);
         }
         // A cancelled transfer is let go within kCancelCheckMs, its completion unheard.
         for (auto& transfer : running) {
