@@ -174,7 +174,6 @@ TEST_F(ScriptRunnerTest, SettleDeliversTheAnswersInFlightWithoutSteppingAFrame) 
     EXPECT_EQ(counter->updates, 0);
     EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 0u);
     ASSERT_TRUE(run("settle\n")) << "nothing in flight: " << error_;
-    eng::HttpClient::destroyInstance();
 }
 
 TEST_F(ScriptRunnerTest, StateWritesWhatTheProviderDescribes) {
