@@ -276,12 +276,13 @@ void AudioEngine::setFinishCallback(int audioId, FinishCallback callback) {
     if (Play* play = findPlay(audioId)) play->callback = std::move(callback);
 }
 
-void AudioEngine::preload(const std::string& filePath, std::function<void(bool isSuccess)> callback) {
+bool AudioEngine::preload(const std::string& filePath, std::function<void(bool isSuccess)> callback) {
     const bool ok = lazyInit() && loadChunk(filePath) != nullptr;
-    if (!callback) return;
+    if (!callback) return ok;
     refreshQueue();
     std::lock_guard<std::mutex> lock(callbackQueueMutex);
     callbackQueue.post([callback = std::move(callback), ok] { callback(ok); });
+    return ok;
 }
 
 void AudioEngine::uncache(const std::string& filePath) {
