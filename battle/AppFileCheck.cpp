@@ -27,12 +27,14 @@ std::string fileError(const std::string& file) {
 }
 
 // The first file of the list that does not load; a file is looked at once however often it is named.
-std::optional<AppFileCheck::Problem> firstUnloadable(const std::vector<std::string>& files, const Loads& loads) {
+std::optional<AppFileCheck::Problem> firstUnloadable(const std::vector<std::string>& files,
+                                                     const Loads& loads) {
     std::set<std::string> seen;
     for (const std::string& file : files) {
         if (!seen.insert(file).second || loads(file)) continue;
         const bool exists = eng::FileUtils::getInstance()->isFileExist(file);
-        return AppFileCheck::Problem{fileError(file), "[" + file + (exists ? "] is Not Readable" : "] is Missing")};
+        return AppFileCheck::Problem{fileError(file),
+                                     "[" + file + (exists ? "] is Not Readable" : "] is Missing")};
     }
     return std::nullopt;
 }
@@ -85,13 +87,13 @@ std::optional<AppFileCheck::Problem> AppFileCheck::FindProblem(const AppFiles& f
     for (const std::string& atlas : files.atlases)
         sheets += (sheets.empty() ? "[" : ", [") + atlas + "]";
     for (const std::string& frame : files.frames) {
-        if (!frames->getSpriteFrameByName(frame)) return Problem{fileError(frame), "[" + frame + "] is Missing in " + sheets};
+        if (!frames->getSpriteFrameByName(frame))
+            return Problem{fileError(frame), "[" + frame + "] is Missing in " + sheets};
     }
-    for (const auto& [list, loads] : {std::pair{&files.pictures, Loads(loadsPicture)},
-                                      std::pair{&files.fonts, Loads(loadsFont)},
-                                      std::pair{&files.bitmapFonts, Loads(loadsBitmapFont)},
-                                      std::pair{&files.sounds, Loads(loadsSound)},
-                                      std::pair{&files.particles, Loads(ParticleLibrary::preload)}}) {
+    for (const auto& [list, loads] :
+         {std::pair{&files.pictures, Loads(loadsPicture)}, std::pair{&files.fonts, Loads(loadsFont)},
+          std::pair{&files.bitmapFonts, Loads(loadsBitmapFont)}, std::pair{&files.sounds, Loads(loadsSound)},
+          std::pair{&files.particles, Loads(ParticleLibrary::preload)}}) {
         if (auto problem = firstUnloadable(*list, loads)) return problem;
     }
     return std::nullopt;

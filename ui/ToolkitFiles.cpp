@@ -11,9 +11,9 @@ AppFiles namedFiles() {
     files.fonts = {kMainFont};
     files.bitmapFonts = {kNumberFont};
     files.sounds = {kClickSound};
-    files.frames = {kDotFrame,   kCircle16Frame, kCircle32Frame, kCircle72Frame,  kCircle256Frame,
-                    kBoxFrame,   kSmallBoxFrame, kEquipFrame,    kCheckFrame,     kChangeFrame,
-                    kStarFrame,  kLeftArrowFrame, kRightArrowFrame, kUpArrowFrame};
+    files.frames = {kDotFrame,  kCircle16Frame,  kCircle32Frame,   kCircle72Frame, kCircle256Frame,
+                    kBoxFrame,  kSmallBoxFrame,  kEquipFrame,      kCheckFrame,    kChangeFrame,
+                    kStarFrame, kLeftArrowFrame, kRightArrowFrame, kUpArrowFrame};
     for (int slot = 1; slot <= kEquipSlots; ++slot)
         files.frames.push_back(equipSlotFrame(slot));
     return files;

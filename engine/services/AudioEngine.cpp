@@ -128,7 +128,13 @@ Mix_Chunk* loadChunk(const std::string& filePath) {
     if (cached != state().cache.end()) return cached->second;
     Mix_Chunk* chunk = nullptr;
     if (FileUtils::getInstance()->isFileExist(filePath)) {
-        chunk = Mix_LoadWAV(FileUtils::getInstance()->fullPathForFilename(filePath).c_str());
+        // The file is closed here: SDL_mixer 2.6 leaves it open when it gives up on a file too short to
+        // tell its format.
+        if (SDL_RWops* file =
+                SDL_RWFromFile(FileUtils::getInstance()->fullPathForFilename(filePath).c_str(), "rb")) {
+            chunk = Mix_LoadWAV_RW(file, 0);
+            SDL_RWclose(file);
+        }
     }
     if (!chunk) {
         eng::logError("AudioEngine: cannot load %s: %s", filePath.c_str(),

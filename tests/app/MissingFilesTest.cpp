@@ -42,9 +42,8 @@ void dropFrame(const fs::path& sheet, const std::string& frame) {
 class MissingFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("brickmoor-missing-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("brickmoor-missing-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
         writeFile(dir_ / "steps.txt", "frames 2\nstate state.json\ntap-node Ok\nframes 30\n");
     }
@@ -69,34 +68,24 @@ TEST_F(MissingFilesTest, AMissingOrDamagedFileIsNamedInThePopupWhoseOkEndsThePro
         std::string title, text;
     };
     const Case cases[] = {
-        {"frame",
-         [](const fs::path& root) { dropFrame(root / "res/ui.plist", "bar.png"); },
-         "[bar.png] File Error",
-         "[bar.png] is Missing in [res/ui.plist]"},
-        {"star",
-         [](const fs::path& root) { dropFrame(root / "res/ui.plist", "star.png"); },
-         "[star.png] File Error",
-         "[star.png] is Missing in [res/ui.plist]"},
-        {"font",
-         [](const fs::path& root) { fs::remove(root / "fonts/SeoulNamsanB.ttf"); },
-         "[fonts/SeoulNamsanB.ttf] File Error",
-         "[fonts/SeoulNamsanB.ttf] is Missing"},
-        {"sound",
-         [](const fs::path& root) { writeFile(root / "sound/weapon_pistol.mp3", "not a sound"); },
-         "[sound/weapon_pistol.mp3] File Error",
-         "[sound/weapon_pistol.mp3] is Not Readable"},
-        {"particle",
-         [](const fs::path& root) { fs::remove(root / "res/particle/ammo_3_tail.plist"); },
-         "[res/particle/ammo_3_tail.plist] File Error",
-         "[res/particle/ammo_3_tail.plist] is Missing"},
+        {"frame", [](const fs::path& root) { dropFrame(root / "res/ui.plist", "bar.png"); },
+         "[bar.png] File Error", "[bar.png] is Missing in [res/ui.plist]"},
+        {"star", [](const fs::path& root) { dropFrame(root / "res/ui.plist", "star.png"); },
+         "[star.png] File Error", "[star.png] is Missing in [res/ui.plist]"},
+        {"font", [](const fs::path& root) { fs::remove(root / "fonts/SeoulNamsanB.ttf"); },
+         "[fonts/SeoulNamsanB.ttf] File Error", "[fonts/SeoulNamsanB.ttf] is Missing"},
+        {"sound", [](const fs::path& root) { writeFile(root / "sound/weapon_pistol.mp3", "not a sound"); },
+         "[sound/weapon_pistol.mp3] File Error", "[sound/weapon_pistol.mp3] is Not Readable"},
+        {"particle", [](const fs::path& root) { fs::remove(root / "res/particle/ammo_3_tail.plist"); },
+         "[res/particle/ammo_3_tail.plist] File Error", "[res/particle/ammo_3_tail.plist] is Missing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path root = copyResources(c.name);
         c.damage(root);
         ChildProcess::Setup setup;
-        setup.args = {BRICKMOOR_PROGRAM, "--data-dir", "data", "--resources", root.string(),
-                      "--script",        "steps.txt", "--seed", "1"};
+        setup.args = {BRICKMOOR_PROGRAM, "--data-dir", "data", "--resources", root.string(), "--script",
+                      "steps.txt",       "--seed",     "1"};
         setup.workingDir = dir_.string();
         const ProgramRun result = runProgram(setup, 60s);
         EXPECT_EQ(result.exitCode, 0) << result.errors;
