@@ -12,7 +12,7 @@
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
 #include "ui/PriceButton.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ CellList::~CellList() = default;
 bool CellList::init() {
     setContentSize({kWidth, kHeight});
     setAnchorPoint({0.5f, 0.5f});
-    background_ = eng::Scale9Sprite::createWithSpriteFrameName("icon_box.png");
+    background_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kBoxFrame);
     background_->setContentSize({kWidth, kHeight});
     background_->setAnchorPoint({0.5f, 0.5f});
     background_->setPosition(kWidth / 2, kHeight / 2);
@@ -75,13 +75,13 @@ bool CellList::init() {
     priceButton_->actionColor(0, eng::Color3B::WHITE, kPressedColour, kPressedColour);
     background_->addChild(priceButton_);
 
-    progressFrame_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    progressFrame_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
     progressFrame_->setColor(eng::Color3B::BLACK);
     progressFrame_->setAnchorPoint({0.5f, 0.5f});
     progressFrame_->setContentSize({400, 36});
     progressFrame_->setVisible(false);
     background_->addChild(progressFrame_);
-    progressBar_ = KvSprite::createWithSpriteFrameName("dot.png");
+    progressBar_ = KvSprite::createWithSpriteFrameName(toolkit::kDotFrame);
     if (!progressBar_) return false;
     progressBar_->setColor({0, 173, 181});
     progressBar_->setProgressMid({0, 0.5f});

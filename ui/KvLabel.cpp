@@ -57,6 +57,12 @@ std::uint8_t readChannel(const std::string& text, std::size_t at, std::size_t le
 
 }  // namespace
 
+KvLabel* KvLabel::create() {
+    auto* label = new KvLabel();
+    label->init();
+    return eng::autoreleased(label);
+}
+
 KvLabel* KvLabel::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const eng::Size& dimensions, eng::TextHAlignment, eng::TextVAlignment) {
     if (!eng::FileUtils::getInstance()->isFileExist(fontFile)) {

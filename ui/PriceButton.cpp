@@ -4,7 +4,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
 #include "ui/KvUtil.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void setFontSize(eng::Label* label, int size) {
 PriceButton* PriceButton::create(const eng::Size& size, Callback cb) {
     auto* button = new PriceButton();
     button->setSpriteFrameMode(true);
-    button->initWithSprite(true, "icon_box.png", "icon_box.png", "icon_box.png", std::move(cb));
+    button->initWithSprite(true, toolkit::kBoxFrame, toolkit::kBoxFrame, toolkit::kBoxFrame, std::move(cb));
     button->initButton(size);
     button->autorelease();
     return button;

@@ -1,7 +1,7 @@
 #include "ui/TextButton.h"
 
 #include "engine/text/Label.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 const eng::Color3B kTextColour(225, 225, 225);
@@ -11,7 +11,7 @@ const eng::Color3B kPressedColour(100, 100, 100);
 TextButton* TextButton::make(const eng::Size& size, bool box, Callback cb) {
     auto* button = new TextButton();
     button->setSpriteFrameMode(true);
-    button->initWithSprite(true, "icon_box.png", "icon_box.png", "icon_box.png", std::move(cb));
+    button->initWithSprite(true, toolkit::kBoxFrame, toolkit::kBoxFrame, toolkit::kBoxFrame, std::move(cb));
     button->withBox = box;
     button->initButton(size);
     button->autorelease();

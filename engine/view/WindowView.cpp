@@ -228,7 +228,7 @@ void WindowView::handleEvent(const SDL_Event& event) {
 
 void WindowView::render(Scene* scene) {
     const ViewFrame frame = currentFrame();
-    renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight);
+    renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight, frame.picture);
     renderer_->drawFrame(scene);
     if (!pendingScreenshot_.empty()) {
         saveScreenshot(pendingScreenshot_);

@@ -29,7 +29,7 @@
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 #include "ui/TextButton.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 #include "ui/UiTestFixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 #include "ui/UiTestFixture.h"
 
 namespace {
