@@ -167,8 +167,8 @@ void CellList::drawShop(InfoShop* shop) {
     lines_[1]->setPositionY(kHeight * 0.33f);
     priceButton_->setName("ShopRow" + std::to_string(shop->getIndex()));
     lines_[0]->setString(Language::Lang(shop->getName()));
-    lines_[1]->setString(
-        TextFormat::Format(Language::Lang(shop->getDesc()), KvUtil::ToShortString(shop->getRewardCount())));
+    lines_[1]->setString(TextFormat::Format(Language::LangForCount(shop->getDesc(), shop->getRewardCount()),
+                                            KvUtil::ToShortString(shop->getRewardCount())));
     priceButton_->setTitleText(Language::Lang("shop_buy_name"), 0);
     priceButton_->setPriceData(shop->getPriceType(), shop->getPriceIndex(), shop->getPriceCount(), true);
     // Offers paid in goods are always pressable: the shop refuses what the player cannot pay.

@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
+#include "engine/text/LabelLetter.h"
 #include "engine/text/TextLayout.h"
 
 namespace {
@@ -102,12 +103,19 @@ void KvLabel::setString(const std::string& text) {
     charColors_.clear();
     parseColor_ = getColor();
     eng::Label::setString(stripSymbols(text));
-    // The colours go to the label's per-character colours rather than to letter nodes: the same look
-    // (a letter given its own colour later still wins) without making a node per character.
-    if (static_cast<int>(charColors_.size()) == getStringLength())
-        setCharacterColors(charColors_);
-    else
+    if (static_cast<int>(charColors_.size()) != getStringLength()) {
         setCharacterColors({});
+        return;
+    }
+    setCharacterColors(charColors_);
+    // Each letter carries its colour too, fully opaque, so that a letter faded or recoloured by an
+    // earlier text shows the new mark-up and code that animates letters starts from what is drawn.
+    for (int i = 0; i < getStringLength(); ++i) {
+        if (eng::LabelLetter* letter = getLetter(i)) {
+            letter->setColor(charColors_[static_cast<std::size_t>(i)]);
+            letter->setOpacity(255);
+        }
+    }
 }
 
 std::string KvLabel::stripSymbols(const std::string& text) {
