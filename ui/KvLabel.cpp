@@ -108,8 +108,10 @@ void KvLabel::setString(const std::string& text) {
         return;
     }
     setCharacterColors(charColors_);
-    // Each letter carries its colour too, fully opaque, so that a letter faded or recoloured by an
-    // earlier text shows the new mark-up and code that animates letters starts from what is drawn.
+    // Letters already made carry their colour too, fully opaque, so that a letter faded or recoloured by
+    // an earlier text shows the new mark-up (the same text shown again leaves the letters as they were);
+    // letters made later start from the drawn colours. None are made here: each costs a node to draw.
+    if (!hasLetters()) return;
     for (int i = 0; i < getStringLength(); ++i) {
         if (eng::LabelLetter* letter = getLetter(i)) {
             letter->setColor(charColors_[static_cast<std::size_t>(i)]);
