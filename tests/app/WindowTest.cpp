@@ -147,9 +147,9 @@ TEST_F(WindowTest, AClickedButtonIsSavedWhenTheDesktopClosesTheWindow) {
     const std::optional<int> exitCode = program_.waitFor(60s);
     ASSERT_EQ(exitCode, 0) << program_.errors();
     // It was the close that ended the run, not the frame bound.
-    const std::string output = program_.output();
-    EXPECT_EQ(output.find(framesLine(kFrameBound)), std::string::npos) << output;
-    EXPECT_NE(output.find(" frames in a window\n"), std::string::npos) << output;
+    const std::string summary = program_.errors();
+    EXPECT_EQ(summary.find(framesLine(kFrameBound)), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" frames in a window\n"), std::string::npos) << summary;
     EXPECT_EQ(storedPresses(), 1);
 }
 
@@ -157,7 +157,8 @@ TEST_F(WindowTest, FramesBoundAWindowRunWhichEndsThroughTheExitPath) {
     std::string error;
     ASSERT_TRUE(startProgram(20, error)) << error;
     ASSERT_EQ(program_.waitFor(60s), 0) << program_.errors();
-    EXPECT_EQ(program_.output(), framesLine(20));
+    EXPECT_NE(program_.errors().find(framesLine(20)), std::string::npos) << program_.errors();
+    EXPECT_EQ(program_.output(), "");
     EXPECT_EQ(storedPresses(), 0);
 }
 
