@@ -117,9 +117,14 @@ int runHeadless(eng::Application& app, const LaunchOptions& options) {
 int runProgram(const LaunchOptions& options) {
     std::unique_ptr<eng::Application> app = makeApplication(options);
     if (!options.runsHeadless()) {
-        // The view says why when it fails.
-        if (eng::WindowView* window = eng::WindowView::create("Brickmoor", options.width, options.height))
-            return runInWindow(*app, window, options);
+        // Without --size the window takes the design's shape (the demo shares it), so that the launch
+        // keeps the design 1334 tall. The view says why when it fails.
+        const char* title = AppDelegate::kViewName;
+        eng::WindowView* window = options.width > 0
+                                      ? eng::WindowView::create(title, options.width, options.height)
+                                      : eng::WindowView::createFitting(
+                                            title, {AppDelegate::kDesignWidth, AppDelegate::kDesignHeight});
+        if (window) return runInWindow(*app, window, options);
         if (options.window) {
             eng::logError("cannot open the window that --window asks for");
             return 1;
