@@ -24,7 +24,7 @@ public:
     static WindowView* createFitting(const std::string& title, const Size& shape);
     // The largest whole size within nine tenths of the usable display area (room for the title bar
     // and panels) at the aspect ratio of `shape`, rounded so that it is never narrower than the shape:
-    // a window a hair narrower would make a fixed-height design wider than the screen's picture.
+    // a picture laid out for the shape at a fixed height then always fits the window's width.
     static Size fitToScreen(const Size& usableDisplay, const Size& shape);
     ~WindowView() override;
 
