@@ -101,8 +101,8 @@ TEST_F(MissingFilesTest, AMissingOrDamagedFileIsNamedInThePopupWhoseOkEndsThePro
 
         // The OK ends the program: the frames after it are never run.
         std::smatch frames;
-        ASSERT_TRUE(std::regex_search(result.output, frames, std::regex("brickmoor: (\\d+) frames headless")))
-            << result.output;
+        ASSERT_TRUE(std::regex_search(result.errors, frames, std::regex("brickmoor: (\\d+) frames headless")))
+            << result.errors;
         EXPECT_LT(std::stoi(frames[1]), 30);
         fs::remove(dir_ / "state.json");
     }
