@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace gameserver {
@@ -16,9 +17,20 @@ bool showable(const char* keyword) {
            std::strcmp(keyword, "port") == 0;
 }
 
-void replaceAll(std::string& text, const std::string& value) {
-    for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 3))
+bool partOfWord(const std::string& text, std::size_t at) {
+    return at < text.size() && std::isalnum(static_cast<unsigned char>(text[at]));
+}
+
+// Every occurrence of value that stands on its own: a short value ("P") is left inside longer words
+// ("TCP/IP"), where it is not the value quoted.
+void hideAll(std::string& text, const std::string& value) {
+    for (std::size_t at = text.find(value); at != std::string::npos; at = text.find(value, at + 1)) {
+        if ((at > 0 && partOfWord(text, at - 1) && partOfWord(text, at)) ||
+            (partOfWord(text, at + value.size()) && partOfWord(text, at + value.size() - 1))) {
+            continue;
+        }
         text.replace(at, value.size(), kHidden);
+    }
 }
 
 // Every "quoted" span becomes "***"; an unclosed quote hides the rest of the text.
@@ -56,7 +68,7 @@ PostgresMessageScrubber::PostgresMessageScrubber(const std::string& url) {
 std::string PostgresMessageScrubber::scrub(const char* message) const {
     std::string text = message != nullptr ? message : "";
     for (const std::string& secret : secrets_)
-        replaceAll(text, secret);
+        hideAll(text, secret);
     std::replace_if(
         text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
     text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),

@@ -100,9 +100,10 @@ VersionInfo versionAt(const PGresult* result, int row) {
 bool readableUrl(const std::string& url) {
     char* error = nullptr;
     PQconninfoOption* options = PQconninfoParse(url.c_str(), &error);
+    const bool readable = options != nullptr;
     PQfreemem(error);
     PQconninfoFree(options);
-    return options != nullptr;
+    return readable;
 }
 
 }  // namespace

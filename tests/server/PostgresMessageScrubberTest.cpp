@@ -27,6 +27,16 @@ TEST(PostgreSQLMessageScrubber, KeepsTheReasonAndHidesEveryValueOfTheUrl) {
          "FATAL: Datenbank »***« existiert nicht"},
         {"postgresql://ops@db.example/backups?sslmode=bogus", "invalid sslmode value: \"bogus\"\n",
          "invalid sslmode value: \"***\""},
+        // A short value is hidden where it stands alone, not inside other words.
+        {"postgresql://U:P@127.0.0.1:1/b",
+         "connection to server at \"127.0.0.1\", port 1 failed: Connection refused\n\tIs the server running "
+         "on "
+         "that host and accepting TCP/IP connections?\n",
+         "connection to server at \"***\", port 1 failed: Connection refused Is the server running on that "
+         "host "
+         "and accepting TCP/IP connections?"},
+        {"postgresql://U:P@127.0.0.1/b", "no password for P, P: rejected",
+         "no password for ***, ***: rejected"},
         // An unclosed quote hides the rest.
         {"postgresql://ops@db.example/backups", "unexpected \"end of", "unexpected \"***\""},
     };
