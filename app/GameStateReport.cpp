@@ -15,6 +15,7 @@
 #include "engine/text/Label.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
+#include "services/SoundMgr.h"
 #include "ui/KvLayerColor.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
@@ -155,6 +156,27 @@ void writeCountdowns(Writer& out, const GameScene* scene) {
         out.Null();
 }
 
+void writeOptions(Writer& out, const UserInfo* user) {
+    static constexpr const char* kFormats[] = {"short", "full", "scientific"};
+    static constexpr const char* kLanguages[] = {"system", "ko", "en"};
+    const PlayerOptions& options = user->options;
+    out.Key("options");
+    out.StartObject();
+    out.Key("speed");
+    out.Int(options.speed);
+    out.Key("retreat");
+    out.Bool(options.retreat);
+    out.Key("advance");
+    out.Bool(options.advance);
+    out.Key("numberFormat");
+    out.String(kFormats[static_cast<int>(options.numberFormat)]);
+    out.Key("music");
+    out.Bool(SoundMgr::IsBgm());
+    out.Key("language");
+    out.String(kLanguages[static_cast<int>(options.language)]);
+    out.EndObject();
+}
+
 }  // namespace
 
 std::string GameStateReport::toJson() {
@@ -176,6 +198,7 @@ std::string GameStateReport::toJson() {
     writePopups(out, scene);
     writeStorage(out, user);
     writeCountdowns(out, scene);
+    writeOptions(out, user);
     out.Key("serverTimeReceived");
     out.Bool(user->getServerTimeRecv());
     out.EndObject();

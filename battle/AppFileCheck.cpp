@@ -70,6 +70,7 @@ AppFiles AppFileCheck::GameFiles() {
     files.add(BattleFiles::Named());
     files.frames.push_back(PopupOption::kSoundIconOn);
     files.frames.push_back(PopupOption::kSoundIconOff);
+    files.sounds.push_back(PopupOption::kMusic);
     files.fonts.push_back(platform::AdsVideoOverlay::kFontFile);
     for (int goods : {GOODS_GOLD, GOODS_RUBY, GOODS_COIN})
         files.frames.push_back(GameMgr::GetResourcesPath(RESOURCES_GOODS, goods));

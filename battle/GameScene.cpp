@@ -11,10 +11,12 @@
 #include "battle/GradeUpAlarm.h"
 #include "battle/NotiView.h"
 #include "battle/ServerLink.h"
+#include "battle/StageSteps.h"
 #include "battle/ThrowObject.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoWall.h"
 #include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/PropertyActions.h"
@@ -27,6 +29,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/scheduler/Scheduler.h"
+#include "engine/services/DeviceLanguage.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
 #include "engine/text/Label.h"
@@ -106,6 +109,8 @@ GameScene::GameScene() {
 }
 
 GameScene::~GameScene() {
+    // The battle's speed leaves with the battle.
+    if (eng::Director::hasInstance()) eng::Director::getInstance()->setTimeScale(1);
     UserInfo::setMissionNotice(nullptr);
     if (PopupList::installed() == this) PopupList::install(nullptr);
     if (instance == this) instance = nullptr;
@@ -121,6 +126,8 @@ bool GameScene::init() {
     UserInfo::Instance()->loadData();
     visibleSize_ = eng::Director::getInstance()->getVisibleSize();
     SoundMgr::Init();
+    applyOptions();
+    SoundMgr::PlayBgm(PopupOption::kMusic);
     PopupList::install(this);
     PopupMgr::Instance()->initPopupMgr(this);
     // Nothing of the battle is built over a broken table or a missing file: the popup names it and
@@ -154,6 +161,7 @@ bool GameScene::init() {
     drawWallHp();
     drawStage();
     drawGoods();
+    drawSpeed();
     UserInfo::Instance()->setSelectSlot(0);
     sendServerTime({});
     return true;
@@ -168,8 +176,14 @@ void GameScene::showLoadError(const std::string& title, const std::string& text)
 // ---- The per-frame loop ----
 
 void GameScene::update(float dt) {
+    // dt is battle time; what runs on the player's clock takes it back to real time.
+    eng::Director* director = eng::Director::getInstance();
+    const float realDt = dt / director->getTimeScale();
+    // A video plays at its own pace, whatever the battle's speed.
+    director->setTimeScale(
+        UserInfo::Instance()->getAdsView() ? 1.0f : static_cast<float>(UserInfo::Instance()->options.speed));
     playedSeconds_ += dt;
-    updateStageChange(dt);
+    updateStageChange(realDt);
     if (!diePopup_->isVisible()) {
         updateCreateEnemy(dt);
         wallHealTimer_ -= dt;
@@ -177,13 +191,14 @@ void GameScene::update(float dt) {
             wallHealTimer_ = GameMgr::GetWallHealCoolTime();
             healWall(0);
         }
+        updateAdvance(dt);
     }
-    autoSaveTimer_ += dt;
+    autoSaveTimer_ += realDt;
     if (autoSaveTimer_ >= kAutoSaveInterval) {
         autoSaveTimer_ = 0;
         UserInfo::Instance()->saveAllData();
     }
-    backupTimer_ += dt;
+    backupTimer_ += realDt;
     if (backupTimer_ >= kBackupInterval) {
         backupTimer_ = 0;
         sendDataSave();
@@ -194,6 +209,27 @@ void GameScene::update(float dt) {
         secondTimer_ -= 1;
         tickSecond();
     }
+    serverSecondTimer_ += realDt;
+    if (serverSecondTimer_ >= 1) {
+        serverSecondTimer_ -= 1;
+        tickServerSecond();
+    }
+}
+
+void GameScene::updateAdvance(float dt) {
+    UserInfo* user = UserInfo::Instance();
+    const StagePosition at{user->getStageGrade(), user->getStageLevel()};
+    if (!(at == advanceFrom_)) {
+        advanceFrom_ = at;
+        unhurtSeconds_ = 0;
+    }
+    if (!user->options.advance) return;
+    unhurtSeconds_ += dt;
+    if (unhurtSeconds_ < kAdvanceSeconds) return;
+    const StagePosition up = StageSteps::Up(at, user->getStageGradeMax());
+    user->setStageGrade(up.grade);
+    user->setStageLevel(up.level);
+    drawStage();
 }
 
 void GameScene::updateStageClear(float dt) {
@@ -211,11 +247,14 @@ void GameScene::updateStageClear(float dt) {
     stageCheckTimeLabel_->setString(KvUtil::ConvertToTime(stageClearTime_, KvUtil::MinutesSeconds));
 }
 
-void GameScene::tickSecond() {
+void GameScene::tickServerSecond() {
     UserInfo* user = UserInfo::Instance();
     for (int item = 1; item <= kAdItems; ++item)
         user->adRemain[item] = std::max(0, user->adRemain[item] - 1);
     user->setServerTime(user->getServerTime() + 1);
+}
+
+void GameScene::tickSecond() {
     missionAlarm_->setVisible(isMissionClear());
     manageAlarm_->setVisible(ammoUpgradeAlarm_ || partUpgradeAlarm_);
     shopAlarm_->setVisible(isAd());
@@ -330,6 +369,7 @@ eng::RefVector<EnemyNode> GameScene::getRangeInEnemy(const eng::Vec2& position, 
 
 void GameScene::hitWall(double damage, const eng::Vec2& position) {
     const double taken = damage > 0 ? damage : 1;
+    unhurtSeconds_ = 0;
     double hp = wallHp() - taken;
     if (hp <= 0) {
         showDiePopup();
@@ -397,6 +437,16 @@ void GameScene::hideDiePopup() {
         throwObjects.eraseObject(shot.get());
     }
     KvUtil::Resume(field_);
+    if (UserInfo::Instance()->options.retreat) retreatAfterDefeat();
+}
+
+void GameScene::retreatAfterDefeat() {
+    UserInfo* user = UserInfo::Instance();
+    const StagePosition back = StageSteps::Retreat({user->getStageGrade(), user->getStageLevel()});
+    user->setStageLevel(back.level);
+    drawStage();
+    PopupMgr::Instance()->showToastPopup(
+        TextFormat::Format(Language::Lang("level_retreat_info"), std::to_string(back.level)));
 }
 
 // ---- Stage ----
@@ -414,27 +464,12 @@ void GameScene::onClick_Stage(eng::Node* sender) {
         }
         return;
     }
-    int level = user->getStageLevel();
-    int grade = user->getStageGrade();
-    if (tag == 1) {
-        PopupMgr::Instance()->showToastPopup(Language::Lang("level_decrement_info"));
-        if (level > 1) {
-            --level;
-        } else if (grade > 1) {
-            --grade;
-            level = kTopStageLevel;
-        }
-    } else {
-        PopupMgr::Instance()->showToastPopup(Language::Lang("level_increment_info"));
-        if (level < kTopStageLevel) {
-            ++level;
-        } else if (grade < user->getStageGradeMax()) {
-            ++grade;
-            level = 1;
-        }
-    }
-    user->setStageGrade(grade);
-    user->setStageLevel(level);
+    const StagePosition at{user->getStageGrade(), user->getStageLevel()};
+    PopupMgr::Instance()->showToastPopup(
+        Language::Lang(tag == 1 ? "level_decrement_info" : "level_increment_info"));
+    const StagePosition to = tag == 1 ? StageSteps::Down(at) : StageSteps::Up(at, user->getStageGradeMax());
+    user->setStageGrade(to.grade);
+    user->setStageLevel(to.level);
     drawStage();
 }
 
@@ -707,6 +742,12 @@ void GameScene::initButtonBar() {
         arrow->setOpacity(225);
         bar->addChild(arrow);
     }
+    speedButton_ = TextButton::create({110, 64}, [this](KvButtonItem*) { onClick_Speed(); });
+    speedButton_->setName("Speed");
+    speedButton_->actionScale(0.05f, 1, 0.9f, 1);
+    speedButton_->setOpacity(225);
+    speedButton_->setPosition({W / 2 - 290, H - 110});
+    bar->addChild(speedButton_);
     const struct {
         const char* name;
         const char* icon;
@@ -890,6 +931,37 @@ void GameScene::drawStage() {
         hudLeftArrow_->setVisible(false);
         dieLeftArrow_->setVisible(false);
     }
+}
+
+void GameScene::onClick_Speed() {
+    SoundMgr::PlayEft(toolkit::kClickSound);
+    PlayerOptions& options = UserInfo::Instance()->options;
+    options.speed =
+        options.speed == PlayerOptions::kFastSpeed ? PlayerOptions::kNormalSpeed : PlayerOptions::kFastSpeed;
+    UserInfo::Instance()->saveData(SAVE_PROGRESS);
+    drawSpeed();
+}
+
+void GameScene::drawSpeed() {
+    speedButton_->setText(
+        Language::Lang(UserInfo::Instance()->options.speed == PlayerOptions::kFastSpeed ? "speed_fast"
+                                                                                        : "speed_normal"),
+        28);
+}
+
+void GameScene::applyOptions() {
+    const PlayerOptions& options = UserInfo::Instance()->options;
+    KvUtil::SetNumberFormat(options.numberFormat);
+    const eng::LanguageType language = options.language == TextLanguage::Korean ? eng::LanguageType::KOREAN
+                                       : options.language == TextLanguage::English
+                                           ? eng::LanguageType::ENGLISH
+                                           : eng::DeviceLanguage::get();
+    Language::SetLanguage(static_cast<int>(language));
+    if (!speedButton_) return;
+    drawSpeed();
+    drawGoods();
+    drawStage();
+    drawWallHp();
 }
 
 void GameScene::drawWallHp() {

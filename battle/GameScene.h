@@ -4,7 +4,7 @@
 // stage; and answers the range queries with which weapons and projectiles find enemies.
 //
 // Node names, for scripted taps: the top buttons "AMMO", "MISSION", "SHOP", "OPTION"; the wall slots'
-// tiles "Slot1" to "Slot5".
+// tiles "Slot1" to "Slot5"; the battle speed toggle "Speed".
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/BattlePools.h"
+#include "battle/StageSteps.h"
 #include "catalogue/GameTypes.h"
 #include "engine/base/Color3B.h"
 #include "engine/base/RefVector.h"
@@ -61,6 +62,8 @@ public:
     static constexpr float kTimeRetryLongest = 300.0f;
     static constexpr float kStageClearSeconds = 120.0f;
     static constexpr int kDefeatSeconds = 20;
+    // Battle seconds at one level without losing wall hit points before the advance option steps up.
+    static constexpr float kAdvanceSeconds = 60.0f;
     // The highest level of a stage grade.
     static constexpr int kTopStageLevel = 1000;
 
@@ -126,6 +129,11 @@ public:
     // grade-up alarm and the drawer's list follow.
     void drawOwnedItems(ItemType type);
     void onClick_Popup(eng::Node* sender);
+    // The speed toggle: the battle's time at x1 or x2, kept in the profile.
+    void onClick_Speed();
+    void drawSpeed();
+    // Puts the profile's options into effect (number format, text language) and redraws the HUD.
+    void applyOptions();
     void onClick_AmmoNode(CellItem* cell);
     void onClick_SelectInfo(eng::Node* sender);
     void onClick_SelectView(CellItem* cell);
@@ -195,7 +203,13 @@ private:
     // a battle.
     void showLoadError(const std::string& title, const std::string& text);
     void updateStageClear(float dt);
+    // Battle time: the HUD's alarm marks.
     void tickSecond();
+    // Real time: the server clock and the shop's cool-downs.
+    void tickServerSecond();
+    void updateAdvance(float dt);
+    // The retreat option's step back when a defeat ends, with its toast.
+    void retreatAfterDefeat();
     // Takes a removed enemy off the field and out of every slot's aim.
     void forgetEnemy(EnemyNode* enemy);
     void showWallNumber(const std::string& text, const eng::Vec2& position, const eng::Color3B& colour);
@@ -219,6 +233,10 @@ private:
     float autoSaveTimer_ = 0;
     float backupTimer_ = 0;
     float secondTimer_ = 0;
+    float serverSecondTimer_ = 0;
+    // Battle seconds at advanceFrom_ since the wall last lost hit points.
+    float unhurtSeconds_ = 0;
+    StagePosition advanceFrom_{0, 0};
     float stageRepeatTimer_ = 0;
     float stageRepeatInterval_ = 0;
     float wallHealTimer_ = 0;
@@ -230,6 +248,7 @@ private:
     // Width each goods label may take inside its box, by goods kind.
     float goodsLabelRoom_[4] = {};
     TextButton* stageButton_ = nullptr;
+    TextButton* speedButton_ = nullptr;
     KvButtonItem* hudLeftArrow_ = nullptr;
     KvButtonItem* hudRightArrow_ = nullptr;
     std::vector<KvButtonItem*> topButtons_;

@@ -73,6 +73,10 @@ std::string Language::Lang(const char* key) {
     return t.language == kKorean ? it->second->getKorean() : it->second->getEnglish();
 }
 
+void Language::SetLanguage(int language) {
+    table().language = language;
+}
+
 int Language::GetLanguage() {
     return table().language;
 }

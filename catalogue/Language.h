@@ -18,7 +18,9 @@ public:
     // The text of a key that a count is filled into: the "<key>_one" entry when the count is 1 and the
     // table has one (English reads "1 weapon" but "10 weapons"), else the key's own.
     static std::string LangForCount(const std::string& key, double count);
-    // The device language taken by the last load (8 is Korean).
+    // Texts from now on in that language (8 is Korean, any other English), without reading the file.
+    static void SetLanguage(int language);
+    // The device language taken by the last load, or the one set since (8 is Korean).
     static int GetLanguage();
     // Whether the table has an entry for the key.
     static bool HasKey(const std::string& key);

@@ -68,6 +68,41 @@ bool writeNumber(Writer& writer, double value) {
         std::clamp(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max()));
 }
 
+bool writeOptions(Writer& writer, const PlayerOptions& options) {
+    bool ok = writer.StartObject();
+    ok &= writer.Key("speed") && writer.Int(options.speed);
+    ok &= writer.Key("retreat") && writer.Bool(options.retreat);
+    ok &= writer.Key("advance") && writer.Bool(options.advance);
+    ok &= writer.Key("numberFormat") && writer.Int(static_cast<int>(options.numberFormat));
+    ok &= writer.Key("language") && writer.Int(static_cast<int>(options.language));
+    return ok && writer.EndObject();
+}
+
+bool readBool(const rapidjson::Value& object, const char* key, bool fallback) {
+    const auto it = object.FindMember(key);
+    return it != object.MemberEnd() && it->value.IsBool() ? it->value.GetBool() : fallback;
+}
+
+// A profile saved before the options existed, or holding a value this program does not know, reads
+// the defaults.
+PlayerOptions readOptions(const rapidjson::Value& document) {
+    PlayerOptions options;
+    const auto it = document.FindMember("options");
+    if (it == document.MemberEnd() || !it->value.IsObject()) return options;
+    const rapidjson::Value& object = it->value;
+    const int speed = readInt(object, "speed", options.speed);
+    if (speed == PlayerOptions::kNormalSpeed || speed == PlayerOptions::kFastSpeed) options.speed = speed;
+    options.retreat = readBool(object, "retreat", options.retreat);
+    options.advance = readBool(object, "advance", options.advance);
+    const int format = readInt(object, "numberFormat", 0);
+    if (format >= 0 && format <= static_cast<int>(NumberFormat::Scientific))
+        options.numberFormat = static_cast<NumberFormat>(format);
+    const int language = readInt(object, "language", 0);
+    if (language >= 0 && language <= static_cast<int>(TextLanguage::English))
+        options.language = static_cast<TextLanguage>(language);
+    return options;
+}
+
 template <typename Item>
 bool writeItem(Writer& writer, const Item& item) {
     bool ok = writer.StartObject();
@@ -148,6 +183,8 @@ std::string SaveDocuments::WriteProgress(const UserInfo& user) {
     ok = ok && writer.Key("wallHp") && writeNumber(writer, KvEncrypt::SimpleDecrypt(user.wallHp));
     ok = ok && writer.Key("ammoStorage") && writer.Int(user.getAmmoStorage());
     ok = ok && writer.Key("partStorage") && writer.Int(user.getPartStorage());
+    // Readers look members up by name, so a program older than the options passes over this one.
+    ok = ok && writer.Key("options") && writeOptions(writer, user.options);
     ok = ok && writer.EndObject();
     return ok ? std::string(buffer.GetString(), buffer.GetSize()) : std::string();
 }
@@ -199,6 +236,7 @@ bool SaveDocuments::ReadProgress(const std::string& text, UserInfo& user) {
     user.setStageGradeMax(readInt(document, "gradeMax", 1));
     user.setAmmoStorage(readInt(document, "ammoStorage", 100));
     user.setPartStorage(readInt(document, "partStorage", 100));
+    user.options = readOptions(document);
 
     const InfoWall* maxHp = GameMgr::GetWallInfo(WALL_MAX_HP);
     const double fullHp = maxHp->getValue(maxHp->getLevel());

@@ -103,6 +103,7 @@ UserInfo::UserInfo() {
 
 void UserInfo::applyStartValues() {
     stageMode = 1;
+    options = PlayerOptions();
     setStageGradeMax(1);
     stageGrade_.set(1);
     setStageLevel(1);

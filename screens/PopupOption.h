@@ -1,15 +1,27 @@
-// The settings: one button switches the sound effects on or off (the music is left as it is), the
-// other opens a fresh credits popup. One instance, registered as "PopupOption".
+// The settings: the sound and music switches side by side, a list of the player's options (each row
+// a title and a button showing its value, a tap steps to the next value), and the credits button.
+// One instance, registered as "PopupOption".
+//
+// Node names, for scripted taps: "Sound", "Music", "Retreat", "Advance", "NumberFormat", "Language",
+// "Support".
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "ui/PopupBase.h"
 
 class KvButtonItem;
+namespace eng {
+class Label;
+}
 
 class PopupOption : public PopupBase {
 public:
     static constexpr const char* kSoundIconOn = "icon_sound_on.png";
     static constexpr const char* kSoundIconOff = "icon_sound_off.png";
+    // The music file played from the start of the game.
+    static constexpr const char* kMusic = "sound/music_calm.mp3";
 
     static PopupOption* create();
     PopupOption() = default;
@@ -18,17 +30,36 @@ public:
     void initUI() override;
     void showPopup() override;
 
-    // The sound button's icon follows whether effects are on.
+    // Every text and icon follows the current options and language.
     void drawUI();
-    // By the sender's name: "Sound" switches the effects, "Support" opens the credits.
+    // By the sender's name: "Sound" and "Music" switch effects and music, an option row steps its
+    // option, "Support" opens the credits.
     void onClick_Mode(eng::Node* sender);
 
     KvButtonItem* getSoundButton() const { return soundButton_; }
+    KvButtonItem* getMusicButton() const { return musicButton_; }
     KvButtonItem* getSupportButton() const { return supportButton_; }
+    // The value button of the option row with that node name, or null.
+    KvButtonItem* getOptionButton(const std::string& name) const;
 
 private:
-    KvButtonItem* makeButton(const char* name, float y);
+    struct Row {
+        const char* name;
+        const char* titleKey;
+        KvButtonItem* button;
+        eng::Label* title;
+    };
 
+    KvButtonItem* makeButton(const char* name, const eng::Size& size, const eng::Vec2& position);
+    void addRow(const char* name, const char* titleKey, float y);
+    // The string-table key of the value an option row shows now.
+    static const char* valueKey(const std::string& name);
+
+    eng::Node* menu_ = nullptr;
     KvButtonItem* soundButton_ = nullptr;
+    KvButtonItem* musicButton_ = nullptr;
     KvButtonItem* supportButton_ = nullptr;
+    std::vector<Row> rows_;
+    // What the number-format letters mean, under its row.
+    eng::Label* lettersNote_ = nullptr;
 };

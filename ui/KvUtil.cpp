@@ -1,5 +1,6 @@
 #include "ui/KvUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,22 @@ long long wholeSeconds(double seconds) {
     if (seconds >= 9.2e18) return 9200000000000000000LL;
     if (seconds <= -9.2e18) return -9200000000000000000LL;
     return static_cast<long long>(seconds);
+}
+
+NumberFormat numberFormat = NumberFormat::Short;
+
+// Two decimals and a plain exponent: 2.10e9, -1.80e308.
+std::string scientific(double value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2e", value);
+    std::string text = buffer;
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos) return text;
+    std::size_t digits = e + 1;
+    if (text[digits] == '+' || text[digits] == '-') ++digits;
+    const std::size_t firstNonZero = std::min(text.find_first_not_of('0', digits), text.size() - 1);
+    const bool negative = text[e + 1] == '-';
+    return text.substr(0, e + 1) + (negative ? "-" : "") + text.substr(firstNonZero);
 }
 
 std::size_t signLength(const std::string& text) {
@@ -50,7 +67,24 @@ std::string KvUtil::ConvertToSeparator(std::string& text, int group, char separa
 
 std::string KvUtil::ToShortString(double value) {
     std::string text = ToString(value);
+    if (text.size() - signLength(text) <= 3) return text;
+    switch (numberFormat) {
+        case NumberFormat::Full:
+            return ConvertToSeparator(text, 3, ',');
+        case NumberFormat::Scientific:
+            return scientific(value);
+        case NumberFormat::Short:
+            break;
+    }
     return ConvertToShort(text);
+}
+
+void KvUtil::SetNumberFormat(NumberFormat format) {
+    numberFormat = format;
+}
+
+NumberFormat KvUtil::GetNumberFormat() {
+    return numberFormat;
 }
 
 std::string KvUtil::ConvertToShort(std::string& text) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Vec2.h"
+#include "profile/PlayerOptions.h"
 
 namespace eng {
 class Node;
@@ -25,8 +26,12 @@ public:
     static std::string ConvertToSeparator(std::string& text, int group, char separator);
     // Rewrites a digit text into the short unit form (1234567 -> 1.23B), in place.
     static std::string ConvertToShort(std::string& text);
-    // The value as ToString writes it, in the short unit form.
+    // The one text of every number the game shows, in the player's number format: the short unit
+    // form (1.50A), every digit with separators (1,500) or scientific (1.50e3); below 1,000 every
+    // format writes the whole number.
     static std::string ToShortString(double value);
+    static void SetNumberFormat(NumberFormat format);
+    static NumberFormat GetNumberFormat();
     static std::string ConvertToTime(double seconds, ConvertTimeType type);
     // Replaces every occurrence of `from` by `to`, in place.
     static void ReplaceString(std::string& text, const char* from, const char* to);

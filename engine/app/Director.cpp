@@ -71,8 +71,8 @@ void Director::mainLoop(float dt) {
     if (view_) view_->pollEvents();
     taskQueue_.runPending();
     if (animating_ && !ended_) {
-        scheduler_->update(dt);
-        actionManager_->update(dt);
+        scheduler_->update(dt * timeScale_);
+        actionManager_->update(dt * timeScale_);
         if (view_ && runningScene_) view_->render(runningScene_.get());
         ++totalFrames_;
     }

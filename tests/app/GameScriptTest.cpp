@@ -12,6 +12,8 @@
 #include "app/ScriptRunner.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
+#include "profile/UserInfo.h"
+#include "services/SoundMgr.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace {
@@ -124,4 +126,60 @@ TEST_F(GameScriptTest, QuittingDuringADefeatStartsTheNextRunWithAFullWall) {
     EXPECT_GT(next["wall"]["max"].GetDouble(), 0);
     EXPECT_EQ(next["wall"]["hp"].GetDouble(), next["wall"]["max"].GetDouble());
     EXPECT_TRUE(next["dieCountdown"].IsNull()) << "the defeat ended with the program";
+}
+
+TEST_F(GameScriptTest, EveryOptionIsTappedByNameShownInTheStateAndKeptAcrossARestart) {
+    launch(LoopbackHttpServer::refusedUrl(), "player");
+    rapidjson::Document before = run("frames 1\nstate STATE\n", "before.json");
+    ASSERT_TRUE(before["options"].IsObject());
+    const rapidjson::Value& defaults = before["options"];
+    EXPECT_EQ(defaults["speed"].GetInt(), 1);
+    EXPECT_FALSE(defaults["retreat"].GetBool());
+    EXPECT_FALSE(defaults["advance"].GetBool());
+    EXPECT_STREQ(defaults["numberFormat"].GetString(), "short");
+    EXPECT_TRUE(defaults["music"].GetBool());
+    EXPECT_STREQ(defaults["language"].GetString(), "system");
+
+    rapidjson::Document changed =
+        run("tap-node Speed\ntap-node OPTION\nframes 10\ntap-node Retreat\ntap-node Advance\n"
+            "tap-node NumberFormat\ntap-node NumberFormat\ntap-node Music\ntap-node Language\n"
+            "tap-node Language\nframes 1\nstate STATE\n",
+            "changed.json");
+    const auto expectChanged = [](const rapidjson::Value& options) {
+        EXPECT_EQ(options["speed"].GetInt(), 2);
+        EXPECT_TRUE(options["retreat"].GetBool());
+        EXPECT_TRUE(options["advance"].GetBool());
+        EXPECT_STREQ(options["numberFormat"].GetString(), "scientific");
+        EXPECT_FALSE(options["music"].GetBool());
+        EXPECT_STREQ(options["language"].GetString(), "en");
+    };
+    expectChanged(changed["options"]);
+    app_->requestExit();
+    stop();
+
+    launch(LoopbackHttpServer::refusedUrl(), "player");
+    expectChanged(run("frames 1\nstate STATE\n", "after.json")["options"]);
+    SoundMgr::SetBgmVolume(1);
+}
+
+// At x2 the battle covers two seconds for each second of frames, and every rule counts battle time.
+TEST_F(GameScriptTest, DoubleSpeedRunsTheBattleAndItsCountdownsInBattleSeconds) {
+    launch(LoopbackHttpServer::refusedUrl());
+    rapidjson::Document fast = run("tap-node Speed\nadvance 5\nstate STATE\n");
+    EXPECT_NEAR(fast["seconds"].GetDouble(), 10.0, 0.1);
+
+    GameScene::Instance()->hitWall(1e15, {375, GameScene::kWallTop});
+    rapidjson::Document defeated = run("advance 5\nstate STATE\n", "defeated.json");
+    EXPECT_EQ(defeated["dieCountdown"].GetInt(), GameScene::kDefeatSeconds - 10);
+    rapidjson::Document recovered = run("advance 5.1\nstate STATE\n", "recovered.json");
+    EXPECT_TRUE(recovered["dieCountdown"].IsNull()) << "20 battle seconds pass in 10 s";
+
+    UserInfo* user = UserInfo::Instance();
+    user->setStageLevel(GameScene::kTopStageLevel);
+    GameScene::Instance()->drawStage();
+    rapidjson::Document clearing = run("advance 30\nstate STATE\n", "clearing.json");
+    EXPECT_NEAR(clearing["stageClearTime"].GetDouble(), GameScene::kStageClearSeconds - 60, 0.1);
+    rapidjson::Document cleared = run("advance 30.1\nstate STATE\n", "cleared.json");
+    EXPECT_EQ(cleared["stage"]["grade"].GetInt(), 2) << "120 battle seconds pass in 60 s";
+    EXPECT_EQ(cleared["stage"]["level"].GetInt(), 1);
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "engine/CoreTestFixture.h"
+#include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
+#include "engine/actions/PropertyActions.h"
 #include "engine/app/Application.h"
 #include "engine/app/View.h"
 #include "engine/base/AutoreleasePool.h"
@@ -58,6 +61,25 @@ TEST_F(DirectorTest, OneFrameRunsInputTasksUpdatesTimersActionsRenderThenDrainsT
     director_->mainLoop(1.0f / 60);
     EXPECT_EQ(log, (Log{"input", "task", "update", "timer", "action", "render", "frame end", "drain"}));
     EXPECT_EQ(director_->getTotalFrames(), 1u);
+}
+
+TEST_F(DirectorTest, TimeScaleSpeedsUpdatesTimersAndActionsAlike) {
+    Log log;
+    LogNode* node = LogNode::create(&log, "update");
+    scene_->addChild(node);
+    node->scheduleUpdate();
+    node->scheduleOnce([&log](float) { log.push_back("timer"); }, 1.0f, "t");
+    node->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f),
+                                          eng::CallFunc::create([&log] { log.push_back("action"); })));
+    director_->setTimeScale(2);
+    director_->mainLoop(0.3f);
+    EXPECT_FLOAT_EQ(node->lastDt, 0.6f);
+    director_->mainLoop(0.3f);
+    director_->setTimeScale(1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "timer"), 1) << "1 s of timer time in 0.6 s";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "action"), 1);
+    director_->mainLoop(0.3f);
+    EXPECT_FLOAT_EQ(node->lastDt, 0.3f);
 }
 
 TEST_F(DirectorTest, StoppedFrameLoopStillTakesInputAndTasks) {

@@ -98,6 +98,8 @@ protected:
         user()->setAmmoStorage(130);
         user()->setPartStorage(115);
         user()->wallHp = KvEncrypt::SimpleEncrypt(21000);
+        user()->options = {PlayerOptions::kFastSpeed, true, true, NumberFormat::Scientific,
+                           TextLanguage::Korean};
     }
 };
 
@@ -141,6 +143,10 @@ TEST_F(UserInfoSaveTest, CompactDocumentsKeepMemberOrderAndNumberForms) {
     user()->setStageLevel(999);
     user()->setStageGradeMax(4);
     user()->wallHp = KvEncrypt::SimpleEncrypt(12345.5);
+    user()->options.speed = PlayerOptions::kFastSpeed;
+    user()->options.retreat = true;
+    user()->options.numberFormat = NumberFormat::Full;
+    user()->options.language = TextLanguage::English;
     user()->saveAllData();
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey), fixture("goods_small.json"));
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), fixture("progress_small.json"));
@@ -193,6 +199,8 @@ TEST_F(UserInfoSaveTest, SaveThenLoadRestoresEveryStoredMember) {
     EXPECT_EQ(user()->getAmmoStorage(), 130);
     EXPECT_EQ(user()->getPartStorage(), 115);
     EXPECT_EQ(wallHp(), 21000);
+    EXPECT_EQ(user()->options, (PlayerOptions{PlayerOptions::kFastSpeed, true, true, NumberFormat::Scientific,
+                                              TextLanguage::Korean}));
     // The load's own rewrite gives back the same documents.
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey), goods);
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), progress);
@@ -311,6 +319,28 @@ TEST_F(UserInfoSaveTest, MissingMembersTakeTheirDefaults) {
     // Missing arrays keep the start values.
     EXPECT_EQ(GameMgr::GetWallInfo(WALL_MAX_HP)->getLevel(), 1);
     EXPECT_EQ(user()->getMissionLevel(MISSION_GOLD), 1);
+}
+
+TEST_F(UserInfoSaveTest, OptionsMissingOrUnknownReadAsTheirDefaults) {
+    const PlayerOptions defaults;
+    struct Case {
+        const char* json;
+        PlayerOptions expected;
+    };
+    const Case cases[] = {
+        // A profile saved before the options existed.
+        {R"({"stage":1,"level":7})", defaults},
+        {R"({"options":[]})", defaults},
+        {R"({"options":{"speed":3,"retreat":1,"numberFormat":3,"language":-1}})", defaults},
+        {R"({"options":{"speed":2.0,"advance":"yes","numberFormat":2.0}})", defaults},
+        {R"({"options":{"advance":true,"numberFormat":2,"future":{"x":1}}})",
+         {PlayerOptions::kNormalSpeed, false, true, NumberFormat::Scientific, TextLanguage::System}},
+    };
+    for (const Case& c : cases) {
+        user()->options = {PlayerOptions::kFastSpeed, true, true, NumberFormat::Full, TextLanguage::English};
+        ASSERT_TRUE(SaveDocuments::ReadProgress(c.json, *user())) << c.json;
+        EXPECT_EQ(user()->options, c.expected) << c.json;
+    }
 }
 
 TEST_F(UserInfoSaveTest, LoadLimitsStageTimersEquipmentAndWallHp) {

@@ -10,6 +10,7 @@
 #include "tools/assetgen/ContactSheet.h"
 #include "tools/assetgen/FieldPictures.h"
 #include "tools/assetgen/FontFace.h"
+#include "tools/assetgen/MusicLoop.h"
 #include "tools/assetgen/ParticleTextures.h"
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/SoundBank.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
         if (!opt.fontLicense.empty())
             ok = ok && copyFile(opt.fontLicense, root / "fonts/SeoulNamsanB-LICENSE.txt");
         ok = ok && writeSounds((root / "sound").string());
+        ok = ok && writeMusic((root / "sound").string());
     }
     if (!opt.contactSheet.empty()) {
         auto sample = damageFont.sample("+1,234 -56.7K 99% 8/10 ABCXYZ");

@@ -1,0 +1,22 @@
+// The player's comfort and play options, kept in the progress document. Each one that changes the
+// rules starts off.
+#pragma once
+
+enum class NumberFormat { Short = 0, Full = 1, Scientific = 2 };
+enum class TextLanguage { System = 0, Korean = 1, English = 2 };
+
+struct PlayerOptions {
+    static constexpr int kNormalSpeed = 1;
+    static constexpr int kFastSpeed = 2;
+
+    // How fast the battle's time runs: 1 or 2.
+    int speed = kNormalSpeed;
+    // After each defeat the stage steps back.
+    bool retreat = false;
+    // A level held without losing wall hit points steps up by itself.
+    bool advance = false;
+    NumberFormat numberFormat = NumberFormat::Short;
+    TextLanguage language = TextLanguage::System;
+
+    bool operator==(const PlayerOptions&) const = default;
+};
