@@ -909,8 +909,8 @@ void GameScene::showMissingScreen(const std::string& name) {
 void GameScene::drawGoods() {
     const UserInfo* user = UserInfo::Instance();
     showGoodsCount(GOODS_GOLD, KvUtil::ToShortString(user->getGoods(GOODS_GOLD)));
-    showGoodsCount(GOODS_COIN, KvUtil::ToString(user->getGoods(GOODS_COIN)));
-    showGoodsCount(GOODS_RUBY, KvUtil::ToString(user->getGoods(GOODS_RUBY)));
+    showGoodsCount(GOODS_COIN, KvUtil::ToShortString(user->getGoods(GOODS_COIN), KvUtil::ShortForm::Digits));
+    showGoodsCount(GOODS_RUBY, KvUtil::ToShortString(user->getGoods(GOODS_RUBY), KvUtil::ShortForm::Digits));
 }
 
 void GameScene::drawStage() {
@@ -971,7 +971,9 @@ void GameScene::drawWallHp() {
     wallHpBar_->setPercentage(static_cast<float>(percent));
     char percentText[32];
     std::snprintf(percentText, sizeof percentText, "%.1f%%", percent);
-    wallHpLabel_->setString(KvUtil::ToString(hp) + "/" + KvUtil::ToString(max) + " (" + percentText + ")");
+    const auto digits = KvUtil::ShortForm::Digits;
+    wallHpLabel_->setString(KvUtil::ToShortString(hp, digits) + "/" + KvUtil::ToShortString(max, digits) +
+                            " (" + percentText + ")");
 }
 
 void GameScene::drawAmmoNodeSlot() {

@@ -8,11 +8,10 @@
 
 namespace {
 
-// Gold amounts grow large and read best shortened; other counts are grouped in threes.
+// Gold amounts grow large and read best in units; other counts show every digit.
 std::string countText(int type, double value) {
-    std::string text = KvUtil::ToString(value);
-    if (type == MISSION_GOLD) return KvUtil::ConvertToShort(text);
-    return KvUtil::ConvertToSeparator(text, 3, ',');
+    return KvUtil::ToShortString(
+        value, type == MISSION_GOLD ? KvUtil::ShortForm::Units : KvUtil::ShortForm::GroupedDigits);
 }
 
 }  // namespace
@@ -21,9 +20,8 @@ std::string InfoMission::getStringTitle() const {
     if (getIndex() == MISSION_STAGE_GRADE)
         return TextFormat::Format(Language::Lang(getName()),
                                   GameMgr::GetStageGradeName(static_cast<int>(getMaxCount())));
-    std::string value = KvUtil::ToString(getMaxCount());
-    KvUtil::ConvertToShort(value);
-    return TextFormat::Format(Language::LangForCount(getName(), getMaxCount()), value);
+    return TextFormat::Format(Language::LangForCount(getName(), getMaxCount()),
+                              KvUtil::ToShortString(getMaxCount()));
 }
 
 std::string InfoMission::getStringCurValue() const {

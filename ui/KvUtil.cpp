@@ -65,18 +65,13 @@ std::string KvUtil::ConvertToSeparator(std::string& text, int group, char separa
     return text;
 }
 
-std::string KvUtil::ToShortString(double value) {
+std::string KvUtil::ToShortString(double value, ShortForm shortForm) {
     std::string text = ToString(value);
     if (text.size() - signLength(text) <= 3) return text;
-    switch (numberFormat) {
-        case NumberFormat::Full:
-            return ConvertToSeparator(text, 3, ',');
-        case NumberFormat::Scientific:
-            return scientific(value);
-        case NumberFormat::Short:
-            break;
-    }
-    return ConvertToShort(text);
+    if (numberFormat == NumberFormat::Scientific) return scientific(value);
+    if (numberFormat == NumberFormat::Short && shortForm == ShortForm::Units) return ConvertToShort(text);
+    if (numberFormat == NumberFormat::Short && shortForm == ShortForm::Digits) return text;
+    return ConvertToSeparator(text, 3, ',');
 }
 
 void KvUtil::SetNumberFormat(NumberFormat format) {

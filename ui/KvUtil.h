@@ -26,10 +26,13 @@ public:
     static std::string ConvertToSeparator(std::string& text, int group, char separator);
     // Rewrites a digit text into the short unit form (1234567 -> 1.23B), in place.
     static std::string ConvertToShort(std::string& text);
-    // The one text of every number the game shows, in the player's number format: the short unit
-    // form (1.50A), every digit with separators (1,500) or scientific (1.50e3); below 1,000 every
+    // How the short format writes a number: in units (1.50A), or with every digit (1500), grouped
+    // or not (1,500), where the player counts one by one (coins, rubies, wall hit points, missions).
+    enum class ShortForm { Units, Digits, GroupedDigits };
+    // The one text of every number the game shows, in the player's number format: short (as
+    // `shortForm` says), every digit grouped (1,500) or scientific (1.50e3); below 1,000 every
     // format writes the whole number.
-    static std::string ToShortString(double value);
+    static std::string ToShortString(double value, ShortForm shortForm = ShortForm::Units);
     static void SetNumberFormat(NumberFormat format);
     static NumberFormat GetNumberFormat();
     static std::string ConvertToTime(double seconds, ConvertTimeType type);

@@ -98,7 +98,8 @@ void PriceButton::setPriceData(E_Resources kind, int index, double amount, bool 
     getIcon2()->setVisible(true);
     getIcon2()->setSpriteFrame(GameMgr::GetResourcesPath(kind, index));
     if (eng::Label* price = getLabel2()) price->setVisible(true);
-    setPriceText(shortForm ? KvUtil::ToShortString(amount) : KvUtil::ToString(amount), 0);
+    setPriceText(
+        KvUtil::ToShortString(amount, shortForm ? KvUtil::ShortForm::Units : KvUtil::ShortForm::Digits), 0);
 }
 
 void PriceButton::setPriceData(int kind, int index, double amount, bool shortForm) {

@@ -8,9 +8,13 @@
 #include <thread>
 
 #include "GameAppFixture.h"
+#include "engine/services/AudioEngine.h"
 #include "engine/view/WindowView.h"
 #include "profile/UserInfo.h"
+#include "screens/PopupOption.h"
+#include "services/SoundMgr.h"
 #include "support/LoopbackHttpServer.h"
+#include "ui/KvButtonItem.h"
 
 TEST(AppDelegateDesignSize, NarrowScreensGetATallerDesignAndOthersKeepIt) {
     const struct {
@@ -127,4 +131,29 @@ TEST_F(AppDelegateTest, LifeCycleSavesPausesAndAsksForTheTimeOnlyOnARealReturn) 
     EXPECT_FALSE(AppDelegate::wentToBackground());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(timeRequests(), 2);
+}
+
+TEST_F(AppDelegateTest, MusicLoopsFromTheStartPausesInTheBackgroundAndFollowsItsSwitch) {
+    using State = eng::AudioEngine::AudioState;
+    ASSERT_TRUE(SoundMgr::IsBgmPlaying());
+    EXPECT_EQ(SoundMgr::GetBgmPath(), PopupOption::kMusic);
+    const int music = SoundMgr::GetBgmId();
+    EXPECT_TRUE(eng::AudioEngine::isLoop(music));
+
+    app_->applicationDidEnterBackground();
+    EXPECT_EQ(eng::AudioEngine::getState(music), State::PAUSED);
+    app_->applicationWillEnterForeground();
+    EXPECT_EQ(eng::AudioEngine::getState(music), State::PLAYING);
+
+    // The switch in the settings, as a player taps it.
+    auto* options = dynamic_cast<PopupOption*>(GameScene::Instance()->getPopup("PopupOption"));
+    ASSERT_NE(options, nullptr);
+    options->onClick_Mode(options->getMusicButton());
+    EXPECT_FALSE(SoundMgr::IsBgmPlaying());
+    app_->applicationDidEnterBackground();
+    app_->applicationWillEnterForeground();
+    EXPECT_FALSE(SoundMgr::IsBgmPlaying()) << "a return from the background keeps it off";
+    options->onClick_Mode(options->getMusicButton());
+    EXPECT_TRUE(SoundMgr::IsBgmPlaying());
+    EXPECT_EQ(SoundMgr::GetBgmId(), music) << "the same music carries on";
 }

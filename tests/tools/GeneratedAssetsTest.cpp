@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -262,6 +263,77 @@ TEST(Sounds, EverySoundDecodesShortAndNotSilent) {
         EXPECT_GT(peak, 8000) << name << " is nearly silent";
         Mix_FreeChunk(chunk);
     }
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// The first MPEG audio frame's header: MPEG-1 Layer III, its sample rate and whether it is mono.
+struct Mp3Header {
+    bool layer3 = false;
+    int sampleRate = 0;
+    bool mono = false;
+};
+
+Mp3Header firstFrameHeader(const std::string& bytes) {
+    for (std::size_t i = 0; i + 4 <= bytes.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
+        if (b0 != 0xFF || (b1 & 0xE0) != 0xE0) continue;
+        const auto b2 = static_cast<unsigned char>(bytes[i + 2]),
+                   b3 = static_cast<unsigned char>(bytes[i + 3]);
+        constexpr int kMpeg1Rates[] = {44100, 48000, 32000, 0};
+        return {(b1 & 0x1E) == 0x1A, kMpeg1Rates[(b2 >> 2) & 3], (b3 >> 6) == 3};
+    }
+    return {};
+}
+
+double rms(const Sint16* samples, std::size_t count) {
+    double sum = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+std::string readAll(const fs::path& p);
+
+TEST(Music, ACalmMonoLoopOfSixtyToNinetySecondsQuieterThanEveryEffectWithNoSeam) {
+    const fs::path path = kRoot / "sound" / "music_calm.mp3";
+    const Mp3Header header = firstFrameHeader(readAll(path));
+    EXPECT_TRUE(header.layer3);
+    EXPECT_EQ(header.sampleRate, 44100);
+    EXPECT_TRUE(header.mono);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 1, 1024), 0) << Mix_GetError();
+    const auto peakOf = [](Mix_Chunk* chunk) {
+        const auto* s = reinterpret_cast<const Sint16*>(chunk->abuf);
+        int peak = 0;
+        for (Uint32 i = 0; i < chunk->alen / 2; ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+        return peak;
+    };
+    Mix_Chunk* music = Mix_LoadWAV(path.c_str());
+    ASSERT_NE(music, nullptr) << Mix_GetError();
+    const std::size_t count = music->alen / 2;
+    const double seconds = static_cast<double>(count) / 44100;
+    EXPECT_GE(seconds, 60);
+    EXPECT_LE(seconds, 90);
+    const int musicPeak = peakOf(music);
+    EXPECT_GT(musicPeak, 3000) << "audible";
+    for (const char* effect : {"click", "die1", "weapon_machinegun", "weapon_bomb"}) {
+        Mix_Chunk* chunk = Mix_LoadWAV((kRoot / "sound" / (std::string(effect) + ".mp3")).c_str());
+        ASSERT_NE(chunk, nullptr) << effect;
+        EXPECT_LT(musicPeak, peakOf(chunk)) << effect;
+        Mix_FreeChunk(chunk);
+    }
+    // No fade at either end: the last half second plays on as loud as the music around it, so the
+    // jump back to the start is no gap. (The first frames hold the encoder's own delay.)
+    const auto* samples = reinterpret_cast<const Sint16*>(music->abuf);
+    const std::size_t half = 22050;
+    const double whole = rms(samples, count);
+    EXPECT_GT(rms(samples + count - half - 2048, half), whole * 0.4);
+    EXPECT_GT(rms(samples + 2048, half), whole * 0.4);
+    Mix_FreeChunk(music);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "engine/actions/ActionManager.h"
@@ -50,6 +51,52 @@ TEST(KvUtilTest, ShortForm) {
     std::string huge = KvUtil::ToString(1.7e308);
     KvUtil::ConvertToShort(huge);
     EXPECT_EQ(huge.substr(huge.size() - 2), "CY");
+}
+
+TEST(KvUtilTest, EveryNumberFormatWritesTheValuesTheGameShows) {
+    const struct {
+        double value;
+        const char* shortForm;
+        const char* full;
+        const char* scientific;
+    } cases[] = {
+        {0, "0", "0", "0"},
+        {999, "999", "999", "999"},
+        {1000, "1.00A", "1,000", "1.00e3"},
+        {1500, "1.50A", "1,500", "1.50e3"},
+        {2.1e9, "2.10C", "2,100,000,000", "2.10e9"},
+        {1e15, "1.00E", "1,000,000,000,000,000", "1.00e15"},
+        {-1500, "-1.50A", "-1,500", "-1.50e3"},
+        {-999, "-999", "-999", "-999"},
+    };
+    for (const auto& c : cases) {
+        KvUtil::SetNumberFormat(NumberFormat::Short);
+        EXPECT_EQ(KvUtil::ToShortString(c.value), c.shortForm) << c.value;
+        KvUtil::SetNumberFormat(NumberFormat::Full);
+        EXPECT_EQ(KvUtil::ToShortString(c.value), c.full) << c.value;
+        KvUtil::SetNumberFormat(NumberFormat::Scientific);
+        EXPECT_EQ(KvUtil::ToShortString(c.value), c.scientific) << c.value;
+    }
+    // Where the short format keeps every digit, the others write as they always do.
+    const auto digits = KvUtil::ShortForm::Digits, grouped = KvUtil::ShortForm::GroupedDigits;
+    KvUtil::SetNumberFormat(NumberFormat::Short);
+    EXPECT_EQ(KvUtil::ToShortString(2.1e9, digits), "2100000000");
+    EXPECT_EQ(KvUtil::ToShortString(2.1e9, grouped), "2,100,000,000");
+    KvUtil::SetNumberFormat(NumberFormat::Full);
+    EXPECT_EQ(KvUtil::ToShortString(2.1e9, digits), "2,100,000,000");
+    KvUtil::SetNumberFormat(NumberFormat::Scientific);
+    EXPECT_EQ(KvUtil::ToShortString(2.1e9, grouped), "2.10e9");
+    // The largest double: every digit (309, in 103 groups) in full, its exponent in scientific.
+    const double largest = std::numeric_limits<double>::max();
+    KvUtil::SetNumberFormat(NumberFormat::Full);
+    const std::string full = KvUtil::ToShortString(largest);
+    EXPECT_EQ(full.size(), 309u + 102u);
+    EXPECT_EQ(full.substr(0, 8), "179,769,");
+    KvUtil::SetNumberFormat(NumberFormat::Scientific);
+    EXPECT_EQ(KvUtil::ToShortString(largest), "1.80e308");
+    EXPECT_EQ(KvUtil::ToShortString(-largest), "-1.80e308");
+    KvUtil::SetNumberFormat(NumberFormat::Short);
+    EXPECT_EQ(KvUtil::ToShortString(largest).substr(0, 5), "179.7");
 }
 
 TEST(KvUtilTest, TimeTexts) {

@@ -84,16 +84,16 @@ std::vector<float> calmLoopSamples() {
             const double start = (round * kChordsPerRound + c) * kChordSeconds;
             // The pad swells in and lets go into the next chord.
             for (int tone : chord.tones)
-                loop.note(start, kChordSeconds + 3, frequency(chord.root + tone), 0.22, 1.8, kChordSeconds - 1,
-                          1.2);
+                loop.note(start, kChordSeconds + 3, frequency(chord.root + tone), 0.22, 1.8,
+                          kChordSeconds - 1, 1.2);
             // The bass on the first and third beat of each bar.
             for (int beat = 0; beat < 8; beat += 2)
                 loop.note(start + beat * kBeat, 2.5, frequency(chord.root - 12), 0.35, 0.02, 0.05, 0.7);
             // A soft pluck an octave above the pad on the eighth notes of the second bar.
             for (int step = 0; step < 8; ++step) {
                 const int tone = chord.tones[kArpeggio[round][step]];
-                loop.note(start + 4 * kBeat + step * kBeat / 2, 1.6, frequency(chord.root + tone + 12), 0.12, 0.005,
-                          0.01, 0.35);
+                loop.note(start + 4 * kBeat + step * kBeat / 2, 1.6, frequency(chord.root + tone + 12), 0.12,
+                          0.005, 0.01, 0.35);
             }
         }
     }
