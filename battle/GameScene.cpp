@@ -126,6 +126,7 @@ bool GameScene::init() {
     UserInfo::Instance()->loadData();
     visibleSize_ = eng::Director::getInstance()->getVisibleSize();
     SoundMgr::Init();
+    // The number format and language first: the screens write their texts as they are built.
     applyOptions();
     SoundMgr::PlayBgm(PopupOption::kMusic);
     PopupList::install(this);
@@ -158,10 +159,7 @@ bool GameScene::init() {
     checkAmmoUpGrade();
     checkPartUpGrade();
     drawAmmoNodeSlot();
-    drawWallHp();
-    drawStage();
-    drawGoods();
-    drawSpeed();
+    applyOptions();
     UserInfo::Instance()->setSelectSlot(0);
     sendServerTime({});
     return true;
@@ -854,8 +852,8 @@ void GameScene::initDiePopup() {
     diePopup_->setContentSize(visibleSize_);
     diePopup_->setVisible(false);
     addChild(diePopup_, 200);
-    eng::Label* dieTitle = makeLabel(Language::Lang("game_over_title"), 32, diePopup_, {W / 2, H * 0.66f});
-    dieTitle->setAlignment(eng::TextHAlignment::CENTER);
+    dieTitleLabel_ = makeLabel("", 32, diePopup_, {W / 2, H * 0.66f});
+    dieTitleLabel_->setAlignment(eng::TextHAlignment::CENTER);
     dieCountLabel_ = makeLabel("20", 100, diePopup_, {W / 2, H / 2});
     dieStageLabel_ = makeLabel("", 52, diePopup_, {W / 2, H * 0.33f});
     dieStageLabel_->setAlignment(eng::TextHAlignment::CENTER);
@@ -900,6 +898,15 @@ void GameScene::initPopup() {
         addChild(popup, 0);
         popups.pushBack(popup);
     }
+}
+
+void GameScene::rebuildScreens(const std::string& reopen) {
+    hidePopup(true);
+    const eng::RefVector<PopupBase> built = popups;
+    for (PopupBase* popup : built)
+        popup->removePopup();
+    initPopup();
+    if (PopupBase* popup = getPopup(reopen)) popup->showPopup();
 }
 
 void GameScene::showMissingScreen(const std::string& name) {
@@ -958,6 +965,8 @@ void GameScene::applyOptions() {
                                            : eng::DeviceLanguage::get();
     Language::SetLanguage(static_cast<int>(language));
     if (!speedButton_) return;
+    dieTitleLabel_->setString(Language::Lang("game_over_title"));
+    stageCheckTitleLabel_->setString(Language::Lang("stage_clear_title"));
     drawSpeed();
     drawGoods();
     drawStage();

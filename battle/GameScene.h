@@ -134,6 +134,9 @@ public:
     void drawSpeed();
     // Puts the profile's options into effect (number format, text language) and redraws the HUD.
     void applyOptions();
+    // Screens write their fixed texts when built: after a change of language every screen is built
+    // anew, and the one named `reopen` (the settings, where the change was made) shows again.
+    void rebuildScreens(const std::string& reopen);
     void onClick_AmmoNode(CellItem* cell);
     void onClick_SelectInfo(eng::Node* sender);
     void onClick_SelectView(CellItem* cell);
@@ -265,6 +268,7 @@ private:
     NotiView* notiView_ = nullptr;
     eng::Node* infoBox_ = nullptr;
     KvLayerColor* diePopup_ = nullptr;
+    eng::Label* dieTitleLabel_ = nullptr;
     eng::Label* dieCountLabel_ = nullptr;
     eng::Label* dieStageLabel_ = nullptr;
     KvButtonItem* dieLeftArrow_ = nullptr;

@@ -161,6 +161,14 @@ void PopupOption::onClick_Mode(eng::Node* sender) {
         options.language = static_cast<TextLanguage>((static_cast<int>(options.language) + 1) % 3);
     }
     UserInfo::Instance()->saveData(SAVE_PROGRESS);
-    if (GameScene* scene = GameScene::Instance()) scene->applyOptions();
-    drawUI();
+    GameScene* scene = GameScene::Instance();
+    if (!scene) {
+        drawUI();
+        return;
+    }
+    scene->applyOptions();
+    if (name == "Language")
+        scene->rebuildScreens(getName());
+    else
+        drawUI();
 }

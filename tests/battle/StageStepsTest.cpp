@@ -44,8 +44,8 @@ TEST_F(StageOptionsTest, ADefeatEndingStepsBackTenLevelsWithinTheGradeWhenTheOpt
         bool retreat;
         StagePosition from, to;
     } cases[] = {
-        {true, {1, 50}, {1, 40}},  {true, {1, 11}, {1, 1}},  {true, {1, 5}, {1, 1}},
-        {true, {3, 1}, {3, 1}},    {true, {2, 1000}, {2, 990}}, {false, {1, 50}, {1, 50}},
+        {true, {1, 50}, {1, 40}}, {true, {1, 11}, {1, 1}},     {true, {1, 5}, {1, 1}},
+        {true, {3, 1}, {3, 1}},   {true, {2, 1000}, {2, 990}}, {false, {1, 50}, {1, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << (c.retreat ? " retreating" : ""));

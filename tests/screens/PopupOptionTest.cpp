@@ -15,6 +15,7 @@
 #include "screens/PopupSupport.h"
 #include "services/SoundMgr.h"
 #include "ui/KvButtonItem.h"
+#include "ui/TextButton.h"
 
 class PopupOptionTest : public ScreenSceneTest {
 protected:
@@ -173,4 +174,66 @@ TEST(PopupSupportCredits, TheShippedCreditsSpeakToPlayersInBothLanguages) {
             EXPECT_NE(all.find(name), std::string::npos) << name << " in\n" << all;
     }
     EXPECT_EQ(shape[0], shape[1]) << "both languages have the same sections and entries";
+}
+
+// Each row steps its option and shows the value's text; the options are saved at once.
+TEST_F(PopupOptionTest, EachRowStepsItsOptionShowsItsValueAndSavesIt) {
+    PopupOption* options = openOptions();
+    const struct {
+        const char* row;
+        int taps;
+        const char* valueKey;
+    } cases[] = {
+        {"Retreat", 1, "option_on"},
+        {"Retreat", 1, "option_off"},
+        {"Advance", 1, "option_on"},
+        {"NumberFormat", 1, "option_number_full"},
+        {"NumberFormat", 1, "option_number_scientific"},
+        {"NumberFormat", 1, "option_number_short"},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < c.taps; ++i)
+            tap(options->getOptionButton(c.row));
+        EXPECT_EQ(options->getOptionButton(c.row)->getLabel()->getString(), Language::Lang(c.valueKey))
+            << c.row;
+    }
+    EXPECT_FALSE(user()->options.retreat);
+    EXPECT_TRUE(user()->options.advance);
+    frames(1);
+    user()->options.advance = false;
+    user()->loadData();
+    EXPECT_TRUE(user()->options.advance) << "saved when tapped";
+}
+
+TEST_F(PopupOptionTest, TheNumberFormatReachesTheHudAtOnce) {
+    user()->setGoods(GOODS_GOLD, 2.1e9, false);
+    PopupOption* options = openOptions();
+    tap(options->getOptionButton("NumberFormat"));
+    EXPECT_EQ(scene_->getGoodsLabel(GOODS_GOLD)->getString(), "2,100,000,000");
+    tap(options->getOptionButton("NumberFormat"));
+    EXPECT_EQ(scene_->getGoodsLabel(GOODS_GOLD)->getString(), "2.10e9");
+    tap(options->getOptionButton("NumberFormat"));
+    EXPECT_EQ(scene_->getGoodsLabel(GOODS_GOLD)->getString(), "2.10C");
+}
+
+// The game starts in English here; Korean is the next language of the row.
+TEST_F(PopupOptionTest, ALanguageChangeRewritesTheSettingsTheHudAndEveryScreenAtOnce) {
+    const std::string englishShop = Language::Lang("shop_title");
+    const std::string englishSettings = Language::Lang("setting_title");
+    tap(openOptions()->getOptionButton("Language"));
+    EXPECT_EQ(user()->options.language, TextLanguage::Korean);
+    ASSERT_EQ(Language::GetLanguage(), static_cast<int>(eng::LanguageType::KOREAN));
+    auto* options = popup<PopupOption>("PopupOption");
+    ASSERT_TRUE(options && options->isVisible()) << "the settings stay open";
+    EXPECT_EQ(options->getTitleLabel()->getString(), Language::Lang("setting_title"));
+    EXPECT_NE(options->getTitleLabel()->getString(), englishSettings);
+    EXPECT_EQ(scene_->getStageButton()->getLabel()->getString().find("Normal"), std::string::npos);
+
+    options->hidePopup();
+    frames(30);
+    tap(scene_->getTopButton("SHOP"));
+    auto* shop = popup<PopupBase>("PopupShop");
+    ASSERT_TRUE(shop && shop->isVisible());
+    EXPECT_EQ(shop->getTitleLabel()->getString(), Language::Lang("shop_title"));
+    EXPECT_NE(shop->getTitleLabel()->getString(), englishShop);
 }

@@ -78,6 +78,16 @@ TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
     auto* options = popup<PopupOption>("PopupOption");
     tap(options->getSoundButton());
     shoot("options_sound_off");
+    // The other language, at once, on the settings and on the HUD behind them.
+    const bool korean = GetParam().type == eng::LanguageType::KOREAN;
+    tap(options->getOptionButton("Language"));
+    if (korean) tap(popup<PopupOption>("PopupOption")->getOptionButton("Language"));
+    options = popup<PopupOption>("PopupOption");
+    advance(0.5f);
+    shoot("options_other_language");
+    while (user()->options.language != TextLanguage::System)
+        tap(popup<PopupOption>("PopupOption")->getOptionButton("Language"));
+    options = popup<PopupOption>("PopupOption");
     tap(options->getSupportButton());
     shoot("support");
 }
