@@ -281,3 +281,23 @@ TEST_F(ServerRequestsTest, AFailedRefreshAfterAVideoIsRetried) {
     EXPECT_TRUE(user()->getServerTimeRecv());
     EXPECT_EQ(outcomes, std::vector<bool>{false}) << "the caller heard its own answer only";
 }
+
+// The battle's speed leaves the player's clock alone: the backup, the server clock and so the shop's
+// cool-downs count real seconds at x2.
+TEST_F(ServerRequestsTest, AtDoubleSpeedTheBackupAndTheServerClockKeepRealTime) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Reply{request.path == ServerLink::kTimePath ? 200 : 500, "5000", false};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    GameScene* scene = startScene();
+    ASSERT_TRUE(settleNetwork());
+    user()->options.speed = PlayerOptions::kFastSpeed;
+    const unsigned int clock = user()->getServerTime();
+    const double battle = scene->getPlayedSeconds();
+    advance(160.0f, 0.5f);
+    EXPECT_NEAR(scene->getPlayedSeconds() - battle, 320, 1.5);
+    EXPECT_NEAR(static_cast<double>(user()->getServerTime() - clock), 160, 1.5);
+    EXPECT_EQ(requestsTo(server, ServerLink::kBackupPath), 0) << "320 battle seconds are not five minutes";
+    advance(140.5f, 0.5f);
+    EXPECT_TRUE(pumpUntil([&] { return requestsTo(server, ServerLink::kBackupPath) == 1; }));
+}
