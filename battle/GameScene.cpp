@@ -474,17 +474,19 @@ void GameScene::onClick_Stage(eng::Node* sender) {
 void GameScene::showStageCheckPopup() {
     UserInfo* user = UserInfo::Instance();
     if (user->getStageLevel() >= kTopStageLevel && user->getStageGrade() >= user->getStageGradeMax()) {
+        stageCheckNextLabel_->setString(TextFormat::Format(
+            Language::Lang("stage_clear_next"), GameMgr::GetStageGradeName(user->getStageGrade() + 1)));
         if (stageCheckPopup_->isVisible()) return;
         stageClearTime_ = kStageClearSeconds;
         stageCheckPopup_->setVisible(true);
         stageCheckTitleLabel_->setString(Language::Lang("stage_clear_title"));
         stageCheckTimeLabel_->setString(KvUtil::ConvertToTime(kStageClearSeconds, KvUtil::MinutesSeconds));
-        stageCheckTitleLabel_->resume();
-        stageCheckTimeLabel_->resume();
+        for (eng::Label* label : {stageCheckTitleLabel_, stageCheckTimeLabel_, stageCheckNextLabel_})
+            label->resume();
     } else {
         stageCheckPopup_->setVisible(false);
-        stageCheckTitleLabel_->pause();
-        stageCheckTimeLabel_->pause();
+        for (eng::Label* label : {stageCheckTitleLabel_, stageCheckTimeLabel_, stageCheckNextLabel_})
+            label->pause();
     }
 }
 
@@ -878,7 +880,10 @@ void GameScene::initStageCheckPanel() {
     addChild(stageCheckPopup_, 200);
     stageCheckTitleLabel_ = makeLabel("", 32, stageCheckPopup_, {W / 2, H - 200});
     stageCheckTimeLabel_ = makeLabel("", 64, stageCheckPopup_, {W / 2, H - 300});
-    for (eng::Label* label : {stageCheckTitleLabel_, stageCheckTimeLabel_}) {
+    stageCheckNextLabel_ = makeLabel("", 26, stageCheckPopup_, {W / 2, H - 370});
+    // Room for the pulse, which grows it by a tenth.
+    stageCheckNextLabel_->setMaxLineWidth(W * 0.85f);
+    for (eng::Label* label : {stageCheckTitleLabel_, stageCheckTimeLabel_, stageCheckNextLabel_}) {
         label->setAlignment(eng::TextHAlignment::CENTER);
         label->enableOutline(kOutline, 2);
         label->runAction(eng::RepeatForever::create(

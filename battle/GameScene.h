@@ -183,6 +183,7 @@ public:
     eng::Node* getStageCheckPopup() const { return stageCheckPopup_; }
     eng::Label* getDieCountLabel() const { return dieCountLabel_; }
     eng::Label* getStageClearTimeLabel() const { return stageCheckTimeLabel_; }
+    eng::Label* getStageClearNextLabel() const { return stageCheckNextLabel_; }
     KvButtonItem* getTopButton(const std::string& name) const;
     float getStageClearTime() const { return stageClearTime_; }
     bool getAmmoUpgradeAlarm() const { return ammoUpgradeAlarm_; }
@@ -276,6 +277,8 @@ private:
     eng::Node* stageCheckPopup_ = nullptr;
     eng::Label* stageCheckTitleLabel_ = nullptr;
     eng::Label* stageCheckTimeLabel_ = nullptr;
+    // What unlocking means: the next grade from level 1, with stronger enemies.
+    eng::Label* stageCheckNextLabel_ = nullptr;
     float stageClearTime_ = 0;
     BattlePools pools_;
 

@@ -8,6 +8,7 @@
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "battle/ThrowObject.h"
+#include "catalogue/GameMgr.h"
 #include "catalogue/InfoWall.h"
 #include "engine/events/KeyCode.h"
 #include "engine/events/Touch.h"
@@ -365,6 +366,10 @@ TEST_F(GameSceneRulesTest, StageClearCountsDownTwoMinutesThenOpensTheNextGrade) 
     EXPECT_EQ(user()->getStageLevel(), 1000);
     ASSERT_TRUE(scene_->getStageCheckPopup()->isVisible());
     EXPECT_EQ(scene_->getStageClearTimeLabel()->getString(), "02:00");
+    // Before it happens, the panel says what the unlock means: the next grade from its level 1.
+    const std::string next = scene_->getStageClearNextLabel()->getString();
+    EXPECT_NE(next.find(GameMgr::GetStageGradeName(5)), std::string::npos) << next;
+    EXPECT_NE(next.find(" 1"), std::string::npos) << next;
 
     advance(60.0f, 0.25f);
     EXPECT_EQ(scene_->getStageClearTimeLabel()->getString(), "01:00");

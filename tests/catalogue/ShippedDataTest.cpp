@@ -367,7 +367,8 @@ TEST_F(ShippedDataTest, FormatsTakeTheArgumentsTheScreensGive) {
         Case{"level_up_max_info", "s", "s"},  Case{"mode_box_info1", "s", "s"},
         Case{"mode_box_info2", "s", "s"},     Case{"ammo_abildesc_1", "s", "s"},
         Case{"ammo_abildesc_5", "s", "s"},    Case{"mode_grade_name1", "", ""},
-        Case{"shop_buy_desc", "", ""}};
+        Case{"shop_buy_desc", "", ""},        Case{"stage_clear_next", "s", "s"},
+        Case{"level_retreat_info", "s", "s"}};
     std::set<std::string> keys;
     for (const Case& c : cases)
         keys.insert(c.key);

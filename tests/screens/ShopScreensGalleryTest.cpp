@@ -90,6 +90,13 @@ TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
     options = popup<PopupOption>("PopupOption");
     tap(options->getSupportButton());
     shoot("support");
+    scene_->hidePopup(true);
+
+    user()->setStageGradeMax(user()->getStageGrade());
+    user()->setStageLevel(GameScene::kTopStageLevel);
+    scene_->drawStage();
+    advance(0.5f);
+    shoot("stage_clear");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShopScreensGalleryTest, kGalleryLanguages, GalleryTestName);
