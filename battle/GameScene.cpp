@@ -415,6 +415,23 @@ void GameScene::showDiePopup() {
     steps.push_back(eng::DelayTime::create(1));
     steps.push_back(eng::CallFunc::create([this] { hideDiePopup(); }));
     diePopup_->runAction(eng::Sequence::createWithVector(steps));
+    // Not over a screen the player is using: the next defeat offers it instead.
+    const UserInfo* user = UserInfo::Instance();
+    const bool screenShown =
+        std::any_of(popups.begin(), popups.end(), [](const PopupBase* popup) { return popup->isVisible(); });
+    if (!user->hints.defeatAnswered && !user->options.retreat && !screenShown) offerRetreat();
+}
+
+void GameScene::offerRetreat() {
+    const auto answer = [](bool retreat) {
+        UserInfo* user = UserInfo::Instance();
+        user->hints.defeatAnswered = true;
+        user->options.retreat = user->options.retreat || retreat;
+        user->saveData(SAVE_PROGRESS);
+    };
+    PopupMgr::Instance()->showDefaultPopup(
+        PopupMgr::YesNoTop, Language::Lang("defeat_hint_title"), Language::Lang("defeat_hint_desc"),
+        [answer] { answer(true); }, [answer] { answer(false); });
 }
 
 void GameScene::hideDiePopup() {

@@ -214,6 +214,8 @@ private:
     void updateAdvance(float dt);
     // The retreat option's step back when a defeat ends, with its toast.
     void retreatAfterDefeat();
+    // At the first defeat: what the stage arrows do, and whether to switch the retreat option on.
+    void offerRetreat();
     // Takes a removed enemy off the field and out of every slot's aim.
     void forgetEnemy(EnemyNode* enemy);
     void showWallNumber(const std::string& text, const eng::Vec2& position, const eng::Color3B& colour);

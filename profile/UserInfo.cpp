@@ -104,6 +104,7 @@ UserInfo::UserInfo() {
 void UserInfo::applyStartValues() {
     stageMode = 1;
     options = PlayerOptions();
+    hints = FirstRunHints();
     setStageGradeMax(1);
     stageGrade_.set(1);
     setStageLevel(1);

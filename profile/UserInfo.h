@@ -18,6 +18,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
+#include "profile/FirstRunHints.h"
 #include "profile/PlayerOptions.h"
 
 class UserInfo : public eng::Ref, public ProfileLink {
@@ -164,6 +165,7 @@ public:
 
     int stageMode = 1;
     PlayerOptions options;
+    FirstRunHints hints;
     // Held multiplied by the hit-point factor (KvEncrypt::SimpleEncrypt).
     double wallHp = 0;
     // Seconds until the free shop item i (1 to 4) may be taken again.

@@ -326,6 +326,7 @@ TEST_F(GameSceneRulesTest, AHeldArrowRepeatsFasterAndFasterThenEveryFrame) {
 // A finger held still on an arrow (no moves) past the end of the stage range: the arrow hides at the
 // end, and from then on neither its repeat nor the release steps again, so no further toasts pile up.
 TEST_F(GameSceneRulesTest, AnArrowHeldStillPastTheEndOfTheRangeStopsStepping) {
+    user()->hints.defeatAnswered = true;  // no first-defeat question over the die popup's arrows
     const struct {
         int arrow;
         int level, grade, gradeMax;

@@ -7,6 +7,8 @@
 #include "BattleTestFixture.h"
 #include "battle/GameScene.h"
 #include "catalogue/Language.h"
+#include "profile/UserInfo.h"
+#include "ui/KvButtonItem.h"
 #include "ui/PopupMgr.h"
 
 // Found by argument lookup, so it stays outside a namespace; static keeps it to this file.
@@ -97,4 +99,44 @@ TEST_F(StageOptionsTest, AHitOrAChangeOfLevelStartsTheMinuteAgain) {
     EXPECT_EQ(stage(), (StagePosition{1, 7})) << "a new level starts its own minute";
     advanceUnhurt(GameScene::kAdvanceSeconds - 10 + 1);
     EXPECT_EQ(stage(), (StagePosition{1, 8}));
+}
+
+TEST_F(StageOptionsTest, TheFirstDefeatExplainsTheArrowsAndOffersTheRetreatUntilAnswered) {
+    const auto defaultButton = [](int tag) {
+        eng::Node* box = PopupMgr::Instance()->getDefaultLayer()->getChildByTag(100);
+        return static_cast<KvButtonItem*>(box->getChildByTag(1003)->getChildByTag(tag));
+    };
+    const auto defeat = [this] {
+        frames(1);
+        scene_->hitWall(1e15, {375, GameScene::kWallTop});
+        frames(1);
+    };
+    for (const int answer : {PopupMgr::kDefaultConfirmTag, PopupMgr::kDefaultCancelTag}) {
+        SCOPED_TRACE(answer == PopupMgr::kDefaultConfirmTag ? "yes" : "no");
+        user()->hints = FirstRunHints();
+        user()->options.retreat = false;
+        defeat();
+        ASSERT_TRUE(PopupMgr::Instance()->isDefaultPopup());
+        PopupMgr::Instance()->onClick_DefaultPopup(defaultButton(answer));
+        EXPECT_EQ(user()->options.retreat, answer == PopupMgr::kDefaultConfirmTag);
+        advance(GameScene::kDefeatSeconds + 0.5f);
+        ASSERT_FALSE(scene_->getDiePopup()->isVisible());
+
+        user()->options.retreat = false;
+        defeat();
+        EXPECT_FALSE(PopupMgr::Instance()->isDefaultPopup()) << "answered once, asked no more";
+        advance(GameScene::kDefeatSeconds + 0.5f);
+        frames(1);
+        user()->loadData();
+        EXPECT_TRUE(user()->hints.defeatAnswered) << "kept in the profile";
+    }
+
+    // A question left unanswered comes again at the next defeat.
+    user()->hints = FirstRunHints();
+    defeat();
+    ASSERT_TRUE(PopupMgr::Instance()->isDefaultPopup());
+    PopupMgr::Instance()->hideDefaultPopup();
+    advance(GameScene::kDefeatSeconds + 0.5f);
+    defeat();
+    EXPECT_TRUE(PopupMgr::Instance()->isDefaultPopup());
 }

@@ -97,6 +97,10 @@ TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
     scene_->drawStage();
     advance(0.5f);
     shoot("stage_clear");
+
+    scene_->hitWall(1e15, {375, GameScene::kWallTop});
+    advance(0.5f);
+    shoot("first_defeat");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShopScreensGalleryTest, kGalleryLanguages, GalleryTestName);

@@ -1,0 +1,10 @@
+// Which first-run hints the player has acted on, kept in the progress document; each hint shows
+// until then.
+#pragma once
+
+struct FirstRunHints {
+    // The first defeat's word on the stage arrows, with its offer of the retreat option.
+    bool defeatAnswered = false;
+
+    bool operator==(const FirstRunHints&) const = default;
+};
