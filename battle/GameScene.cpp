@@ -1029,6 +1029,13 @@ AmmoNode* GameScene::getAmmoNode(int slot) const {
     return ammoNodes.empty() ? nullptr : ammoNodes.front();
 }
 
+double GameScene::getWallDps() const {
+    double total = 0;
+    for (const AmmoNode* ammo : ammoNodes)
+        total += ammo->getDps();
+    return total;
+}
+
 PopupBase* GameScene::getPopup(const std::string& name) const {
     for (PopupBase* popup : popups)
         if (!popup->getRemove() && popup->getName() == name) return popup;

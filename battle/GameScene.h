@@ -128,6 +128,8 @@ public:
 
     // The slot whose number is `slot`, or the first slot when none matches.
     AmmoNode* getAmmoNode(int slot) const;
+    // The wall's damage per second: the sum of its five slots'.
+    double getWallDps() const;
     // The first popup of the list not being removed whose name is `name`; null if none.
     PopupBase* getPopup(const std::string& name) const;
     // Adds a one-use popup to the scene (removed when hidden) and shows it when `show`.

@@ -235,6 +235,17 @@ void UserInfo::setPartSlotUniqueIndex(int slot, int sub, int unique) {
     if (validSlot(slot) && sub >= 1 && sub <= kPartSlotCount) partSlot_[slot][sub].set(unique);
 }
 
+FittedWeapon::Parts UserInfo::getSlotParts(int slot) const {
+    FittedWeapon::Parts parts{};
+    for (int sub = 1; sub <= kPartSlotCount; ++sub)
+        parts[static_cast<std::size_t>(sub - 1)] = getPart(getPartSlotUniqueIndex(slot, sub));
+    return parts;
+}
+
+FittedWeapon UserInfo::getFittedWeapon(const InfoAmmo& weapon) const {
+    return FittedWeapon(weapon, getSlotParts(isAmmoSlot(weapon.getUniqueIndex())));
+}
+
 void UserInfo::sortAmmo() {
     sortOwned(ammo_, ammoVector_, InfoAmmo::sort);
 }
