@@ -3,12 +3,14 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <typeinfo>
 
 #include "engine/app/Application.h"
@@ -18,6 +20,7 @@
 #include "engine/events/KeyCode.h"
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/HttpClient.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/widgets/MenuItem.h"
 
@@ -149,6 +152,17 @@ void ScriptRunner::stepFramesUndrawn(int count) {
     stepFrames(1);
 }
 
+void ScriptRunner::settle() {
+    eng::Director* director = eng::Director::getInstance();
+    const eng::HttpClient* http = eng::HttpClient::getInstance();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kSettleSeconds);
+    for (;;) {
+        director->runTasks();
+        if (http->requestsInFlight() == 0 || std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool ScriptRunner::runStep(const std::string& line, std::string& error) {
     std::istringstream in(line);
     std::string verb;
@@ -183,6 +197,9 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
         double seconds = 0;
         if (!readSeconds(in, seconds) || !ends(in)) return malformed("advance SECONDS");
         stepFramesUndrawn(framesFor(seconds));
+    } else if (verb == "settle") {
+        if (!ends(in)) return malformed("settle");
+        settle();
     } else if (verb == "tap") {
         float x = 0, y = 0;
         if (!(in >> x >> y) || !ends(in)) return malformed("tap X Y");

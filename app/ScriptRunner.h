@@ -5,6 +5,8 @@
 //   wait SECONDS                   step frames of 1/60 s, each drawn, until that much time has passed
 //   advance SECONDS                the same without drawing (fast; every frame still runs the
 //                                  scheduler and actions), then one drawn frame
+//   settle                         run main-thread tasks, no frames, until no HTTP request is in
+//                                  flight or 10 s of real time have passed
 //   tap X Y                        touch down and up at design coordinates
 //   tap-node NAME                  tap the centre of the topmost visible, touchable node so named
 //   drag X1 Y1 X2 Y2 [SECONDS]     touch down, move over the time given (default 0.3 s), touch up
@@ -32,6 +34,8 @@ class Node;
 class ScriptRunner {
 public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
+    // The longest real time `settle` waits for the requests in flight.
+    static constexpr double kSettleSeconds = 10.0;
     // What the `state` step writes: one JSON object describing the running game, or empty text when
     // there is nothing to describe (the step then fails as it does without a provider).
     using StateProvider = std::function<std::string()>;
@@ -55,6 +59,8 @@ private:
     void stepFrames(int count);
     // Steps frames with the view detached, so nothing is drawn, then one frame drawn.
     void stepFramesUndrawn(int count);
+    // Runs main-thread tasks until every HTTP request has been heard or kSettleSeconds have passed.
+    static void settle();
 
     eng::HeadlessView* view_;
     StateProvider stateProvider_;

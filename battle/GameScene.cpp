@@ -24,6 +24,7 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/scheduler/Scheduler.h"
 #include "engine/services/HttpResponse.h"
 #include "engine/services/UserDefault.h"
 #include "engine/text/Label.h"
@@ -524,8 +525,14 @@ void GameScene::drawOwnedItems(ItemType type) {
 
 // ---- Server requests ----
 
+namespace {
+constexpr const char* kTimeRetryKey = "serverTimeRetry";
+}  // namespace
+
 void GameScene::sendServerTime(ServerTimeCallback callback) {
     if (callback) serverTimeCallbacks_.push_back(std::move(callback));
+    // This request stands for a retry that was due.
+    unschedule(kTimeRetryKey);
     UserInfo::Instance()->setServerTimeRecv(false);
     serverLink_->requestTime([this](const eng::HttpResponse& response) { recvServerTime(response); });
 }
@@ -536,6 +543,14 @@ void GameScene::recvServerTime(const eng::HttpResponse& response) {
         UserInfo::Instance()->setServerTimeRecv(true);
         UserInfo::Instance()->setServerTime(*time);
         settingAdsTime(*time);
+        unschedule(kTimeRetryKey);
+        timeRetryDelay_ = kTimeRetryFirst;
+    } else if (!UserInfo::Instance()->getServerTimeRecv() &&
+               !eng::Director::getInstance()->getScheduler()->isScheduled(kTimeRetryKey, this)) {
+        // Without a clock the ad offers stay shut, and nothing else would ask again before the next
+        // return from the background.
+        scheduleOnce([this](float) { sendServerTime({}); }, timeRetryDelay_, kTimeRetryKey);
+        timeRetryDelay_ = std::min(timeRetryDelay_ * 2, kTimeRetryLongest);
     }
     // Every caller still waiting hears this answer once; callbacks may send a new request meanwhile.
     std::vector<ServerTimeCallback> waiting;

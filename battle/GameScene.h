@@ -55,6 +55,10 @@ public:
     static constexpr float kWallTop = 208.0f;
     static constexpr float kAutoSaveInterval = 60.0f;
     static constexpr float kBackupInterval = 300.0f;
+    // While no server time has been received, a failed time request is tried again after this long,
+    // the wait doubling after each further failure up to the longest.
+    static constexpr float kTimeRetryFirst = 10.0f;
+    static constexpr float kTimeRetryLongest = 300.0f;
     static constexpr float kStageClearSeconds = 120.0f;
     static constexpr int kDefeatSeconds = 20;
 
@@ -137,8 +141,8 @@ public:
     // Hides the first visible popup, or every visible one when `all`.
     void hidePopup(bool all);
 
-    // Server requests: the time (each caller's callback is called exactly once with the outcome) and
-    // the backup upload of the saved profile.
+    // Server requests: the time (each caller's callback is called exactly once with the outcome; a
+    // failure with no time received schedules a retry) and the backup upload of the saved profile.
     void sendServerTime(ServerTimeCallback callback);
     void recvServerTime(const eng::HttpResponse& response);
     void settingAdsTime(unsigned int serverTime);
@@ -253,5 +257,7 @@ private:
 
     // Callers waiting for the next time answer; each hears one answer, once.
     std::vector<ServerTimeCallback> serverTimeCallbacks_;
+    // The wait before the next retry of a failed time request; back to the first once a time arrives.
+    float timeRetryDelay_ = kTimeRetryFirst;
     std::unique_ptr<ServerLink> serverLink_;
 };

@@ -80,6 +80,12 @@ void Director::mainLoop(float dt) {
     AutoreleasePool::current().drain();
 }
 
+void Director::runTasks() {
+    taskQueue_.runPending();
+    runFrameEndTasks();
+    AutoreleasePool::current().drain();
+}
+
 void Director::runAtFrameEnd(std::function<void()> task) {
     frameEndTasks_.push_back(std::move(task));
 }

@@ -35,6 +35,9 @@ public:
     // actions, render, end-of-frame tasks, autorelease pool. While the frame loop is stopped only
     // events, tasks and end-of-frame tasks run.
     void mainLoop(float dt);
+    // What a frame of the stopped frame loop runs, without input: main-thread tasks, end-of-frame
+    // tasks and the autorelease pool. No frame is counted.
+    void runTasks();
     // Main thread. Runs the task once at the end of the current frame, after rendering and before the
     // frame's pool drains; called outside a frame, at the end of the next one; called by such a task,
     // at the end of the following frame. Tasks still waiting when the director is destroyed run then,

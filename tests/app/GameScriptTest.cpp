@@ -2,8 +2,10 @@
 // same script with the same seed writes the same state.
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "GameAppFixture.h"
 #include "app/GameStateReport.h"
@@ -72,6 +74,18 @@ TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
     EXPECT_TRUE(state["dieCountdown"].IsNull());
     EXPECT_TRUE(state["stageClearTime"].IsNull());
     EXPECT_FALSE(state["serverTimeReceived"].GetBool());
+}
+
+// Frames of `advance` outrun the network, so a script waits for the answers with `settle`.
+TEST_F(GameScriptTest, SettleLetsTheServerTimeArriveBeforeTheNextStep) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return LoopbackHttpServer::Reply{200, "5000", false};
+    });
+    launch(server.baseUrl());
+    rapidjson::Document state = run("settle\nstate STATE\n");
+    EXPECT_TRUE(state["serverTimeReceived"].GetBool());
+    EXPECT_EQ(state["frame"].GetInt(), 0);
 }
 
 TEST_F(GameScriptTest, TheSameScriptAndSeedGiveTheSameState) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/EngineDemo.h"
@@ -20,10 +22,12 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/LogAssertions.h"
+#include "support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -107,6 +111,7 @@ TEST_F(ScriptRunnerTest, StopsAtTheFirstBadStepNamingItsLine) {
         {"frames 1.5\n", "line 1: expected \"frames N\""},
         {"tap 1 2 3\n", "line 1: expected \"tap X Y\""},
         {"background now\n", "line 1: expected \"background\""},
+        {"settle 5\n", "line 1: expected \"settle\""},
         {"wait nan\n", "line 1: expected \"wait SECONDS\""},
         {"drag 0 0 1 1 later\n", "line 1: expected \"drag X1 Y1 X2 Y2 [SECONDS]\""},
         {"tap-node\n", "line 1: expected \"tap-node NAME\""},
@@ -148,6 +153,27 @@ TEST_F(ScriptRunnerTest, AdvanceRunsEveryFrameButDrawsOnlyTheLast) {
     EXPECT_EQ(counter->updates, 18012);
     EXPECT_EQ(counter->draws, 1 + 1 + 6);
     EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 18012u);
+}
+
+TEST_F(ScriptRunnerTest, SettleDeliversTheAnswersInFlightWithoutSteppingAFrame) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return LoopbackHttpServer::Reply{200, "late", false};
+    });
+    CountingNode* counter = CountingNode::create();
+    eng::Director::getInstance()->getRunningScene()->addChild(counter);
+    counter->scheduleUpdate();
+    std::string heard;
+    eng::HttpRequest request;
+    request.setUrl(server.baseUrl() + "/time/");
+    request.setResponseCallback(
+        [&](const eng::HttpResponse& response) { heard = response.getResponseData(); });
+    eng::HttpClient::getInstance()->send(std::move(request));
+    ASSERT_TRUE(run("settle\n")) << error_;
+    EXPECT_EQ(heard, "late");
+    EXPECT_EQ(counter->updates, 0);
+    EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 0u);
+    ASSERT_TRUE(run("settle\n")) << "nothing in flight: " << error_;
 }
 
 TEST_F(ScriptRunnerTest, StateWritesWhatTheProviderDescribes) {

@@ -54,11 +54,23 @@ TEST(ServerBackupBody, IdAndSavedTextArePercentEncoded) {
 
 class ServerRequestsTest : public BattleTest {
 protected:
-    static int timeRequests(const LoopbackHttpServer& server) {
+    static int requestsTo(const LoopbackHttpServer& server, const char* path) {
         int count = 0;
         for (const auto& request : server.requests())
-            count += request.path == ServerLink::kTimePath ? 1 : 0;
+            count += request.path == path ? 1 : 0;
         return count;
+    }
+    static bool settleNetwork() {
+        return pumpUntil([] { return eng::HttpClient::getInstance()->requestsInFlight() == 0; });
+    }
+    // Plays the battle a second at a time, letting every request end between seconds, so that each
+    // answer lands in the battle second its request was sent in; `eachSecond` runs after each.
+    static void playSettled(int seconds, const std::function<void()>& eachSecond = {}) {
+        for (int second = 0; second < seconds; ++second) {
+            advance(1.0f, 0.5f);
+            ASSERT_TRUE(settleNetwork());
+            if (eachSecond) eachSecond();
+        }
     }
 };
 
@@ -126,7 +138,8 @@ TEST_F(ServerRequestsTest, EveryWaitingCallerHearsTheAnswerExactlyOnce) {
     std::vector<bool> first, second;
     scene->sendServerTime([&](bool ok) { first.push_back(ok); });
     scene->sendServerTime([&](bool ok) { second.push_back(ok); });
-    ASSERT_TRUE(pumpUntil([&] { return timeRequests(server) == 3 && !first.empty() && !second.empty(); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return requestsTo(server, ServerLink::kTimePath) == 3 && !first.empty() && !second.empty(); }));
     frames(10, 0);
     EXPECT_EQ(first, std::vector<bool>{true});
     EXPECT_EQ(second, std::vector<bool>{true});
@@ -184,4 +197,87 @@ TEST_F(ServerRequestsTest, TheBackupGoesUpOncePerFiveMinutesWithTheSavedProgress
     advance(10.0f, 0.5f);
     frames(5, 0);
     EXPECT_EQ(backups().size(), 1u) << "a failed backup is not sent again before its next turn";
+}
+
+TEST_F(ServerRequestsTest, ABackupTheServerHoldsDoesNotKeepTheTimeAway) {
+    // The server takes the upload in and keeps it unanswered until the test stops the server.
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+        const bool backup = request.path == ServerLink::kBackupPath;
+        return LoopbackHttpServer::Reply{200, backup ? "" : "5000", backup};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    eng::HttpClient::getInstance()->setTimeouts(1.0, 30.0);
+    GameScene* scene = startScene();
+    advance(300.0f, 0.5f);
+    ASSERT_TRUE(pumpUntil([&] { return requestsTo(server, ServerLink::kBackupPath) == 1; }));
+    // The refresh after a rewarded video, while the upload is held.
+    std::vector<bool> outcomes;
+    scene->sendServerTime([&](bool ok) { outcomes.push_back(ok); });
+    ASSERT_TRUE(pumpUntil([&] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes, std::vector<bool>{true});
+    EXPECT_TRUE(user()->getServerTimeRecv());
+}
+
+TEST_F(ServerRequestsTest, WhileNoTimeArrivesTheRequestIsRetriedAfterTenSecondsDoublingToFiveMinutes) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Reply{503, "busy", false};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    startScene();
+    ASSERT_TRUE(settleNetwork());
+    ASSERT_EQ(requestsTo(server, ServerLink::kTimePath), 1);
+    std::vector<int> retriedAt;
+    int second = 0;
+    playSettled(1000, [&] {
+        ++second;
+        while (static_cast<int>(retriedAt.size()) + 1 < requestsTo(server, ServerLink::kTimePath))
+            retriedAt.push_back(second);
+    });
+    const std::vector<int> expected = {10, 30, 70, 150, 310, 610, 910};
+    ASSERT_EQ(retriedAt.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(retriedAt[i], expected[i], 1) << "retry " << i + 1;
+    EXPECT_FALSE(user()->getServerTimeRecv());
+}
+
+TEST_F(ServerRequestsTest, AServerThatComesUpThirtySecondsAfterTheGameGivesTheTime) {
+    const int port = LoopbackHttpServer::freePort();
+    ServerLink::setBaseUrl(LoopbackHttpServer::urlOf(port));
+    GameScene* scene = startScene();
+    user()->adTimer[1] = 100;
+    ASSERT_TRUE(settleNetwork());
+    playSettled(30);
+    EXPECT_FALSE(user()->getServerTimeRecv());
+    LoopbackHttpServer server(
+        [](const LoopbackHttpServer::Request&) {
+            return LoopbackHttpServer::Reply{200, "5000", false};
+        },
+        port);
+    // The retries so far came at 10 s and 30 s; the next is due at 70 s.
+    playSettled(40);
+    EXPECT_TRUE(user()->getServerTimeRecv());
+    EXPECT_TRUE(scene->isAd()) << "the ad offers open once the clock is known";
+    playSettled(600);
+    EXPECT_EQ(requestsTo(server, ServerLink::kTimePath), 1) << "no retry once the time has arrived";
+}
+
+TEST_F(ServerRequestsTest, AFailedRefreshAfterAVideoIsRetried) {
+    std::atomic<bool> up{true};
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+        return up ? LoopbackHttpServer::Reply{200, "5000", false} : LoopbackHttpServer::Reply{503, "", false};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    GameScene* scene = startScene();
+    ASSERT_TRUE(settleNetwork());
+    ASSERT_TRUE(user()->getServerTimeRecv());
+    up = false;
+    std::vector<bool> outcomes;
+    scene->sendServerTime([&](bool ok) { outcomes.push_back(ok); });
+    ASSERT_TRUE(settleNetwork());
+    EXPECT_EQ(outcomes, std::vector<bool>{false});
+    EXPECT_FALSE(user()->getServerTimeRecv());
+    up = true;
+    playSettled(10);
+    EXPECT_TRUE(user()->getServerTimeRecv());
+    EXPECT_EQ(outcomes, std::vector<bool>{false}) << "the caller heard its own answer only";
 }

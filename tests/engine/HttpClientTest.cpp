@@ -159,6 +159,7 @@ TEST_F(HttpClientTest, CompletionsWaitForTheTaskQueueAndArriveOnceEach) {
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_TRUE(done_.empty());
+    EXPECT_EQ(eng::HttpClient::getInstance()->requestsInFlight(), kRequests) << "answered, not yet heard";
     ASSERT_TRUE(pumpUntil([&] { return done_.size() >= kRequests; }));
     eng::Director::getInstance()->getTaskQueue().runPending();
 
@@ -171,20 +172,23 @@ TEST_F(HttpClientTest, CompletionsWaitForTheTaskQueueAndArriveOnceEach) {
     for (const auto& [tag, count] : seen)
         EXPECT_EQ(count, 1) << tag;
     EXPECT_EQ(server.requestsSeen(), kRequests);
+    EXPECT_EQ(eng::HttpClient::getInstance()->requestsInFlight(), 0);
 }
 
 TEST_F(HttpClientTest, ShutdownAbandonsPendingRequestsAndJoinsTheWorker) {
     TestServer server;
     eng::HttpClient::getInstance()->setTimeouts(5.0, 30.0);
     send(eng::HttpRequest::Type::GET, server.url("/hang"), "in flight");
-    for (int i = 0; i < 5; ++i)
-        send(eng::HttpRequest::Type::GET, server.url("/echo"), "queued");
     ASSERT_TRUE(pumpUntil([&] { return server.requestsSeen() == 1; }));
+    // Just sent: still queued or barely on their way.
+    for (int i = 0; i < 5; ++i)
+        send(eng::HttpRequest::Type::GET, server.url("/echo"), "just sent");
 
     // Returns long before the 30 s timeout of the request in flight.
     eng::HttpClient::getInstance()->shutdown();
     eng::Director::getInstance()->getTaskQueue().runPending();
     EXPECT_TRUE(done_.empty());
+    EXPECT_EQ(eng::HttpClient::getInstance()->requestsInFlight(), 0);
 
     // The client starts again on the next request.
     send(eng::HttpRequest::Type::GET, server.url("/empty"), "after");
@@ -192,6 +196,24 @@ TEST_F(HttpClientTest, ShutdownAbandonsPendingRequestsAndJoinsTheWorker) {
     EXPECT_EQ(done_.size(), 1u);
     EXPECT_EQ(done_[0].response.getTag(), "after");
     EXPECT_TRUE(done_[0].response.isSucceed());
+}
+
+// A request the server holds (a slow upload) delays no other, and each ends by its own timeout.
+TEST_F(HttpClientTest, RequestsRunSideBySideEachWithItsOwnTimeout) {
+    TestServer server;
+    eng::HttpClient* client = eng::HttpClient::getInstance();
+    client->setTimeouts(1.0, 30.0);
+    send(eng::HttpRequest::Type::POST, server.url("/hang"), "held", {}, "userId=1");
+    ASSERT_TRUE(pumpUntil([&] { return server.requestsSeen() == 1; }));
+    client->setTimeouts(1.0, 0.3);
+    send(eng::HttpRequest::Type::GET, server.url("/hang"), "short");
+    client->setTimeouts(1.0, 30.0);
+    send(eng::HttpRequest::Type::GET, server.url("/echo"), "answered");
+    ASSERT_TRUE(pumpUntil([&] { return find("answered") && find("short"); }));
+    EXPECT_TRUE(find("answered")->response.isSucceed());
+    EXPECT_FALSE(find("short")->response.isSucceed());
+    EXPECT_EQ(find("held"), nullptr) << "the held request is still on its way";
+    EXPECT_EQ(client->requestsInFlight(), 1);
 }
 
 // What a callback holds (a retained node, say) must be let go on the main thread, including when the
@@ -221,19 +243,18 @@ TEST_F(HttpClientTest, WhatACallbackHoldsIsReleasedOnTheMainThread) {
 
 TEST_F(HttpClientTest, ACancelledRequestIsNeverHeardFrom) {
     TestServer server;
-    eng::HttpClient::getInstance()->setTimeouts(5.0, 30.0);
+    eng::HttpClient* client = eng::HttpClient::getInstance();
+    client->setTimeouts(5.0, 30.0);
     eng::HttpRequestHandle inFlight = send(eng::HttpRequest::Type::GET, server.url("/hang"), "in flight");
-    eng::HttpRequestHandle queued = send(eng::HttpRequest::Type::GET, server.url("/echo"), "queued");
-    send(eng::HttpRequest::Type::GET, server.url("/echo"), "kept");
     ASSERT_TRUE(pumpUntil([&] { return server.requestsSeen() == 1; }));
     inFlight.cancel();
-    queued.cancel();
     EXPECT_TRUE(inFlight.isCancelled());
-    // The hanging transfer is aborted (the next one would wait 30 s otherwise); the queued one is not sent.
-    ASSERT_TRUE(pumpUntil([&] { return !done_.empty(); }));
+    send(eng::HttpRequest::Type::GET, server.url("/echo"), "cancelled at once").cancel();
+    send(eng::HttpRequest::Type::GET, server.url("/echo"), "kept");
+    // The hanging transfer is let go at once rather than after its 30 s.
+    ASSERT_TRUE(pumpUntil([&] { return client->requestsInFlight() == 0; }));
     ASSERT_EQ(done_.size(), 1u);
     EXPECT_EQ(done_[0].response.getTag(), "kept");
-    EXPECT_EQ(server.requestsSeen(), 2);
 
     // Answered and waiting for the main thread: cancelled now, it is still never heard.
     eng::HttpRequestHandle answered = send(eng::HttpRequest::Type::GET, server.url("/empty"), "answered");

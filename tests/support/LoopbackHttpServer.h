@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -36,13 +37,15 @@ public:
     };
     using Handler = std::function<Reply(const Request&)>;
 
-    explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+    // On a free port, or on `port` (a server that comes up where the game already looks).
+    explicit LoopbackHttpServer(Handler handler, int port = 0) : handler_(std::move(handler)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
         ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
         ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         ::listen(listener_, 16);
         socklen_t length = sizeof address;
@@ -60,14 +63,15 @@ public:
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
-    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string baseUrl() const { return urlOf(port_); }
     std::vector<Request> requests() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
     }
 
-    // A base URL on which nothing listens.
-    static std::string refusedUrl() {
+    // A base URL on which nothing listens, and the port under it.
+    static std::string refusedUrl() { return urlOf(freePort()); }
+    static int freePort() {
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -76,8 +80,9 @@ public:
         socklen_t length = sizeof address;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
         ::close(fd);
-        return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+        return ntohs(address.sin_port);
     }
+    static std::string urlOf(int port) { return "http://127.0.0.1:" + std::to_string(port); }
 
 private:
     void serve() {
