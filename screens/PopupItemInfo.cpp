@@ -1,5 +1,7 @@
 #include "screens/PopupItemInfo.h"
 
+#include <algorithm>
+
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "battle/GameScene.h"
@@ -17,6 +19,7 @@
 #include "screens/PopupGradeUp.h"
 #include "screens/ScreenKit.h"
 #include "ui/CellItem.h"
+#include "ui/DpsText.h"
 #include "ui/KvButton.h"
 #include "ui/KvLabel.h"
 #include "ui/KvUtil.h"
@@ -27,15 +30,15 @@
 
 namespace {
 
-const eng::Size kWeaponSize(720, 700);
+// A weapon's view is one line taller than its base layout for the damage per second; the lines above
+// the buttons move up by it.
+constexpr float kDpsLineRoom = 48;
+const eng::Size kWeaponSize(720, 700 + kDpsLineRoom);
 const eng::Size kPartSize(720, 400);
 const eng::Color3B kBonusColor(0, 173, 181);
 const eng::Color3B kGainColor(0, 200, 0);
 constexpr const char* kStatisticKeys[] = {"attack_count", "attack_splash_type", "attack_splash_range",
                                           "attack_splash_angle"};
-// Part kinds whose bonus each ability line shows: damage, delay, range, critical chance and damage.
-constexpr int kBonusParts[ItemInfoText::kAbilityCount] = {PART_DAMAGE, PART_DELAY, PART_RANGE,
-                                                          PART_CRITICAL_PROB, PART_CRITICAL_DAMAGE};
 
 }  // namespace
 
@@ -76,7 +79,7 @@ void PopupItemInfo::initUI() {
 void PopupItemInfo::initStatistics() {
     eng::Node* panel = getPanel();
     statisticsBox_ = ScreenKit::MakeRoundBox(eng::Size(664, 96), ScreenKit::kPanel);
-    statisticsBox_->setPosition(panel->getContentSize().width / 2, 454);
+    statisticsBox_->setPosition(panel->getContentSize().width / 2, 454 + kDpsLineRoom);
     panel->addChild(statisticsBox_);
     const float middle = statisticsBox_->getContentSize().width / 2;
     const float offsets[] = {-246, -82, 82, 246};
@@ -99,17 +102,21 @@ void PopupItemInfo::initAbilities() {
     abilityNode_ = eng::Node::create();
     panel->addChild(abilityNode_);
     const eng::Size panelSize = panel->getContentSize();
-    for (std::size_t i = 0; i < abilityRows_.size(); ++i) {
+    // The five ability lines, then the damage per second with the fitted parts' chances beside it.
+    for (std::size_t i = 0; i <= abilityRows_.size(); ++i) {
         eng::Node* row = ScreenKit::MakeRoundBox(eng::Size(660, 36), ScreenKit::kPanel);
-        row->setPosition(panelSize.width / 2, panelSize.height - 220 - 48 * static_cast<float>(i));
+        row->setPosition(panelSize.width / 2,
+                         panelSize.height + kDpsLineRoom - 220 - 48 * static_cast<float>(i));
         abilityNode_->addChild(row);
-        abilityRows_[i].value = ScreenKit::MakeLabel("", 24, eng::Vec2(0, 0.5f));
-        abilityRows_[i].value->setPosition(10, 18);
-        row->addChild(abilityRows_[i].value);
-        abilityRows_[i].bonus = ScreenKit::MakeLabel("", 20, eng::Vec2(0, 0.5f));
-        abilityRows_[i].bonus->setTextColor(eng::Color4B(kBonusColor, 255));
-        row->addChild(abilityRows_[i].bonus);
+        AbilityRow& line = i < abilityRows_.size() ? abilityRows_[i] : dpsRow_;
+        line.value = ScreenKit::MakeLabel("", 24, eng::Vec2(0, 0.5f));
+        line.value->setPosition(10, 18);
+        row->addChild(line.value);
+        line.bonus = ScreenKit::MakeLabel("", 20, eng::Vec2(0, 0.5f));
+        line.bonus->setTextColor(eng::Color4B(kBonusColor, 255));
+        row->addChild(line.bonus);
     }
+    dpsRow_.value->setName("DpsValue");
 }
 
 void PopupItemInfo::initButtons() {
@@ -195,18 +202,6 @@ void PopupItemInfo::drawUI() {
         drawPart();
 }
 
-ItemInfoText::Abilities PopupItemInfo::weaponAbilities() const {
-    if (!infoAmmo_->isSlot()) return ItemInfoText::GetUnmountedAbilities(*infoAmmo_);
-    const AmmoNode* slot = GameScene::Instance()->getAmmoNode(infoAmmo_->getSlot());
-    ItemInfoText::Abilities abilities;
-    abilities.damage = slot->getDamage(true);
-    abilities.values = {slot->getDelay(true), slot->getRange(true), slot->getCriticalPer(true) * 100,
-                        slot->getCriticalDmg(true) * 100};
-    for (std::size_t i = 0; i < abilities.bonuses.size(); ++i)
-        abilities.bonuses[i] = slot->getFindPartValue(static_cast<E_Part>(kBonusParts[i])) * 100;
-    return abilities;
-}
-
 void PopupItemInfo::drawWeapon() {
     setPopupSize(kWeaponSize);
     placeHeader();
@@ -237,17 +232,14 @@ void PopupItemInfo::drawWeapon() {
     const std::array<std::string, 4> statistics = ItemInfoText::GetStatistics(*infoAmmo_);
     for (std::size_t i = 0; i < statistics.size(); ++i)
         statisticValues_[i]->setString(statistics[i]);
-    const ItemInfoText::Abilities abilities = weaponAbilities();
+    const FittedWeapon fitted = UserInfo::Instance()->getFittedWeapon(*infoAmmo_);
+    const ItemInfoText::Abilities abilities = ItemInfoText::GetAbilities(fitted);
     for (std::size_t i = 0; i < abilityRows_.size(); ++i) {
-        AbilityRow& row = abilityRows_[i];
-        row.value->setString(ItemInfoText::GetAbilityLine(abilities, static_cast<int>(i)));
         const float bonus = abilities.bonuses[i];
-        row.bonus->setVisible(bonus != 0);
-        if (bonus == 0) continue;
-        row.bonus->setString(ItemInfoText::GetBonusText(bonus));
-        row.bonus->setPosition(row.value->getPositionX() + row.value->getContentSize().width + 10,
-                               row.value->getPositionY());
+        drawRow(abilityRows_[i], ItemInfoText::GetAbilityLine(abilities, static_cast<int>(i)),
+                bonus == 0 ? std::string() : ItemInfoText::GetBonusText(bonus));
     }
+    drawRow(dpsRow_, DpsText::Full(fitted), DpsText::Chances(fitted));
 
     const int slot = infoAmmo_->getSlot();
     partPanel_->setVisible(slot != 0);
@@ -257,6 +249,18 @@ void PopupItemInfo::drawWeapon() {
         partCells_[i]->drawCell();
     }
     gradeUpButton_->getIcon2()->setVisible(infoAmmo_->getGradeAlarm());
+}
+
+void PopupItemInfo::drawRow(AbilityRow& row, const std::string& value, const std::string& beside) {
+    row.value->setString(value);
+    row.bonus->setVisible(!beside.empty());
+    if (beside.empty()) return;
+    row.bonus->setString(beside);
+    const float x = row.value->getPositionX() + row.value->getContentSize().width + 10;
+    row.bonus->setPosition(x, row.value->getPositionY());
+    // A long list of chances shrinks to end inside the line's box.
+    const float room = row.value->getParent()->getContentSize().width - 10 - x;
+    row.bonus->setScale(std::min(1.0f, room / std::max(1.0f, row.bonus->getContentSize().width)));
 }
 
 void PopupItemInfo::drawLevelUpButton() {

@@ -59,8 +59,8 @@ private:
     void placeHeader();
     void drawWeapon();
     void drawPart();
-    // The weapon's values as its slot fires them, parts included, or its own when it is in no slot.
-    ItemInfoText::Abilities weaponAbilities() const;
+    // A line's value, and in the bonus colour beside it what the parts add (hidden when empty).
+    static void drawRow(AbilityRow& row, const std::string& value, const std::string& beside);
     void drawLevelUpButton();
     // The fitted part tapped on the panel, in a popup of its own that goes away when closed.
     void openFittedPart(CellItem* cell);
@@ -77,6 +77,7 @@ private:
     std::array<eng::Label*, 4> statisticValues_{};
     eng::Node* abilityNode_ = nullptr;
     std::array<AbilityRow, ItemInfoText::kAbilityCount> abilityRows_{};
+    AbilityRow dpsRow_;
     KvLabel* descriptionLabel_ = nullptr;
     PriceButton* levelUpButton_ = nullptr;
     TextButton* gradeUpButton_ = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/app/Director.h"
 #include "profile/UserInfo.h"
 #include "ui/CellItem.h"
+#include "ui/DpsText.h"
 #include "ui/KvButtonItem.h"
 #include "ui/ToolkitFonts.h"
 
@@ -122,6 +123,10 @@ eng::TableViewCell* SelectView::tableCellAtIndex(eng::TableView* table, int idx)
         tile->setPosition(51, 52);
         tile->setScale(0.78125f);
         cell->addChild(tile, 0, kTileTag);
+        eng::Label* dps = eng::Label::createWithTTF("", toolkit::kMainFont, 16);
+        dps->setPosition(51, 30);
+        dps->enableOutline({0, 0, 0, 255}, 2);
+        cell->addChild(dps, 1, kDpsTag);
     }
     auto* tile = static_cast<CellItem*>(cell->getChildByTag(kTileTag));
     tile->setName("StripItem" + std::to_string(idx));
@@ -133,6 +138,13 @@ eng::TableViewCell* SelectView::tableCellAtIndex(eng::TableView* table, int idx)
     } else if (!showParts_ && i < ammoList_.size()) {
         tile->setInfo(ammoList_.at(i));
         slotted = ammoList_.at(i)->isSlot();
+    }
+    auto* dps = static_cast<eng::Label*>(cell->getChildByTag(kDpsTag));
+    dps->setVisible(tile->getInfoAmmo() != nullptr);
+    if (InfoAmmo* weapon = tile->getInfoAmmo()) {
+        UserInfo* user = UserInfo::Instance();
+        dps->setString(
+            DpsText::Short(FittedWeapon(*weapon, user->getSlotParts(user->getSelectSlot())).dps()));
     }
     tile->getSelectMark()->setVisible(slotted);
     tile->drawCell();

@@ -24,6 +24,8 @@ public:
     using Callback = std::function<void(eng::Node*)>;
     static constexpr float kHeight = 108;
     static constexpr int kTileTag = 1;
+    // A weapon tile's damage per second in the slot being edited, under the tile's picture.
+    static constexpr int kDpsTag = 2;
 
     static SelectView* create();
     SelectView() = default;

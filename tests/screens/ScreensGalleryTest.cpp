@@ -98,6 +98,23 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     shoot("weapon_detail_top");
 }
 
+TEST_P(ScreensGalleryTest, BattleDrawerWithDamagePerSecond) {
+    // A tank with a stun and a slow part in slot 5; a second pistol waits in the drawer.
+    user()->addAmmo(AMMO_PISTOL, 5, 1);
+    user()->addAmmo(AMMO_TANK, 1, 2);
+    user()->addPart(PART_STUN, 1, 1);
+    user()->addPart(PART_SLOW, 1, 2);
+    user()->setAmmoSlotUniqueIndex(5, 5);
+    user()->setPartSlotUniqueIndex(5, 1, 2);
+    user()->setPartSlotUniqueIndex(5, 2, 3);
+    scene_->drawAmmoNodeSlot();
+    tapNamed("Slot3");
+    shoot("battle_drawer");
+    tapNamed("Slot5");
+    tapNamed("SlotInfo");
+    shoot("weapon_detail_area");
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, ScreensGalleryTest, kGalleryLanguages, GalleryTestName);
 
 }  // namespace
