@@ -950,7 +950,7 @@ void GameScene::onClick_Popup(eng::Node* sender) {
             [this](CellList* row) {
                 InfoWall* wall = row->getInfoWall();
                 if (!wall) return;
-                const Outcome outcome = LevelUp::Wall(*wall);
+                const Outcome outcome = LevelUp::Wall(*wall, UserInfo::Instance()->getLevelStep());
                 if (!outcome.isDone()) {
                     PopupMgr::Instance()->showToastPopup(Language::Lang(outcome.refusal()));
                     return;

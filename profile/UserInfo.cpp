@@ -103,6 +103,7 @@ UserInfo::UserInfo() {
 
 void UserInfo::applyStartValues() {
     stageMode = 1;
+    levelStep_ = LevelStep::One;
     setStageGradeMax(1);
     stageGrade_.set(1);
     setStageLevel(1);

@@ -49,6 +49,10 @@ public:
 
     virtual int getSelectSlot() const { return selectSlot_; }
     virtual void setSelectSlot(int slot) { selectSlot_ = slot; }
+    // How many levels a level-up tap buys, on the weapon detail and the wall tab alike (not saved: a
+    // load starts at one).
+    LevelStep getLevelStep() const { return levelStep_; }
+    void setLevelStep(LevelStep step) { levelStep_ = step; }
     virtual bool getServerTimeRecv() const { return serverTimeRecv_; }
     virtual void setServerTimeRecv(bool received) { serverTimeRecv_ = received; }
     virtual unsigned int getServerTime() const { return serverTime_; }
@@ -217,6 +221,7 @@ private:
     eng::RefVector<InfoPart> partVector_;
 
     int selectSlot_ = 0;
+    LevelStep levelStep_ = LevelStep::One;
     bool serverTimeRecv_ = false;
     unsigned int serverTime_ = 0;
     bool adsView_ = false;

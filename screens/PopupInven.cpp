@@ -16,6 +16,7 @@
 #include "screens/StorageExpansion.h"
 #include "ui/CellItem.h"
 #include "ui/CellList.h"
+#include "ui/LevelStepToggle.h"
 #include "ui/PopupMgr.h"
 #include "ui/PriceButton.h"
 #include "ui/TextButton.h"
@@ -64,6 +65,12 @@ void PopupInven::initStorageBox() {
     plus->setPosition(160, 18);
     plus->setName("StoragePlus");
     box->addChild(plus);
+
+    levelStepToggle_ = LevelStepToggle::Create(eng::Size(120, 56), [this] { drawUI(); });
+    levelStepToggle_->setAnchorPoint(eng::Vec2(0, 0.5f));
+    levelStepToggle_->setPosition(24, panel->getContentSize().height - 40);
+    levelStepToggle_->setVisible(false);
+    panel->addChild(levelStepToggle_);
 }
 
 void PopupInven::initTabs() {
@@ -187,6 +194,8 @@ void PopupInven::drawUI() {
     for (int t = 0; t < kTabCount; ++t)
         tabButtons_[static_cast<std::size_t>(t)]->setEnabled(t != tab_, false);
     if (tab_ == kTabWall) storageBox_->setVisible(false);
+    levelStepToggle_->setVisible(tab_ == kTabWall);
+    LevelStepToggle::Draw(levelStepToggle_);
     tabButtons_[kTabAmmo]->getIcon2()->setVisible(scene->getAmmoUpgradeAlarm());
     tabButtons_[kTabPart]->getIcon2()->setVisible(scene->getPartUpgradeAlarm());
 }

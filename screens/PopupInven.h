@@ -4,7 +4,8 @@
 //
 // Node names, for scripted taps: the tabs "TabWall", "TabAmmo", "TabPart"; "StoragePlus"; the draw
 // buttons "AMMO" and "PART" (tagged 1 to 4 by draw); the item tiles "InvenItem<i>", i the tile's place
-// in the tab's grid from 0; the wall rows' buttons "WallRow<wall index>" (CellList).
+// in the tab's grid from 0; the wall rows' buttons "WallRow<wall index>" (CellList); the wall tab's
+// level step toggle "LevelStep".
 #pragma once
 
 #include <array>
@@ -79,5 +80,7 @@ private:
     std::array<eng::Node*, kTabCount> boxes_{};
     std::array<TextButton*, kTabCount> tabButtons_{};
     eng::Node* storageBox_ = nullptr;
+    // The wall tab's level step, where the item tabs show their storage.
+    TextButton* levelStepToggle_ = nullptr;
     eng::Label* storageLabel_ = nullptr;
 };

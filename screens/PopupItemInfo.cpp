@@ -23,6 +23,7 @@
 #include "ui/KvButton.h"
 #include "ui/KvLabel.h"
 #include "ui/KvUtil.h"
+#include "ui/LevelStepToggle.h"
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 #include "ui/TextButton.h"
@@ -128,6 +129,8 @@ void PopupItemInfo::initButtons() {
     levelUpButton_->setTitleText(Language::Lang("level_up"), 0);
     levelUpButton_->setName("LevelUp");
     menu->addChild(levelUpButton_);
+    levelStepToggle_ = LevelStepToggle::Create(eng::Size(100, 80), [this] { drawLevelUpButton(); });
+    menu->addChild(levelStepToggle_);
     gradeUpButton_ =
         TextButton::create(eng::Size(180, 100), [this](KvButtonItem* sender) { onClick_GradeUp(sender); });
     gradeUpButton_->setText(Language::Lang("grade_up"), 0);
@@ -172,15 +175,11 @@ void PopupItemInfo::hidePopup() {
     PopupBase::hidePopup();
 }
 
-double PopupItemInfo::getUpgradePrice() const {
-    if (infoAmmo_) return LevelUp::GetPrice(infoAmmo_->getGrade(), infoAmmo_->getLevel());
-    if (infoPart_) return LevelUp::GetPrice(infoPart_->getGrade(), infoPart_->getLevel());
-    return 0;
-}
-
 void PopupItemInfo::update(float) {
-    if (infoAmmo_)
-        levelUpButton_->setEnabled(getUpgradePrice() <= UserInfo::Instance()->getGoods(GOODS_GOLD), false);
+    if (!infoAmmo_) return;
+    const LevelPurchase quote = LevelUp::GetWeaponQuote(*infoAmmo_, UserInfo::Instance()->getLevelStep());
+    if (quote.levels != shownQuote_.levels || quote.price != shownQuote_.price) drawLevelUpButton();
+    levelUpButton_->setEnabled(quote.price <= UserInfo::Instance()->getGoods(GOODS_GOLD), false);
 }
 
 void PopupItemInfo::placeHeader() {
@@ -211,14 +210,14 @@ void PopupItemInfo::drawWeapon() {
     levelCapLabel_->setVisible(true);
     levelUpButton_->setVisible(true);
     levelUpButton_->setPosition(width / 2 - 150, 80);
+    levelStepToggle_->setVisible(true);
+    levelStepToggle_->setPosition(width / 2, 80);
     gradeUpButton_->setPosition(width / 2 + 150, 80);
     partPanel_->setPosition(width / 2, -16);
 
     const int grade = infoAmmo_->getGrade();
     const int maxLevel = GameMgr::GetGradeData(grade)->getMaxLevel();
     const bool topGrade = grade >= GameMgr::GetGradeMax();
-    // The gold icon with the shortened price (the button starts with no goods of its own).
-    levelUpButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, getUpgradePrice(), true);
     gradeUpButton_->setEnabled(!topGrade, false);
     gradeUpButton_->setText(Language::Lang(topGrade ? "grade_up_max" : "grade_up"), 0);
     drawLevelUpButton();
@@ -267,10 +266,15 @@ void PopupItemInfo::drawLevelUpButton() {
     const int grade = infoAmmo_->getGrade();
     const bool belowCap = infoAmmo_->getLevel() < GameMgr::GetGradeData(grade)->getMaxLevel();
     const float height = levelUpButton_->getContentSize().height;
+    const LevelStep step = UserInfo::Instance()->getLevelStep();
+    shownQuote_ = LevelUp::GetWeaponQuote(*infoAmmo_, step);
+    LevelStepToggle::Draw(levelStepToggle_);
+    // The gold icon with the shortened total (the button starts with no goods of its own).
+    levelUpButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, shownQuote_.price, true);
     levelUpButton_->setEnabled(belowCap, false);
-    const char* title =
-        belowCap ? "level_up" : (grade < GameMgr::GetGradeMax() ? "grade_up_need" : "level_up_max");
-    levelUpButton_->setTitleText(Language::Lang(title), 0);
+    const char* capTitle = grade < GameMgr::GetGradeMax() ? "grade_up_need" : "level_up_max";
+    levelUpButton_->setTitleText(
+        belowCap ? LevelStepToggle::LevelUpTitle(step, shownQuote_.levels) : Language::Lang(capTitle), 0);
     levelUpButton_->getLabel()->setPositionY(height * (belowCap ? 0.74f : 0.5f));
     levelUpButton_->getLabel2()->setVisible(belowCap);
     levelUpButton_->getIcon2()->setVisible(belowCap);
@@ -282,6 +286,7 @@ void PopupItemInfo::drawPart() {
     descriptionLabel_->setVisible(true);
     levelCapLabel_->setVisible(false);
     levelUpButton_->setVisible(false);
+    levelStepToggle_->setVisible(false);
     gradeUpButton_->setPosition(getPanel()->getContentSize().width / 2, 80);
 
     itemCell_->setInfo(infoPart_.get());
@@ -297,7 +302,7 @@ void PopupItemInfo::drawPart() {
 void PopupItemInfo::onClick_LevelUp(KvButtonItem*) {
     ScreenKit::PlayClick();
     if (!infoAmmo_) return;
-    const LevelUp::WeaponResult result = LevelUp::Weapon(*infoAmmo_);
+    const LevelUp::WeaponResult result = LevelUp::Weapon(*infoAmmo_, UserInfo::Instance()->getLevelStep());
     if (!result.outcome.isDone()) {
         ScreenKit::ShowToast(result.outcome.refusal());
         return;

@@ -8,6 +8,7 @@
 
 #include "catalogue/InfoAmmo.h"
 #include "catalogue/InfoPart.h"
+#include "catalogue/LevelPurchase.h"
 #include "engine/base/RefPtr.h"
 #include "screens/ItemInfoText.h"
 #include "ui/PopupBase.h"
@@ -41,8 +42,6 @@ public:
     using PopupBase::showPopup;
     void showPopup(CellItem* cell);
     void drawUI();
-    // Gold for the shown item's next level.
-    double getUpgradePrice() const;
     void onClick_LevelUp(KvButtonItem* sender);
     void onClick_GradeUp(KvButtonItem* sender);
 
@@ -80,6 +79,9 @@ private:
     AbilityRow dpsRow_;
     KvLabel* descriptionLabel_ = nullptr;
     PriceButton* levelUpButton_ = nullptr;
+    TextButton* levelStepToggle_ = nullptr;
+    // What the level-up button shows; the per-frame update redraws it when the gold changes it.
+    LevelPurchase shownQuote_;
     TextButton* gradeUpButton_ = nullptr;
     eng::Node* partPanel_ = nullptr;
     std::array<CellItem*, 3> partCells_{};

@@ -11,6 +11,7 @@
 #include "ui/KvLabel.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
+#include "ui/LevelStepToggle.h"
 #include "ui/PriceButton.h"
 #include "ui/ToolkitFonts.h"
 
@@ -156,10 +157,12 @@ void CellList::drawWall(InfoWall* wall) {
     lines_[0]->setString(TextFormat::Format("%s Lv.%d", Language::Lang(wall->getName()), level));
     lines_[1]->setString(Language::Lang(wall->getDesc()));
     lines_[2]->setString(TextFormat::Format(Language::Lang(wall->getDesc2()), value));
-    const double price = wall->getPrice(level);
-    priceButton_->setTitleText(Language::Lang("level_up"), 0);
-    priceButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, price, true);
-    priceButton_->setEnabled(price <= UserInfo::Instance()->getGoods(GOODS_GOLD), false);
+    const UserInfo* user = UserInfo::Instance();
+    const double gold = user->getGoods(GOODS_GOLD);
+    const LevelPurchase quote = wall->getQuote(user->getLevelStep(), gold);
+    priceButton_->setTitleText(LevelStepToggle::LevelUpTitle(user->getLevelStep(), quote.levels), 0);
+    priceButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, quote.price, true);
+    priceButton_->setEnabled(quote.price <= gold, false);
 }
 
 void CellList::drawShop(InfoShop* shop) {

@@ -20,6 +20,7 @@
 #include "ui/CellList.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvGridView.h"
+#include "ui/KvUtil.h"
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 
@@ -437,6 +438,35 @@ TEST_F(InventoryTapsTest, ScriptedTapsReachTheWallSlotsByName) {
     }
     tapNamed("Slot5");
     EXPECT_EQ(user()->getSelectSlot(), 0) << "the selected slot closes the drawer";
+}
+
+TEST_F(InventoryTapsTest, OneLevelStepToggleServesTheDetailAndTheWallRows) {
+    InfoAmmo* weapon = user()->getAmmo(1);
+    user()->setGoods(GOODS_GOLD, 1e6, false);
+    const double tenLevels = LevelUp::GetWeaponQuote(*weapon, LevelStep::Ten).price;
+    ASSERT_EQ(LevelUp::GetWeaponQuote(*weapon, LevelStep::Ten).levels, 10);
+    openWeapon(weapon);
+    tapNamed("LevelStep");
+    EXPECT_EQ(user()->getLevelStep(), LevelStep::Ten);
+    auto* levelUp = static_cast<PriceButton*>(ScriptRunner::findTappableNode("LevelUp"));
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->getLabel()->getString(), "Level +10");
+    EXPECT_EQ(levelUp->getLabel2()->getString(), KvUtil::ToShortString(tenLevels)) << "the total";
+    tap(levelUp);
+    EXPECT_EQ(weapon->getLevel(), 11);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 1e6 - tenLevels);
+    tapNamed("Close");
+
+    // The wall tab shows the same step; one more tap makes it Max there and on the detail.
+    tapNamed("TabWall");
+    InfoWall* wall = user()->getWall(WALL_HEAL);
+    const LevelPurchase allTheGold = wall->getQuote(LevelStep::Max, user()->getGoods(GOODS_GOLD));
+    ASSERT_GT(allTheGold.levels, 10);
+    tapNamed("LevelStep");
+    EXPECT_EQ(user()->getLevelStep(), LevelStep::Max);
+    tapNamed("WallRow" + std::to_string(WALL_HEAL));
+    EXPECT_EQ(wall->getLevel(), 1 + allTheGold.levels);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 1e6 - tenLevels - allTheGold.price);
 }
 
 TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {

@@ -39,6 +39,10 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     scene_->drawGoods();
     tapNamed("AMMO");
     shoot("inventory_wall");
+    tapNamed("LevelStep");
+    tapNamed("LevelStep");
+    shoot("inventory_wall_level_max");
+    tapNamed("LevelStep");
     tapNamed("TabAmmo");
     tapNamed("StoragePlus");
     shoot("storage_confirm");
@@ -64,6 +68,10 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     ASSERT_NE(fittedCell, nullptr);
     tap(fittedCell->getButton());
     shoot("weapon_detail");
+    tapNamed("LevelStep");
+    shoot("weapon_detail_level_ten");
+    tapNamed("LevelStep");
+    tapNamed("LevelStep");
     tapNamed("LevelUp");
     shoot("level_up_gain");
     tapNamed("FittedPart1");
