@@ -30,9 +30,13 @@ ItemInfoText::Abilities ItemInfoText::GetAbilities(const FittedWeapon& weapon) {
 
 std::string ItemInfoText::GetAbilityLine(const Abilities& abilities, int i) {
     if (i < 0 || i >= kAbilityCount) return std::string();
-    const std::string value = i == 0 ? KvUtil::ToShortString(abilities.damage)
-                                     : FloatText(abilities.values[static_cast<std::size_t>(i - 1)]);
-    return TextFormat::Format(Language::Lang(TextFormat::Format("ammo_abildesc_%d", i + 1)), value);
+    if (i == 0) return GetDamageLine(abilities.damage, abilities.damage);
+    return TextFormat::Format(Language::Lang(TextFormat::Format("ammo_abildesc_%d", i + 1)),
+                              FloatText(abilities.values[static_cast<std::size_t>(i - 1)]));
+}
+
+std::string ItemInfoText::GetDamageLine(double now, double after) {
+    return TextFormat::Format(Language::Lang("ammo_abildesc_1"), KvUtil::ToShortChange(now, after));
 }
 
 std::string ItemInfoText::GetBonusText(float bonus) {

@@ -26,6 +26,8 @@ public:
     static Abilities GetAbilities(const FittedWeapon& weapon);
     // Ability line i (0 to 4): "Damage 1.23K", "Delay 0.5 s", ...
     static std::string GetAbilityLine(const Abilities& abilities, int i);
+    // The damage line with the damage after a level-up beside it when that differs ("Damage 10 → 11").
+    static std::string GetDamageLine(double now, double after);
     // "(+15%)".
     static std::string GetBonusText(float bonus);
     // Shots, attack kind, splash radius and splash angle ("-" for the last two without splash).

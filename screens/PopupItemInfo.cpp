@@ -220,7 +220,6 @@ void PopupItemInfo::drawWeapon() {
     const bool topGrade = grade >= GameMgr::GetGradeMax();
     gradeUpButton_->setEnabled(!topGrade, false);
     gradeUpButton_->setText(Language::Lang(topGrade ? "grade_up_max" : "grade_up"), 0);
-    drawLevelUpButton();
 
     itemCell_->setInfo(infoAmmo_.get());
     itemCell_->drawCell();
@@ -233,12 +232,11 @@ void PopupItemInfo::drawWeapon() {
         statisticValues_[i]->setString(statistics[i]);
     const FittedWeapon fitted = UserInfo::Instance()->getFittedWeapon(*infoAmmo_);
     const ItemInfoText::Abilities abilities = ItemInfoText::GetAbilities(fitted);
-    for (std::size_t i = 0; i < abilityRows_.size(); ++i) {
-        const float bonus = abilities.bonuses[i];
+    // The damage line and the damage per second come with the level-up's preview.
+    for (std::size_t i = 1; i < abilityRows_.size(); ++i)
         drawRow(abilityRows_[i], ItemInfoText::GetAbilityLine(abilities, static_cast<int>(i)),
-                bonus == 0 ? std::string() : ItemInfoText::GetBonusText(bonus));
-    }
-    drawRow(dpsRow_, DpsText::Full(fitted), DpsText::Chances(fitted));
+                bonusText(abilities.bonuses[i]));
+    drawLevelUpButton();
 
     const int slot = infoAmmo_->getSlot();
     partPanel_->setVisible(slot != 0);
@@ -248,6 +246,10 @@ void PopupItemInfo::drawWeapon() {
         partCells_[i]->drawCell();
     }
     gradeUpButton_->getIcon2()->setVisible(infoAmmo_->getGradeAlarm());
+}
+
+std::string PopupItemInfo::bonusText(float bonus) {
+    return bonus == 0 ? std::string() : ItemInfoText::GetBonusText(bonus);
 }
 
 void PopupItemInfo::drawRow(AbilityRow& row, const std::string& value, const std::string& beside) {
@@ -278,6 +280,15 @@ void PopupItemInfo::drawLevelUpButton() {
     levelUpButton_->getLabel()->setPositionY(height * (belowCap ? 0.74f : 0.5f));
     levelUpButton_->getLabel2()->setVisible(belowCap);
     levelUpButton_->getIcon2()->setVisible(belowCap);
+
+    // What the tap's levels give: the damage and the damage per second now and after.
+    UserInfo* user = UserInfo::Instance();
+    const FittedWeapon now = user->getFittedWeapon(*infoAmmo_);
+    const FittedWeapon after(*infoAmmo_, grade, infoAmmo_->getLevel() + shownQuote_.levels,
+                             user->getSlotParts(infoAmmo_->getSlot()));
+    drawRow(abilityRows_[0], ItemInfoText::GetDamageLine(now.damage(), after.damage()),
+            bonusText(now.partValue(PART_DAMAGE) * 100));
+    drawRow(dpsRow_, DpsText::Full(now, after), DpsText::Chances(now));
 }
 
 void PopupItemInfo::drawPart() {

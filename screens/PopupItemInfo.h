@@ -60,6 +60,10 @@ private:
     void drawPart();
     // A line's value, and in the bonus colour beside it what the parts add (hidden when empty).
     static void drawRow(AbilityRow& row, const std::string& value, const std::string& beside);
+    // A part bonus in percent as the line shows it beside its value; none for no bonus.
+    static std::string bonusText(float bonus);
+    // The level-up button for the profile's level step, and the damage and DPS lines with what its
+    // levels give.
     void drawLevelUpButton();
     // The fitted part tapped on the panel, in a popup of its own that goes away when closed.
     void openFittedPart(CellItem* cell);

@@ -152,14 +152,16 @@ void CellList::fitLines() {
 
 void CellList::drawWall(InfoWall* wall) {
     const int level = wall->getLevel();
-    const std::string value = KvUtil::ToShortString(wall->getValue(level));
     priceButton_->setName("WallRow" + std::to_string(wall->getIndex()));
     lines_[0]->setString(TextFormat::Format("%s Lv.%d", Language::Lang(wall->getName()), level));
     lines_[1]->setString(Language::Lang(wall->getDesc()));
-    lines_[2]->setString(TextFormat::Format(Language::Lang(wall->getDesc2()), value));
     const UserInfo* user = UserInfo::Instance();
     const double gold = user->getGoods(GOODS_GOLD);
     const LevelPurchase quote = wall->getQuote(user->getLevelStep(), gold);
+    // The value now and after the levels the button buys.
+    const std::string value =
+        KvUtil::ToShortChange(wall->getValue(level), wall->getValue(level + quote.levels));
+    lines_[2]->setString(TextFormat::Format(Language::Lang(wall->getDesc2()), value));
     priceButton_->setTitleText(LevelStepToggle::LevelUpTitle(user->getLevelStep(), quote.levels), 0);
     priceButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, quote.price, true);
     priceButton_->setEnabled(quote.price <= gold, false);

@@ -12,8 +12,9 @@ std::string withFigure(const char* key, double dps) {
 
 }  // namespace
 
-std::string DpsText::Full(const FittedWeapon& weapon) {
-    return withFigure(weapon.isArea() ? "dps_value_area" : "dps_value", weapon.dps());
+std::string DpsText::Full(const FittedWeapon& now, const FittedWeapon& after) {
+    return TextFormat::Format(Language::Lang(now.isArea() ? "dps_value_area" : "dps_value"),
+                              KvUtil::ToShortChange(now.dps(), after.dps()));
 }
 
 std::string DpsText::Short(double dps) {

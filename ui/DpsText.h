@@ -8,8 +8,9 @@
 
 class DpsText {
 public:
-    // "DPS 1.23K", or "DPS 1.23K per target" for a weapon that hits an area.
-    static std::string Full(const FittedWeapon& weapon);
+    // "DPS 1.23K", or "DPS 1.23K per target" for a weapon that hits an area; with the figure after a
+    // level-up beside it when that differs ("DPS 25 → 28").
+    static std::string Full(const FittedWeapon& now, const FittedWeapon& after);
     // The figure alone, for small rooms: "DPS 25".
     static std::string Short(double dps);
     // "Wall DPS 69".

@@ -11,7 +11,7 @@ class DpsTextTest : public EconomyTest {};
 TEST_F(DpsTextTest, DamagePerSecondSaysPerTargetForAreaWeaponsAndListsTheFittedChances) {
     // A new player's slot 3 holds a pistol with a damage part (10 × 1.15 every 0.5 s, × 1.1).
     InfoAmmo* pistol = user()->getAmmo(user()->getAmmoSlotUniqueIndex(3));
-    EXPECT_EQ(DpsText::Full(user()->getFittedWeapon(*pistol)), "DPS 25");
+    EXPECT_EQ(DpsText::Full(user()->getFittedWeapon(*pistol), user()->getFittedWeapon(*pistol)), "DPS 25");
     EXPECT_EQ(DpsText::Chances(user()->getFittedWeapon(*pistol)), "") << "no chance parts";
     InfoPart* slow = ownPart(PART_SLOW, 1, 2);
     InfoPart* stun = ownPart(PART_STUN, 1, 1);
@@ -21,7 +21,8 @@ TEST_F(DpsTextTest, DamagePerSecondSaysPerTargetForAreaWeaponsAndListsTheFittedC
         << "stun first, at each part's own grade";
 
     InfoAmmo* tank = ownAmmo(AMMO_TANK, 1, 1);
-    EXPECT_EQ(DpsText::Full(user()->getFittedWeapon(*tank)), "DPS 110 per target");
+    EXPECT_EQ(DpsText::Full(user()->getFittedWeapon(*tank), user()->getFittedWeapon(*tank)),
+              "DPS 110 per target");
 }
 
 TEST_F(DpsTextTest, ShortAndWallFiguresAreShortened) {

@@ -7,6 +7,8 @@
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "catalogue/GameMgr.h"
+#include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
 #include "engine/base/Random.h"
 #include "engine/text/Label.h"
 #include "screens/InventoryScreensTestEnv.h"
@@ -20,6 +22,7 @@
 #include "ui/CellList.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvGridView.h"
+#include "ui/KvLabel.h"
 #include "ui/KvUtil.h"
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
@@ -467,6 +470,39 @@ TEST_F(InventoryTapsTest, OneLevelStepToggleServesTheDetailAndTheWallRows) {
     tapNamed("WallRow" + std::to_string(WALL_HEAL));
     EXPECT_EQ(wall->getLevel(), 1 + allTheGold.levels);
     EXPECT_EQ(user()->getGoods(GOODS_GOLD), 1e6 - tenLevels - allTheGold.price);
+}
+
+TEST_F(InventoryTapsTest, TheDetailAndTheWallRowsPreviewWhatTheLevelUpGives) {
+    // An unfitted pistol: 10 a hit at level 1, 11 at level 2 (22 and 24.2 a second).
+    InfoAmmo* pistol = own(AMMO_PISTOL, 1);
+    openWeapon(pistol);
+    auto* detail = popup<PopupItemInfo>("PopupItemInfo");
+    const auto shownLine = [detail](const std::string& start) {
+        eng::Node* label = findShown(detail, [&start](eng::Node* node) {
+            auto* text = dynamic_cast<eng::Label*>(node);
+            return text != nullptr && text->getString().rfind(start, 0) == 0;
+        });
+        return label ? static_cast<eng::Label*>(label)->getString() : std::string();
+    };
+    EXPECT_EQ(shownLine("Damage"), "Damage 10 \u2192 11");
+    EXPECT_EQ(shownLine("DPS"), "DPS 22 \u2192 24");
+    tapNamed("Close");
+    pistol->setLevel(GameMgr::GetGradeData(1)->getMaxLevel());
+    tap(cellOf(popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo), pistol)->getButton());
+    EXPECT_EQ(shownLine("DPS").find("\u2192"), std::string::npos) << "nothing to preview at the cap";
+    tapNamed("Close");
+
+    tapNamed("TabWall");
+    InfoWall* hp = user()->getWall(WALL_MAX_HP);
+    auto* row = static_cast<CellList*>(
+        findShown(popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabWall), [hp](eng::Node* node) {
+            auto* list = dynamic_cast<CellList*>(node);
+            return list != nullptr && list->getInfoWall() == hp;
+        }));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getLine(2)->getString(),
+              TextFormat::Format(Language::Lang(hp->getDesc2()),
+                                 KvUtil::ToShortChange(hp->getValue(1), hp->getValue(2))));
 }
 
 TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {
