@@ -30,6 +30,7 @@
 #include "engine/text/Label.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
+#include "screens/EquipBest.h"
 #include "screens/LevelUp.h"
 #include "screens/PopupGradeUp.h"
 #include "screens/PopupInven.h"
@@ -791,6 +792,11 @@ void GameScene::initField() {
     selectView_ = SelectView::create();
     selectView_->setAnchorPoint({0.5f, 1});
     selectView_->setPosition({375, 0});
+    selectView_->setEquipBestCallback([this] {
+        EquipBest::Apply();
+        drawAmmoNodeSlot();
+        selectView_->drawUI();
+    });
     field_->addChild(selectView_, 300);
 
     infoBox_ = makeBox("icon_box.png", {132, 100}, eng::Color3B::WHITE);

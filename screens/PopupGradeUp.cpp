@@ -121,6 +121,12 @@ void PopupGradeUp::initUI() {
     gradeUpButton_->setPosition(centre, 60);
     gradeUpButton_->setName("GradeUpConfirm");
     panel->addChild(gradeUpButton_);
+    autoPickButton_ =
+        TextButton::create(eng::Size(160, 80), [this](KvButtonItem* sender) { onClick_AutoPick(sender); });
+    autoPickButton_->setText(Language::Lang("grade_up_auto_pick"), 0);
+    autoPickButton_->setPosition(centre + 230, 60);
+    autoPickButton_->setName("AutoPick");
+    panel->addChild(autoPickButton_);
 
     eng::Scale9Sprite* result = ScreenKit::MakePanel(eng::Size(660, 160));
     result->setAnchorPoint(eng::Vec2(0.5f, 1));
@@ -175,6 +181,16 @@ void PopupGradeUp::hidePopup() {
 
 int PopupGradeUp::targetGrade() const {
     return infoAmmo_ ? infoAmmo_->getGrade() : (infoPart_ ? infoPart_->getGrade() : 1);
+}
+
+void PopupGradeUp::onClick_AutoPick(KvButtonItem*) {
+    ScreenKit::PlayClick();
+    const InfoGradeData* cost = GameMgr::GetGradeData(targetGrade());
+    if (infoAmmo_)
+        MaterialPicks<InfoAmmo>::AutoPick(*infoAmmo_, *cost);
+    else if (infoPart_)
+        MaterialPicks<InfoPart>::AutoPick(*infoPart_, *cost);
+    drawUI();
 }
 
 void PopupGradeUp::drawUI() {

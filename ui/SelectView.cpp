@@ -5,10 +5,17 @@
 #include "catalogue/Language.h"
 #include "engine/app/Director.h"
 #include "profile/UserInfo.h"
+#include "services/SoundMgr.h"
 #include "ui/CellItem.h"
 #include "ui/DpsText.h"
 #include "ui/KvButtonItem.h"
 #include "ui/ToolkitFonts.h"
+
+namespace {
+
+constexpr float kEquipBestWidth = 110;
+
+}  // namespace
 
 SelectView* SelectView::create() {
     return eng::createAutoreleased<SelectView>();
@@ -55,7 +62,22 @@ void SelectView::initUI() {
     if (eng::Label* text = switchButton_->getLabel()) text->setPositionY(20);
     addChild(switchButton_);
 
-    table_ = eng::TableView::create(this, {size.width - 168, size.height});
+    // The same make-up as the switch button, at the strip's right end.
+    equipBestButton_ = KvButtonItem::createWithScale9SpriteFrame("circle_16.png", [this](KvButtonItem*) {
+        SoundMgr::PlayEft("sound/click.mp3");
+        if (equipBest_) equipBest_();
+    });
+    equipBestButton_->setName("EquipBest");
+    equipBestButton_->setTextureSize({kEquipBestWidth, 100}, {7, 7, 2, 2});
+    equipBestButton_->getBackground()->setColor({41, 37, 33});
+    equipBestButton_->setTouchEnabled(true, true);
+    equipBestButton_->actionColor(0.05f, eng::Color3B::WHITE, {166, 166, 166}, eng::Color3B::WHITE);
+    equipBestButton_->setAnchorPoint({1, 0});
+    equipBestButton_->setPosition(size.width - 2, 2);
+    equipBestButton_->createText(Language::Lang("equip_best"), toolkit::kMainFont, 20, eng::Color3B::WHITE);
+    addChild(equipBestButton_);
+
+    table_ = eng::TableView::create(this, {size.width - 168 - kEquipBestWidth - 6, size.height});
     table_->setPosition(168, 0);
     table_->setDirection(eng::ScrollView::Direction::HORIZONTAL);
     table_->setDelegate(this);
@@ -72,6 +94,7 @@ void SelectView::showView(Callback callback) {
 void SelectView::drawTab() {
     if (eng::Label* text = switchButton_->getLabel())
         text->setString(Language::Lang(showParts_ ? "ammo" : "part"));
+    equipBestButton_->setVisible(!showParts_);
 }
 
 void SelectView::drawUI() {

@@ -88,6 +88,8 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     shoot("material_select");
     tapNamed("SelectOk");
     shoot("grade_up");
+    tapNamed("AutoPick");
+    shoot("grade_up_auto_pick");
     back();
     back();
 
@@ -118,6 +120,8 @@ TEST_P(ScreensGalleryTest, BattleDrawerWithDamagePerSecond) {
     scene_->drawAmmoNodeSlot();
     tapNamed("Slot3");
     shoot("battle_drawer");
+    tapNamed("EquipBest");
+    shoot("battle_equip_best");
     tapNamed("Slot5");
     tapNamed("SlotInfo");
     shoot("weapon_detail_area");
