@@ -5,22 +5,36 @@ CMAKE_FLAGS ?=
 
 SERVER_ARGS ?=
 
-.PHONY: setup build play server check format format-check clean
+# Playing needs the game, its server and its application files (the asset generator's output); the test
+# suites and benchmarks stay out of such a build, as do the packages only they need. CMAKE_FLAGS come
+# after the switches, so they win.
+PLAY_TARGETS := brickmoor brickmoor-server brickmoor_assets
+CONFIGURE_PLAY = cmake -S . -B $(BUILD_DIR) -G Ninja -DBRICKMOOR_TESTS=OFF -DBRICKMOOR_BENCH=OFF $(CMAKE_FLAGS)
+CONFIGURE_ALL = cmake -S . -B $(BUILD_DIR) -G Ninja -DBRICKMOOR_TESTS=ON -DBRICKMOOR_BENCH=ON $(CMAKE_FLAGS)
+
+.PHONY: setup setup-play build build-play play server check format format-check clean
 
 setup:
 	@bash scripts/setup
 
+setup-play:
+	@bash scripts/setup play
+
 build: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@$(CONFIGURE_ALL) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+build-play: setup-play
+	@$(CONFIGURE_PLAY) >/dev/null
+	@cmake --build $(BUILD_DIR) --target $(PLAY_TARGETS) -j $(JOBS)
+
 # The game, with a game server of its own in the background for as long as the game runs.
-play: build
+play: build-play
 	@bash scripts/play $(BUILD_DIR)
 
 # The game server in the foreground on its default store (Ctrl-C stops it); SERVER_ARGS="--help" lists options.
-server: setup
-	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS) >/dev/null
+server: setup-play
+	@$(CONFIGURE_PLAY) >/dev/null
 	@cmake --build $(BUILD_DIR) --target brickmoor-server -j $(JOBS)
 	@$(BUILD_DIR)/server/brickmoor-server $(SERVER_ARGS)
 

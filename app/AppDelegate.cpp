@@ -38,7 +38,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     // Without a host view the window is the screen, so it is opened before its size is read.
     if (!director->getView()) {
-        eng::WindowView* window = eng::WindowView::create(kViewName);
+        eng::WindowView* window = eng::WindowView::createFitting(kViewName, {kDesignWidth, kDesignHeight});
         if (!window) return false;
         director->setView(window);
     }

@@ -106,7 +106,8 @@ const OptionEntry kOptions[] = {
          o.resourceRoot = v;
          return true;
      }},
-    {"--data-dir", "DIR", "folder for the stored settings (default: the user's data folder)",
+    {"--data-dir", "DIR",
+     "folder for the stored settings (default: the user's data folder; a fresh one for --script)",
      [](LaunchOptions& o, const char* v, std::string&) {
          o.dataDir = v;
          return true;

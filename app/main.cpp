@@ -1,7 +1,9 @@
 // Entry point of the desktop program: reads the command line, makes the view (a window, or headless
 // when there is no display or none was wanted) and runs the game (or, with --demo, the engine demo) in
 // it: paced by the clock in a window, frame by frame or under a script headless. Every run ends
-// through the application's exit path, as closing the window does.
+// through the application's exit path, as closing the window does. The program's own lines, errors
+// and the run's summary alike, go to standard error, so standard output holds only what a script writes
+// to "-" (a scene dump, the game's state as JSON).
 #include <SDL.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "app/EngineDemo.h"
 #include "app/GameStateReport.h"
 #include "app/LaunchOptions.h"
+#include "app/ScratchFolder.h"
 #include "app/ScriptRunner.h"
 #include "battle/ServerLink.h"
 #include "engine/app/Application.h"
@@ -64,8 +68,8 @@ int runInWindow(eng::Application& app, eng::WindowView* window, const LaunchOpti
         eng::logError("the application did not start");
         return 1;
     }
-    std::printf("brickmoor: %llu frames in a window\n",
-                static_cast<unsigned long long>(director->getTotalFrames()));
+    std::fprintf(stderr, "brickmoor: %llu frames in a window\n",
+                 static_cast<unsigned long long>(director->getTotalFrames()));
     return 0;
 }
 
@@ -101,21 +105,26 @@ int runHeadless(eng::Application& app, const LaunchOptions& options) {
 
     if (!options.screenshot.empty()) {
         if (!view->screenshot(options.screenshot)) return 1;
-        std::printf("brickmoor: wrote %s\n", options.screenshot.c_str());
+        std::fprintf(stderr, "brickmoor: wrote %s\n", options.screenshot.c_str());
     }
     const eng::FrameStats stats = view->getLastFrameStats();
-    std::printf("brickmoor: %llu frames headless, last frame %zu draw calls, %zu triangles\n",
-                static_cast<unsigned long long>(director->getTotalFrames()), stats.drawCalls,
-                stats.triangles);
+    std::fprintf(stderr, "brickmoor: %llu frames headless, last frame %zu draw calls, %zu triangles\n",
+                 static_cast<unsigned long long>(director->getTotalFrames()), stats.drawCalls,
+                 stats.triangles);
     return rc;
 }
 
 int runProgram(const LaunchOptions& options) {
     std::unique_ptr<eng::Application> app = makeApplication(options);
     if (!options.runsHeadless()) {
-        // The view says why when it fails.
-        if (eng::WindowView* window = eng::WindowView::create("Brickmoor", options.width, options.height))
-            return runInWindow(*app, window, options);
+        // Without --size the window takes the design's shape (the demo shares it), so that the launch
+        // keeps the design 1334 tall. The view says why when it fails.
+        const char* title = AppDelegate::kViewName;
+        eng::WindowView* window = options.width > 0
+                                      ? eng::WindowView::create(title, options.width, options.height)
+                                      : eng::WindowView::createFitting(
+                                            title, {AppDelegate::kDesignWidth, AppDelegate::kDesignHeight});
+        if (window) return runInWindow(*app, window, options);
         if (options.window) {
             eng::logError("cannot open the window that --window asks for");
             return 1;
@@ -149,8 +158,20 @@ int main(int argc, char** argv) {
         case LaunchOptions::Parse::Run:
             break;
     }
+    // A script plays on a fresh profile of its own unless --data-dir names one, so that it never
+    // changes the player's save and every run starts from the same profile.
+    std::optional<ScratchFolder> scriptProfile;
+    if (!options.script.empty() && options.dataDir.empty()) {
+        scriptProfile.emplace("brickmoor-script-");
+        if (scriptProfile->path().empty()) {
+            eng::logError("cannot make a fresh profile for the script: %s", scriptProfile->error().c_str());
+            return 1;
+        }
+        options.dataDir = scriptProfile->path().string();
+    }
     options.applyToEngine();
     const int rc = runProgram(options);
+    // Closes the stored settings before their scratch folder goes.
     shutDownEngine();
     return rc;
 }

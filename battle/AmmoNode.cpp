@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleFiles.h"
 #include "battle/EnemyNode.h"
 #include "battle/GameScene.h"
 #include "battle/ParticleLibrary.h"
@@ -22,6 +23,7 @@
 #include "services/SoundMgr.h"
 #include "ui/CellItem.h"
 #include "ui/KvUtil.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -31,32 +33,6 @@ constexpr float kSectorPicture = 256;
 constexpr float kRecoilDistance = 10;
 constexpr int kScatter = 75;
 const eng::Color3B kShade(50, 50, 50);
-
-const char* shotSound(int weapon) {
-    switch (weapon) {
-        case AMMO_PISTOL:
-            return "sound/weapon_pistol.mp3";
-        case AMMO_MACHINE_GUN:
-        case AMMO_HEAVY_MACHINE_GUN:
-            return "sound/weapon_machinegun.mp3";
-        case AMMO_SHOTGUN:
-            return "sound/weapon_shotgun.mp3";
-        case AMMO_GRENADE:
-            return "sound/weapon_grenade.mp3";
-        case AMMO_SNIPER:
-            return "sound/weapon_sniper.mp3";
-        case AMMO_FLAMETHROWER:
-            return "sound/weapon_fire.mp3";
-        case AMMO_TANK:
-            return "sound/weapon_tank.mp3";
-        case AMMO_MISSILE:
-            return "sound/weapon_missile.mp3";
-        case AMMO_CANNON:
-            return "sound/weapon_cannon.mp3";
-        default:
-            return nullptr;
-    }
-}
 
 }  // namespace
 
@@ -82,7 +58,7 @@ bool AmmoNode::init() {
     cell_->setPosition(64, 64);
     addChild(cell_);
 
-    bar_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    bar_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
     if (!bar_) return false;
     bar_->setContentSize(eng::Size(16, 32));
     bar_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
@@ -92,14 +68,14 @@ bool AmmoNode::init() {
     rangeRing_ = eng::Node::create();
     rangeRing_->setVisible(false);
     for (int i = 0; i < kRingDots; ++i) {
-        eng::Sprite* dot = eng::Sprite::createWithSpriteFrameName("circle_16.png");
+        eng::Sprite* dot = eng::Sprite::createWithSpriteFrameName(toolkit::kCircle16Frame);
         if (!dot) return false;
         dot->setColor(eng::Color3B(100, 100, 100));
         dot->setScale(0.5f);
         rangeRing_->addChild(dot);
     }
 
-    eng::Sprite* sector = eng::Sprite::createWithSpriteFrameName("circle_256.png");
+    eng::Sprite* sector = eng::Sprite::createWithSpriteFrameName(toolkit::kCircle256Frame);
     if (!sector) return false;
     splashSector_ = eng::ProgressTimer::create(sector);
     splashSector_->setType(eng::ProgressTimer::Type::Radial);
@@ -108,7 +84,7 @@ bool AmmoNode::init() {
     splashSector_->setColor(kShade);
 
     for (int i = 0; i < kPartSlots; ++i) {
-        eng::Scale9Sprite* box = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+        eng::Scale9Sprite* box = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
         if (!box) return false;
         box->setContentSize(eng::Size(36, 36));
         box->setColor(eng::Color3B(10, 0, 0));
@@ -271,7 +247,7 @@ void AmmoNode::placeOnField() {
 
     if (shotParticle_) shotParticle_->removeFromParent();
     shotParticle_ =
-        ParticleLibrary::create("res/particle/ammo_" + std::to_string(info_->getIndex()) + "_shot.plist");
+        ParticleLibrary::create(BattleFiles::WeaponParticle(info_->getIndex(), BattleFiles::kShotParticle));
     if (shotParticle_) {
         shotParticle_->stopSystem();
         shotParticle_->setVisible(false);
@@ -375,7 +351,7 @@ void AmmoNode::attack() {
     ++attackCount_;
     readHitParts();
     const int weapon = info_->getIndex();
-    if (const char* sound = shotSound(weapon)) SoundMgr::PlayEft(sound);
+    if (const char* sound = BattleFiles::ShotSound(weapon)) SoundMgr::PlayEft(sound);
 
     switch (weapon) {
         case AMMO_PISTOL:

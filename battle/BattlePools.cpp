@@ -6,16 +6,16 @@
 #include "engine/base/Ref.h"
 #include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
-constexpr const char* kNumberFont = "fonts/dmg_font.fnt";
 constexpr float kNumberFontSize = 36;
 constexpr int kNumberZ = 500;
 constexpr int kGoodsZ = 200;
 
 eng::Label* makeNumberLabel(eng::Node* field, int z) {
     // Without the font (already logged) the pool still works, drawing nothing.
-    eng::Label* label = eng::Label::createWithBMFont(kNumberFont, "");
+    eng::Label* label = eng::Label::createWithBMFont(toolkit::kNumberFont, "");
     if (!label) label = eng::createAutoreleased<eng::Label>();
     label->setAnchorPoint({0.5f, 0.5f});
     label->setBMFontSize(kNumberFontSize);

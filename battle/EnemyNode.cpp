@@ -7,6 +7,7 @@
 
 #include "battle/AmmoNode.h"
 #include "battle/BattleActions.h"
+#include "battle/BattleFiles.h"
 #include "battle/GameScene.h"
 #include "battle/ParticleLibrary.h"
 #include "battle/ThrowObject.h"
@@ -27,6 +28,7 @@
 #include "services/SoundMgr.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -41,14 +43,10 @@ constexpr float kHpBarFade = 0.5f;
 constexpr float kFlashHalf = 0.1f;
 const eng::Color3B kBlack(0, 0, 0);
 
-std::string frameName(int kind, const char* pose, int frame) {
-    return std::to_string(kind) + "_" + pose + "_" + std::to_string(frame) + ".png";
-}
-
 eng::Animate* animate(int kind, const char* pose, std::initializer_list<int> frames) {
     std::vector<std::string> names;
     for (int frame : frames)
-        names.push_back(frameName(kind, pose, frame));
+        names.push_back(BattleFiles::EnemyFrame(kind, pose, frame));
     return eng::Animate::create(eng::Animation::createWithSpriteFrameNames(names, kFrameDelay));
 }
 
@@ -107,7 +105,7 @@ bool EnemyNode::init() {
     body_->setColor(kBlack);
     addChild(body_);
 
-    hpBarBack_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    hpBarBack_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
     if (!hpBarBack_) return false;
     hpBarBack_->setColor(kBlack);
     hpBarBack_->setAnchorPoint(eng::Vec2(0, 0));
@@ -115,7 +113,7 @@ bool EnemyNode::init() {
     hpBarBack_->setVisible(false);
     addChild(hpBarBack_);
 
-    hpBarFill_ = KvSprite::createWithSpriteFrameName("dot.png");
+    hpBarFill_ = KvSprite::createWithSpriteFrameName(toolkit::kDotFrame);
     if (!hpBarFill_) return false;
     hpBarFill_->setColor(eng::Color3B(255, 0, 0));
     hpBarFill_->setAnchorPoint(eng::Vec2(0, 0));
@@ -126,7 +124,7 @@ bool EnemyNode::init() {
 
     for (int i = 0; i < 4; ++i) {
         const int kind = kEffectIconKinds[i];
-        eng::Sprite* icon = eng::Sprite::createWithSpriteFrameName("dot.png");
+        eng::Sprite* icon = eng::Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
         icon->setColor(kBlack);
         icon->setAnchorPoint(eng::Vec2(0, 0));
         icon->setPosition(0, 13);
@@ -156,15 +154,15 @@ void EnemyNode::setEnemyData(E_Enemy kind, int grade, int level, StageMode mode)
     enemyLevel_ = level + grade * 1000 - 1000;
     enemyMode_ = mode;
 
-    moveAction_.reset(eng::RepeatForever::create(animate(kind, "move", {1, 2})));
-    attackAction_.reset(eng::Sequence::create(animate(kind, "attk", {1, 2}),
+    moveAction_.reset(eng::RepeatForever::create(animate(kind, BattleFiles::kMovePose, {1, 2})));
+    attackAction_.reset(eng::Sequence::create(animate(kind, BattleFiles::kAttackPose, {1, 2}),
                                               eng::CallFunc::create([this] { attack(); }),
-                                              animate(kind, "attk", {1})));
+                                              animate(kind, BattleFiles::kAttackPose, {1})));
     idleAction_.reset(eng::RepeatForever::create(eng::DelayTime::create(3.0f)));
     dieAction_.reset(eng::Sequence::create(eng::Hide::create(), eng::DelayTime::create(5.0f),
                                            eng::CallFunc::create([this] { state_ = Removed; })));
 
-    body_->setSpriteFrame(frameName(kind, "move", 1));
+    body_->setSpriteFrame(BattleFiles::EnemyFrame(kind, BattleFiles::kMovePose, 1));
     const eng::Size bodySize = body_->getContentSize();
     setContentSize(bodySize);
     body_->setPosition(bodySize.width * 0.5f, 0);
@@ -431,15 +429,14 @@ void EnemyNode::pushEnemy(float angle, float distance) {
 
 void EnemyNode::actionKillEffect() {
     const bool second = diesWithSecondEffect(enemyType_);
-    dieParticle_ =
-        ParticleLibrary::create(second ? "res/particle/enemy_2_die.plist" : "res/particle/enemy_1_die.plist");
+    dieParticle_ = ParticleLibrary::create(second ? BattleFiles::kBigDieParticle : BattleFiles::kDieParticle);
     if (dieParticle_) {
         dieParticle_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         dieParticle_->setPosition(getContentSize().width * 0.5f, getContentSize().height * 0.5f);
         addChild(dieParticle_, 1);
         dieParticle_->resetSystem();
     }
-    SoundMgr::PlayEft(second ? "sound/die2.mp3" : "sound/die1.mp3");
+    SoundMgr::PlayEft(second ? BattleFiles::kBigDieSound : BattleFiles::kDieSound);
 }
 
 int EnemyNode::dropCount(float probability, float roll) {

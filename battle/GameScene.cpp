@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "battle/AmmoNode.h"
+#include "battle/AppFileCheck.h"
+#include "battle/BattleFiles.h"
 #include "battle/EnemyNode.h"
 #include "battle/GradeUpAlarm.h"
 #include "battle/NotiView.h"
@@ -55,14 +57,13 @@
 #include "ui/PopupMgr.h"
 #include "ui/SelectView.h"
 #include "ui/TextButton.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
 GameScene* instance = nullptr;
 
-constexpr const char* kClickSound = "sound/click.mp3";
 constexpr int kAdItems = 4;
-constexpr int kTopLevel = 1000;
 constexpr int kEnemyZ = 100;
 constexpr float kSpawnMargin = 50;
 constexpr float kArrowRepeatStart = 0.5f;
@@ -116,7 +117,7 @@ bool GameScene::init() {
     if (!eng::Scene::init()) return false;
     // Made first: a return from the background asks for the time even when the tables failed.
     serverLink_ = std::make_unique<ServerLink>();
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/ui.plist");
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(BattleFiles::kSpriteSheet);
     const bool tablesLoaded = GameMgr::LoadData();
     Language::LoadData();
     UserInfo::Instance()->loadData();
@@ -124,8 +125,14 @@ bool GameScene::init() {
     SoundMgr::Init();
     PopupList::install(this);
     PopupMgr::Instance()->initPopupMgr(this);
+    // Nothing of the battle is built over a broken table or a missing file: the popup names it and
+    // its OK ends the program.
     if (!tablesLoaded) {
-        showLoadError();
+        showLoadError(GameMgr::GetParseErrorTitle(), GameMgr::GetParseErrorDesc());
+        return true;
+    }
+    if (const auto problem = AppFileCheck::FindProblem(AppFileCheck::GameFiles())) {
+        showLoadError(problem->title, problem->text);
         return true;
     }
 
@@ -154,10 +161,9 @@ bool GameScene::init() {
     return true;
 }
 
-void GameScene::showLoadError() {
+void GameScene::showLoadError(const std::string& title, const std::string& text) {
     PopupMgr::Instance()->showDefaultPopup(
-        PopupMgr::Ok, GameMgr::GetParseErrorTitle(), GameMgr::GetParseErrorDesc(),
-        [] { eng::Director::getInstance()->end(); }, nullptr);
+        PopupMgr::Ok, title, text, [] { eng::Director::getInstance()->end(); }, nullptr);
     PopupMgr::Instance()->setDefaultBackClose(false);
 }
 
@@ -398,7 +404,7 @@ void GameScene::hideDiePopup() {
 // ---- Stage ----
 
 void GameScene::onClick_Stage(eng::Node* sender) {
-    SoundMgr::PlayEft(kClickSound);
+    SoundMgr::PlayEft(toolkit::kClickSound);
     UserInfo* user = UserInfo::Instance();
     const int tag = sender->getTag();
     if (tag == 0) {
@@ -418,11 +424,11 @@ void GameScene::onClick_Stage(eng::Node* sender) {
             --level;
         } else if (grade > 1) {
             --grade;
-            level = kTopLevel;
+            level = kTopStageLevel;
         }
     } else {
         PopupMgr::Instance()->showToastPopup(Language::Lang("level_increment_info"));
-        if (level < kTopLevel) {
+        if (level < kTopStageLevel) {
             ++level;
         } else if (grade < user->getStageGradeMax()) {
             ++grade;
@@ -436,7 +442,7 @@ void GameScene::onClick_Stage(eng::Node* sender) {
 
 void GameScene::showStageCheckPopup() {
     UserInfo* user = UserInfo::Instance();
-    if (user->getStageLevel() >= kTopLevel && user->getStageGrade() >= user->getStageGradeMax()) {
+    if (user->getStageLevel() >= kTopStageLevel && user->getStageGrade() >= user->getStageGradeMax()) {
         if (stageCheckPopup_->isVisible()) return;
         stageClearTime_ = kStageClearSeconds;
         stageCheckPopup_->setVisible(true);
@@ -584,7 +590,6 @@ void GameScene::recvDataSave(const eng::HttpResponse&) {}
 
 namespace {
 
-constexpr const char* kFont = "fonts/SeoulNamsanB.ttf";
 const eng::Color3B kDark{10, 0, 0};
 const eng::Color3B kWallColour{64, 61, 57};
 const eng::Color3B kLight{225, 225, 225};
@@ -592,7 +597,7 @@ const eng::Color3B kGrey{128, 128, 128};
 const eng::Color4B kOutline{0, 0, 0, 255};
 
 eng::Label* makeLabel(const std::string& text, float size, eng::Node* parent, const eng::Vec2& at) {
-    eng::Label* label = eng::Label::createWithTTF(text, kFont, size);
+    eng::Label* label = eng::Label::createWithTTF(text, toolkit::kMainFont, size);
     if (!label) label = eng::createAutoreleased<eng::Label>();
     label->setPosition(at);
     parent->addChild(label);
@@ -632,7 +637,7 @@ void GameScene::initUI() {
     UserInfo::setMissionNotice(
         [this](int, const std::string& title, const std::string& text) { notiView_->showView(title, text); });
 
-    eng::Scale9Sprite* backdrop = makeBox("dot.png", visibleSize_, kLight);
+    eng::Scale9Sprite* backdrop = makeBox(toolkit::kDotFrame, visibleSize_, kLight);
     backdrop->setPosition({W / 2, H / 2});
     addChild(backdrop);
 
@@ -657,7 +662,7 @@ void GameScene::initGoodsCounters() {
                     {GOODS_COIN, W / 2 - 175, 110, "999.99K"},
                     {GOODS_RUBY, W / 2 - 35, 110, "999.99K"}};
     for (const auto& counter : counters) {
-        eng::Scale9Sprite* box = makeBox("circle_16.png", {counter.width, 40}, kDark, {7, 7, 2, 2});
+        eng::Scale9Sprite* box = makeBox(toolkit::kCircle16Frame, {counter.width, 40}, kDark, {7, 7, 2, 2});
         box->setAnchorPoint({0, 0.5f});
         box->setPosition({counter.x, H - 36});
         addChild(box, 400);
@@ -696,8 +701,8 @@ void GameScene::initButtonBar() {
     stageButton_->setOpacity(225);
     stageButton_->setPosition({W / 2, H - 110});
     bar->addChild(stageButton_);
-    hudLeftArrow_ = makeArrow("icon_arrow_l.png", 1, 1, 0.9f, kWallColour, kDark);
-    hudRightArrow_ = makeArrow("icon_arrow_r.png", 2, 1, 0.9f, kWallColour, kDark);
+    hudLeftArrow_ = makeArrow(toolkit::kLeftArrowFrame, 1, 1, 0.9f, kWallColour, kDark);
+    hudRightArrow_ = makeArrow(toolkit::kRightArrowFrame, 2, 1, 0.9f, kWallColour, kDark);
     hudLeftArrow_->setPosition({W / 2 - 152, H - 110});
     hudRightArrow_->setPosition({W / 2 + 152, H - 110});
     for (KvButtonItem* arrow : {hudLeftArrow_, hudRightArrow_}) {
@@ -708,21 +713,21 @@ void GameScene::initButtonBar() {
         const char* name;
         const char* icon;
         eng::Sprite** alarm;
-    } tops[] = {{"AMMO", "icon_top_manage.png", &manageAlarm_},
-                {"MISSION", "icon_top_mission.png", &missionAlarm_},
-                {"SHOP", "icon_top_shop.png", &shopAlarm_},
-                {"OPTION", "icon_top_option.png", &optionAlarm_}};
+    } tops[] = {{"AMMO", BattleFiles::kManageFrame, &manageAlarm_},
+                {"MISSION", BattleFiles::kMissionFrame, &missionAlarm_},
+                {"SHOP", BattleFiles::kShopFrame, &shopAlarm_},
+                {"OPTION", BattleFiles::kOptionFrame, &optionAlarm_}};
     float x = W / 2 + 125;
     for (const auto& top : tops) {
         KvButtonItem* button = KvButtonItem::createWithSpriteFrame(
-            "circle_72.png", [this](KvButtonItem* item) { onClick_Popup(item); });
+            toolkit::kCircle72Frame, [this](KvButtonItem* item) { onClick_Popup(item); });
         button->setName(top.name);
         button->actionScale(0.05f, 0.8f, 0.7f, 0.8f);
         button->getBackground()->setColor(kWallColour);
         button->createIcon(top.icon, true);
         button->getIcon()->setScale(1.2f);
         const eng::Size size = button->getContentSize();
-        eng::Sprite* alarm = eng::Sprite::createWithSpriteFrameName("circle_16.png");
+        eng::Sprite* alarm = eng::Sprite::createWithSpriteFrameName(toolkit::kCircle16Frame);
         alarm->setColor(eng::Color3B::RED);
         alarm->setPosition({size.width - 12, size.height - 12});
         alarm->setVisible(false);
@@ -745,16 +750,16 @@ void GameScene::initField() {
     field_->setPosition({W / 2, 0});
     field_->setTag(0);
     addChild(field_, 5);
-    eng::Sprite* ground = eng::Sprite::create("res/field_bg.png");
+    eng::Sprite* ground = eng::Sprite::create(BattleFiles::kGroundPicture);
     ground->setColor(kWallColour);
     ground->setAnchorPoint({0.5f, 0});
     ground->setPosition({375, 0});
     field_->addChild(ground, 300);
-    eng::Sprite* background = eng::Sprite::create("res/field_bg2.png");
+    eng::Sprite* background = eng::Sprite::create(BattleFiles::kBackdropPicture);
     background->setAnchorPoint({0.5f, 0});
     background->setPosition({375, 0});
     field_->addChild(background, 0);
-    wall_ = makeBox("dot.png", {W, kWallTop}, kWallColour);
+    wall_ = makeBox(toolkit::kDotFrame, {W, kWallTop}, kWallColour);
     wall_->setAnchorPoint({0.5f, 0});
     wall_->setPosition({375, 0});
     field_->addChild(wall_, 300);
@@ -769,11 +774,11 @@ void GameScene::initField() {
         ammoNodes.pushBack(ammo);
     }
 
-    wallHpBarBack_ = eng::Sprite::createWithSpriteFrameName("barbg.png");
+    wallHpBarBack_ = eng::Sprite::createWithSpriteFrameName(BattleFiles::kWallBarBackFrame);
     wallHpBarBack_->setColor(kDark);
     wallHpBarBack_->setPosition({W / 2, kWallTop - 20});
     wall_->addChild(wallHpBarBack_);
-    wallHpBar_ = KvSprite::createWithSpriteFrameName("bar.png");
+    wallHpBar_ = KvSprite::createWithSpriteFrameName(BattleFiles::kWallBarFrame);
     wallHpBar_->setProgressType(KvSprite::TypeBar);
     wallHpBar_->setColor(eng::Color3B::RED);
     wallHpBar_->setAnchorPoint({0, 0});
@@ -799,7 +804,7 @@ void GameScene::initField() {
     });
     field_->addChild(selectView_, 300);
 
-    infoBox_ = makeBox("icon_box.png", {132, 100}, eng::Color3B::WHITE);
+    infoBox_ = makeBox(toolkit::kBoxFrame, {132, 100}, eng::Color3B::WHITE);
     infoBox_->setCascadeOpacityEnabled(true);
     infoBox_->setOpacity(200);
     infoBox_->setVisible(false);
@@ -828,8 +833,8 @@ void GameScene::initDiePopup() {
     dieCountLabel_ = makeLabel("20", 100, diePopup_, {W / 2, H / 2});
     dieStageLabel_ = makeLabel("", 52, diePopup_, {W / 2, H * 0.33f});
     dieStageLabel_->setAlignment(eng::TextHAlignment::CENTER);
-    dieLeftArrow_ = makeArrow("icon_arrow_l.png", 1, 2, 1.8f, kLight, kGrey);
-    dieRightArrow_ = makeArrow("icon_arrow_r.png", 2, 2, 1.8f, kLight, kGrey);
+    dieLeftArrow_ = makeArrow(toolkit::kLeftArrowFrame, 1, 2, 1.8f, kLight, kGrey);
+    dieRightArrow_ = makeArrow(toolkit::kRightArrowFrame, 2, 2, 1.8f, kLight, kGrey);
     dieLeftArrow_->setPosition({50, H * 0.33f});
     dieRightArrow_->setPosition({W - 50, H * 0.33f});
     for (KvButtonItem* arrow : {dieLeftArrow_, dieRightArrow_}) {
@@ -893,7 +898,7 @@ void GameScene::drawStage() {
     dieStageLabel_->setString(gradeName + " - " + std::to_string(level));
     for (KvButtonItem* arrow : {hudLeftArrow_, hudRightArrow_, dieLeftArrow_, dieRightArrow_})
         arrow->setVisible(true);
-    if (level >= kTopLevel && grade >= user->getStageGradeMax()) {
+    if (level >= kTopStageLevel && grade >= user->getStageGradeMax()) {
         hudRightArrow_->setVisible(false);
         dieRightArrow_->setVisible(false);
     } else if (grade < 2 && level < 2) {
@@ -926,7 +931,7 @@ void GameScene::drawAmmoNodeSlot() {
 }
 
 void GameScene::onClick_Popup(eng::Node* sender) {
-    SoundMgr::PlayEft(kClickSound);
+    SoundMgr::PlayEft(toolkit::kClickSound);
     const std::string& name = sender->getName();
     const char* screen = name == "AMMO"      ? "PopupInven"
                          : name == "SHOP"    ? "PopupShop"
@@ -970,7 +975,7 @@ void GameScene::onClick_Popup(eng::Node* sender) {
 }
 
 void GameScene::onClick_AmmoNode(CellItem* cell) {
-    SoundMgr::PlayEft(kClickSound);
+    SoundMgr::PlayEft(toolkit::kClickSound);
     auto* ammo = dynamic_cast<AmmoNode*>(cell->getUserObject());
     if (!ammo) return;
     const int slot = ammo->getSlot();
@@ -1006,7 +1011,7 @@ void GameScene::hideSelectPopup() {
 }
 
 void GameScene::onClick_SelectInfo(eng::Node*) {
-    SoundMgr::PlayEft(kClickSound);
+    SoundMgr::PlayEft(toolkit::kClickSound);
     AmmoNode* slot = getAmmoNode(UserInfo::Instance()->getSelectSlot());
     if (!slot->getInfo()) return;
     auto* info = dynamic_cast<PopupItemInfo*>(getPopup("PopupItemInfo"));
@@ -1018,7 +1023,7 @@ void GameScene::onClick_SelectInfo(eng::Node*) {
 }
 
 void GameScene::onClick_SelectView(CellItem* cell) {
-    SoundMgr::PlayEft(kClickSound);
+    SoundMgr::PlayEft(toolkit::kClickSound);
     if (!cell) return;
     UserInfo* user = UserInfo::Instance();
     const int slot = user->getSelectSlot();

@@ -61,6 +61,8 @@ public:
     static constexpr float kTimeRetryLongest = 300.0f;
     static constexpr float kStageClearSeconds = 120.0f;
     static constexpr int kDefeatSeconds = 20;
+    // The highest level of a stage grade.
+    static constexpr int kTopStageLevel = 1000;
 
     // The live scene, or null before it is built and after it is destroyed.
     static GameScene* Instance();
@@ -194,8 +196,9 @@ public:
 
 private:
     GameScene();
-    // A table that failed to load: its error in the default popup instead of a battle.
-    void showLoadError();
+    // A table that failed to load or a file that is missing: its error in the default popup instead of
+    // a battle.
+    void showLoadError(const std::string& title, const std::string& text);
     void updateStageClear(float dt);
     void tickSecond();
     // Takes a removed enemy off the field and out of every slot's aim.

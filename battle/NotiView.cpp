@@ -1,5 +1,6 @@
 #include "battle/NotiView.h"
 
+#include "battle/BattleFiles.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/PropertyActions.h"
@@ -8,9 +9,9 @@
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
 #include "engine/text/Label.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
-constexpr const char* kFont = "fonts/SeoulNamsanB.ttf";
 const eng::Color3B kInk{41, 37, 33};
 
 eng::Scale9Sprite* box(const char* frame, const eng::Size& size, const eng::Color3B& colour) {
@@ -21,7 +22,7 @@ eng::Scale9Sprite* box(const char* frame, const eng::Size& size, const eng::Colo
 }
 
 eng::Label* label(const char* text, float size, const eng::Vec2& at, eng::Node* parent) {
-    eng::Label* made = eng::Label::createWithTTF(text, kFont, size);
+    eng::Label* made = eng::Label::createWithTTF(text, toolkit::kMainFont, size);
     if (!made) made = eng::createAutoreleased<eng::Label>();
     made->setColor(kInk);
     made->setAnchorPoint({0, 0.5f});
@@ -45,17 +46,17 @@ bool NotiView::init() {
     setOpacity(200);
     setVisible(false);
 
-    eng::Scale9Sprite* frame = box("dot.png", size, kInk);
+    eng::Scale9Sprite* frame = box(toolkit::kDotFrame, size, kInk);
     frame->setPosition({size.width / 2, size.height / 2});
     addChild(frame);
-    eng::Scale9Sprite* inner = box("dot.png", {692, 92}, {225, 225, 225});
+    eng::Scale9Sprite* inner = box(toolkit::kDotFrame, {692, 92}, {225, 225, 225});
     inner->setPosition({size.width / 2, size.height / 2});
     addChild(inner);
-    eng::Scale9Sprite* badge = box("circle_72.png", {72, 72}, {64, 61, 57});
+    eng::Scale9Sprite* badge = box(toolkit::kCircle72Frame, {72, 72}, {64, 61, 57});
     badge->setPosition({50, 50});
     badge->setCascadeOpacityEnabled(true);
     addChild(badge);
-    eng::Sprite* icon = eng::Sprite::createWithSpriteFrameName("icon_top_mission.png");
+    eng::Sprite* icon = eng::Sprite::createWithSpriteFrameName(BattleFiles::kMissionFrame);
     icon->setScale(1.2f);
     icon->setPosition({badge->getContentSize().width / 2, badge->getContentSize().height / 2});
     badge->addChild(icon);

@@ -39,3 +39,10 @@ eng::ParticleSystem* ParticleLibrary::create(const std::string& plistFile) {
     if (!found->second) return nullptr;
     return eng::ParticleSystem::createWithConfig(found->second->config, found->second->texture.get());
 }
+
+bool ParticleLibrary::preload(const std::string& plistFile) {
+    auto& files = parsedFiles();
+    auto found = files.find(plistFile);
+    if (found != files.end()) return found->second.has_value();
+    return create(plistFile) != nullptr;
+}

@@ -13,4 +13,6 @@ public:
     // A new, autoreleased system from the particle file, or null when the file cannot be used (its
     // failure is logged on the first attempt only).
     static eng::ParticleSystem* create(const std::string& plistFile);
+    // Reads the file now, so that later systems copy it; false when it cannot be used.
+    static bool preload(const std::string& plistFile);
 };

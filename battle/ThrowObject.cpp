@@ -7,6 +7,7 @@
 
 #include "battle/AmmoNode.h"
 #include "battle/BattleActions.h"
+#include "battle/BattleFiles.h"
 #include "battle/EnemyNode.h"
 #include "battle/GameScene.h"
 #include "battle/ParticleLibrary.h"
@@ -19,6 +20,7 @@
 #include "services/SoundMgr.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -35,12 +37,12 @@ TypeLook lookOf(ThrowObject::ThrowType type) {
     switch (type) {
         case ThrowObject::Cannon:
         case ThrowObject::Grenade:
-            return {300, "circle_16.png", 1.0f, true};
+            return {300, toolkit::kCircle16Frame, 1.0f, true};
         case ThrowObject::Missile:
-            return {1000, "bullet.png", 1.0f, false};
+            return {1000, BattleFiles::kBulletFrame, 1.0f, false};
         case ThrowObject::Bullet:
         default:
-            return {2000, "bullet.png", 0.5f, false};
+            return {2000, BattleFiles::kBulletFrame, 0.5f, false};
     }
 }
 
@@ -69,8 +71,8 @@ bool rollAfter(int rollsBefore, Roll& out) {
     }
 }
 
-std::string weaponParticle(const AmmoNode* ammo, const char* what) {
-    return "res/particle/ammo_" + std::to_string(ammo->getInfo()->getIndex()) + "_" + what + ".plist";
+std::string weaponParticle(const AmmoNode* ammo, const char* part) {
+    return BattleFiles::WeaponParticle(ammo->getInfo()->getIndex(), part);
 }
 
 }  // namespace
@@ -112,7 +114,7 @@ void ThrowObject::setUp(ThrowType type) {
     GameScene* scene = GameScene::Instance();
     const bool weapon = ammoNode_ && ammoNode_->getInfo();
     if (weapon && scene) {
-        splashPreview_ = KvSprite::createWithSpriteFrameName("circle_256.png");
+        splashPreview_ = KvSprite::createWithSpriteFrameName(toolkit::kCircle256Frame);
         if (splashPreview_) {
             splashPreview_->setProgressType(KvSprite::TypeRadial);
             splashPreview_->setVisible(false);
@@ -122,7 +124,7 @@ void ThrowObject::setUp(ThrowType type) {
         }
     }
     if (weapon) {
-        tailParticle_ = ParticleLibrary::create(weaponParticle(ammoNode_, "tail"));
+        tailParticle_ = ParticleLibrary::create(weaponParticle(ammoNode_, BattleFiles::kTailParticle));
         if (tailParticle_) {
             tailParticle_->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
             addChild(tailParticle_, 1);
@@ -130,7 +132,7 @@ void ThrowObject::setUp(ThrowType type) {
             tailStartSize_ = static_cast<int>(tailParticle_->getStartSize());
             tailEndSize_ = static_cast<int>(tailParticle_->getEndSize());
         }
-        explodeParticle_ = ParticleLibrary::create(weaponParticle(ammoNode_, "explode"));
+        explodeParticle_ = ParticleLibrary::create(weaponParticle(ammoNode_, BattleFiles::kExplodeParticle));
         if (explodeParticle_) {
             explodeParticle_->stopSystem();
             explodeParticle_->setVisible(false);
@@ -272,7 +274,7 @@ void ThrowObject::finish() {
 }
 
 void ThrowObject::explode() {
-    SoundMgr::PlayEft("sound/weapon_bomb.mp3");
+    SoundMgr::PlayEft(BattleFiles::kBombSound);
     GameScene* scene = GameScene::Instance();
     if (!scene) return;
     const eng::RefVector<EnemyNode> found =

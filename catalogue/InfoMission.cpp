@@ -18,14 +18,12 @@ std::string countText(int type, double value) {
 }  // namespace
 
 std::string InfoMission::getStringTitle() const {
-    std::string value;
-    if (getIndex() == MISSION_STAGE_GRADE) {
-        value = GameMgr::GetStageGradeName(static_cast<int>(getMaxCount()));
-    } else {
-        value = KvUtil::ToString(getMaxCount());
-        KvUtil::ConvertToShort(value);
-    }
-    return TextFormat::Format(Language::Lang(getName()), value);
+    if (getIndex() == MISSION_STAGE_GRADE)
+        return TextFormat::Format(Language::Lang(getName()),
+                                  GameMgr::GetStageGradeName(static_cast<int>(getMaxCount())));
+    std::string value = KvUtil::ToString(getMaxCount());
+    KvUtil::ConvertToShort(value);
+    return TextFormat::Format(Language::LangForCount(getName(), getMaxCount()), value);
 }
 
 std::string InfoMission::getStringCurValue() const {

@@ -80,3 +80,8 @@ int Language::GetLanguage() {
 bool Language::HasKey(const std::string& key) {
     return table().entries.count(key) != 0;
 }
+
+std::string Language::LangForCount(const std::string& key, double count) {
+    const std::string one = key + "_one";
+    return Lang(count == 1 && HasKey(one) ? one : key);
+}

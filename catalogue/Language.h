@@ -15,6 +15,9 @@ public:
     // The text of the key in the language of the last load, or "NONE_TEXT".
     static std::string Lang(const char* key);
     static std::string Lang(const std::string& key) { return Lang(key.c_str()); }
+    // The text of a key that a count is filled into: the "<key>_one" entry when the count is 1 and the
+    // table has one (English reads "1 weapon" but "10 weapons"), else the key's own.
+    static std::string LangForCount(const std::string& key, double count);
     // The device language taken by the last load (8 is Korean).
     static int GetLanguage();
     // Whether the table has an entry for the key.

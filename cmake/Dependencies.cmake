@@ -1,4 +1,5 @@
-# Every library the project links, found once; scripts/setup installs them.
+# Every library the project links, found once; scripts/setup installs them (`scripts/setup play` only
+# those a build without the tests and benchmarks needs).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
@@ -16,7 +17,9 @@ find_package(Threads REQUIRED)
 # The game server: HTTP on cpp-httplib, the shared store through libpq.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
-find_package(GTest REQUIRED)
+if(BRICKMOOR_TESTS)
+  find_package(GTest REQUIRED)
+endif()
 if(BRICKMOOR_BENCH)
   find_package(benchmark REQUIRED)
 endif()

@@ -201,10 +201,14 @@ bool SaveDocuments::ReadProgress(const std::string& text, UserInfo& user) {
     user.setPartStorage(readInt(document, "partStorage", 100));
 
     const InfoWall* maxHp = GameMgr::GetWallInfo(WALL_MAX_HP);
-    double hp = std::min(readNumber(document, "wallHp", 0), maxHp->getValue(maxHp->getLevel()));
+    const double fullHp = maxHp->getValue(maxHp->getLevel());
+    double hp = std::min(readNumber(document, "wallHp", 0), fullHp);
     // A value whose held form is not finite could never be written again (the progress would stop
     // being saved); it reads as a missing member.
     if (!std::isfinite(KvEncrypt::SimpleEncrypt(hp))) hp = 0;
+    // A wall stored fallen was saved during a defeat that ended with the program: the new run starts
+    // with the wall restored, as the defeat would have left it.
+    if (hp <= 0) hp = fullHp;
     user.wallHp = KvEncrypt::SimpleEncrypt(hp);
     return true;
 }

@@ -38,7 +38,8 @@ std::string GachaPurchase::GetConfirmTitle() {
 
 std::string GachaPurchase::GetConfirmText(ItemType type, int draw) {
     const Offer offer = GetOffer(type, draw);
-    const std::string format = Language::Lang(type == ITEM_AMMO ? "gacha_buy_ammo" : "gacha_buy_part");
+    const std::string format =
+        Language::LangForCount(type == ITEM_AMMO ? "gacha_buy_ammo" : "gacha_buy_part", offer.count);
     const std::string goodsName = GameMgr::GetResourcesName(RESOURCES_GOODS, offer.goods);
     // Each language's text names goods, price and count in its own order.
     std::string text = Language::GetLanguage() == kKoreanLanguage
@@ -56,7 +57,7 @@ GachaPurchase::Result GachaPurchase::Buy(ItemType type, int draw) {
         return {Outcome::refused("pool_bag"), {}};
     // Whole goods are compared as doubles: a balance beyond the int range must not wrap.
     if (std::trunc(user->getGoods(offer.goods)) < static_cast<double>(offer.price))
-        return {Outcome::refused("pool_item"), {}};
+        return {Outcome::shortOf(offer.goods), {}};
 
     user->subGoods(offer.goods, offer.price);
     std::vector<int> kinds = GameMgr::GetGachaIndex(type, draw);

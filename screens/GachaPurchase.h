@@ -31,8 +31,9 @@ public:
     static std::string GetConfirmTitle();
     // The confirmation, stating goods, price and count; ruby draws add the rare-draw paragraph.
     static std::string GetConfirmText(ItemType type, int draw);
-    // Refused with "pool_bag" when the drawn items would not fit the storage, then with "pool_item"
-    // when the goods held are fewer than the price; a refusal takes and adds nothing. Otherwise the
+    // Refused with "pool_bag" when the drawn items would not fit the storage, then with the toast that
+    // names the goods ("pool_coin", "pool_ruby") when fewer are held than the price; a refusal takes
+    // and adds nothing. Otherwise the
     // price is taken, the items added and both documents saved.
     static Result Buy(ItemType type, int draw);
 };

@@ -18,6 +18,7 @@
 #include "ui/GradeStar.h"
 #include "ui/KvButtonItem.h"
 #include "ui/TextButton.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ eng::Node* makeArrowColumn(float rotation) {
     column->setRotation(rotation);
     column->setVisible(false);
     for (int i = 0; i < kArrowCount; ++i) {
-        eng::Sprite* arrow = eng::Sprite::createWithSpriteFrameName("icon_arrow_u.png");
+        eng::Sprite* arrow = eng::Sprite::createWithSpriteFrameName(toolkit::kUpArrowFrame);
         arrow->setAnchorPoint(eng::Vec2(0.5f, 0));
         arrow->setPosition(0, 50.0f * static_cast<float>(i));
         arrow->runAction(eng::Sequence::create(
@@ -64,7 +65,7 @@ PopupGradeUp::Material PopupGradeUp::makeMaterial(float x, float arrowRotation,
     const eng::Size panelSize = panel->getContentSize();
     Material material;
     material.button = KvButtonItem::createWithScale9SpriteFrame(
-        "icon_box.png", [this, onClick](KvButtonItem* sender) { (this->*onClick)(sender); });
+        toolkit::kBoxFrame, [this, onClick](KvButtonItem* sender) { (this->*onClick)(sender); });
     material.button->setTextureSize(eng::Size(kMaterialSize, kMaterialSize));
     material.button->setTouchEnabled(true, true);
     material.home = eng::Vec2(x, panelSize.height - 300);
@@ -144,7 +145,7 @@ void PopupGradeUp::initUI() {
     resultAfter_ = ScreenKit::MakeLabel("0", 32, eng::Vec2(0, 0.5f));
     resultAfter_->setPosition(resultCentre + 100, 54);
     result->addChild(resultAfter_);
-    eng::Sprite* arrow = eng::Sprite::createWithSpriteFrameName("icon_arrow_r.png");
+    eng::Sprite* arrow = eng::Sprite::createWithSpriteFrameName(toolkit::kRightArrowFrame);
     arrow->setColor(ScreenKit::kPale);
     arrow->setScale(0.7f);
     arrow->setPosition(resultCentre, 54);

@@ -20,6 +20,7 @@
 #include "ui/PopupMgr.h"
 #include "ui/PriceButton.h"
 #include "ui/TextButton.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void PopupInven::initTabs() {
         button->setPosition(size.width / 2 + 224 * static_cast<float>(t - 1), size.height - 2);
         button->setTag(t + 1);
         button->setName(kTabNames[t]);
-        button->createIcon2("circle_16.png", true);
+        button->createIcon2(toolkit::kCircle16Frame, true);
         button->getIcon2()->setColor(eng::Color3B::RED);
         button->getIcon2()->setAnchorPoint(eng::Vec2(1, 1));
         button->getIcon2()->setPosition(224, 80);

@@ -27,7 +27,7 @@
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 #include "ui/TextButton.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ void PopupItemInfo::initButtons() {
         TextButton::create(eng::Size(180, 100), [this](KvButtonItem* sender) { onClick_GradeUp(sender); });
     gradeUpButton_->setText(Language::Lang("grade_up"), 0);
     gradeUpButton_->setName("GradeUp");
-    gradeUpButton_->createIcon2("circle_16.png", true);
+    gradeUpButton_->createIcon2(toolkit::kCircle16Frame, true);
     gradeUpButton_->getIcon2()->setColor(eng::Color3B::RED);
     gradeUpButton_->getIcon2()->setAnchorPoint(eng::Vec2(1, 1));
     gradeUpButton_->getIcon2()->setPosition(180, 100);

@@ -14,6 +14,7 @@
 #include "ui/KvButton.h"
 #include "ui/KvUtil.h"
 #include "ui/TextButton.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void PopupMode::initUI() {
     const eng::Size innerSize = inner->getContentSize();
 
     eng::Scale9Sprite* frame =
-        eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", eng::Rect(7, 7, 2, 2));
+        eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kCircle16Frame, eng::Rect(7, 7, 2, 2));
     frame->setContentSize(eng::Size(208, 208));
     inner->addChild(frame);
     selectionFrame_ = frame;
@@ -89,7 +90,7 @@ void PopupMode::initUI() {
     info->setPosition(innerSize.width / 2, 30);
     inner->addChild(info);
 
-    eng::Scale9Sprite* area = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    eng::Scale9Sprite* area = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
     area->setColor(ScreenKit::kDark);
     area->setContentSize(eng::Size(panelSize.width - 36, kPreviewHeight));
     area->setAnchorPoint({0.5f, 1});

@@ -7,7 +7,7 @@
 #include "services/SoundMgr.h"
 #include "ui/KvButton.h"
 #include "ui/KvButtonItem.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void PopupOption::initUI() {
 
 KvButtonItem* PopupOption::makeButton(const char* name, float y) {
     KvButtonItem* button = KvButtonItem::createWithScale9SpriteFrame(
-        "icon_box.png", [this](KvButtonItem* sender) { onClick_Mode(sender); });
+        toolkit::kBoxFrame, [this](KvButtonItem* sender) { onClick_Mode(sender); });
     button->setTextureSize(kButtonSize);
     button->setPosition(getInnerArea()->getContentSize().width / 2, y);
     button->setName(name);

@@ -8,7 +8,7 @@
 #include "ui/KvButtonItem.h"
 #include "ui/KvGridView.h"
 #include "ui/PopupMgr.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 const eng::Color3B ScreenKit::kPale(225, 225, 225);
 const eng::Color3B ScreenKit::kDark(10, 0, 0);
@@ -29,14 +29,14 @@ eng::Label* ScreenKit::MakeLabel(const std::string& text, float size, const eng:
 
 eng::Scale9Sprite* ScreenKit::MakeRoundBox(const eng::Size& size, const eng::Color3B& color) {
     eng::Scale9Sprite* box =
-        eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", eng::Rect(7, 7, 2, 2));
+        eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kCircle16Frame, eng::Rect(7, 7, 2, 2));
     box->setContentSize(size);
     box->setColor(color);
     return box;
 }
 
 eng::Scale9Sprite* ScreenKit::MakePanel(const eng::Size& size) {
-    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("icon_box.png");
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kBoxFrame);
     panel->setContentSize(size);
     return panel;
 }
@@ -57,7 +57,7 @@ ScreenKit::GridCell ScreenKit::ItemGridCell(KvGridView* grid, const GridTile& ti
 }
 
 void ScreenKit::PlayClick() {
-    SoundMgr::PlayEft("sound/click.mp3");
+    SoundMgr::PlayEft(toolkit::kClickSound);
 }
 
 void ScreenKit::ShowToast(const char* key) {

@@ -17,17 +17,6 @@ constexpr int kRewardLevel = 1;
 constexpr int kRewardGrade = 1;
 constexpr const char* kNoServerTime = "shop_ad_internet";
 
-const char* shortOfKey(int goods) {
-    switch (goods) {
-        case GOODS_GOLD:
-            return "pool_gold";
-        case GOODS_RUBY:
-            return "pool_ruby";
-        default:
-            return "pool_coin";
-    }
-}
-
 // One drawn kind of weapon or part, added at level 1 and grade 1.
 int grantItem(ItemType type) {
     const std::vector<int> kinds = GameMgr::GetGachaIndex(type, kSingleRubyDraw);
@@ -83,7 +72,7 @@ Outcome ShopPurchase::Check(const InfoShop& offer) {
     if (offer.getPriceType() == 1) {
         // Whole goods compared as doubles: a balance beyond the int range must not wrap.
         if (std::trunc(user->getGoods(offer.getPriceIndex())) < static_cast<double>(offer.getPriceCount()))
-            return Outcome::refused(shortOfKey(offer.getPriceIndex()));
+            return Outcome::shortOf(offer.getPriceIndex());
     }
     return Outcome::done();
 }

@@ -1,26 +1,24 @@
 // The shared store: PostgreSQL through libpq, for one or many server processes on one database.
 // An upload is one call of a stored function that locks the player's row, checks the rate limit,
 // numbers the version and prunes the history in one transaction, so instances side by side never
-// hand out a version twice or let the limit slip. Every statement is parameterised.
+// hand out a version twice or let the limit slip. Every statement is parameterised, and every wait
+// on the database ends by a deadline (PostgresConnection, PostgresPool): a stalled database makes
+// requests fail as unavailable instead of holding request threads.
 #pragma once
 
-#include <libpq-fe.h>
-
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "server/BackupStore.h"
+#include "server/PostgresPool.h"
 
 namespace gameserver {
 
 class PostgresStore final : public BackupStore {
 public:
-    // Connects and creates the schema when missing (safe when several instances start at once).
-    // Null, logged, on failure. The URL is never logged (it may hold a password).
+    // Connects and creates the schema when missing, or brings an older one up to date (safe when
+    // several instances start at once). Null, logged, on failure. The log names the database by its
+    // kind and host only (the URL may hold a password).
     static std::unique_ptr<PostgresStore> open(const std::string& url, const StoreLimits& limits);
-    ~PostgresStore() override;
 
     PutResult put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) override;
     GetResult get(const std::string& userId, std::int64_t version) override;
@@ -28,25 +26,16 @@ public:
     bool healthy() override;
 
 private:
-    struct ResultDeleter {
-        void operator()(PGresult* result) const { PQclear(result); }
-    };
-    using Result = std::unique_ptr<PGresult, ResultDeleter>;
+    using Clock = PostgresPool::Clock;
+    using Result = PostgresConnection::Result;
+    using Statement = PostgresConnection::Statement;
 
-    // A pooled connection, returned (or, when broken, reset) when it goes out of scope.
-    class Lease;
+    PostgresStore(const std::string& url, const StoreLimits& limits);
+    // One statement on a pooled connection, each step by its deadline; null (logged) on failure.
+    Result run(const char* what, const Statement& statement);
 
-    PostgresStore(std::string url, const StoreLimits& limits);
-    PGconn* connect();
-    PGconn* acquire();
-    void release(PGconn* connection);
-
-    const std::string url_;
     const StoreLimits limits_;
-    std::mutex mutex_;
-    std::condition_variable available_;
-    std::vector<PGconn*> idle_;
-    int open_ = 0;
+    PostgresPool pool_;
 };
 
 }  // namespace gameserver

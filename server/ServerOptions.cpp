@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "server/BackupStore.h"
+#include "server/DatabaseUrl.h"
 
 namespace gameserver {
 
@@ -58,7 +59,8 @@ std::string apply(const std::string& flag, const std::string& value, ServerOptio
         if (!parseListen(value, options))
             return "--listen wants HOST:PORT or [IPV6]:PORT, got '" + value + "'";
     } else if (flag == kDatabase.flag) {
-        if (!databaseKindOf(value)) return "--db wants sqlite:PATH or postgresql://..., got '" + value + "'";
+        if (!databaseKindOf(value))
+            return "--db wants sqlite:PATH or postgresql://..., got " + describeDatabaseUrl(value);
         options.databaseUrl = value;
     } else if (flag == kHistory.flag) {
         const std::optional<int> number = parseInt(value, 1, 100000);

@@ -5,7 +5,7 @@
 #include "engine/render/Scale9Sprite.h"
 #include "ui/GradeStar.h"
 #include "ui/KvButtonItem.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -61,19 +61,19 @@ void CellItem::build() {
     icon_->setPosition(w / 2, h / 2 + 6);
     button_->addChild(icon_);
 
-    alarm_ = eng::Sprite::createWithSpriteFrameName("circle_16.png");
+    alarm_ = eng::Sprite::createWithSpriteFrameName(toolkit::kCircle16Frame);
     alarm_->setAnchorPoint({1, 1});
     alarm_->setPosition(w, h);
     alarm_->setColor({255, 0, 0});
     alarm_->setVisible(false);
     button_->addChild(alarm_);
 
-    equipBox_ = eng::Sprite::createWithSpriteFrameName("icon_box_s.png");
+    equipBox_ = eng::Sprite::createWithSpriteFrameName(toolkit::kSmallBoxFrame);
     equipBox_->setAnchorPoint({0, 1});
     equipBox_->setPosition(0, h);
     equipBox_->setCascadeColorEnabled(true);
     button_->addChild(equipBox_);
-    equipMark_ = eng::Sprite::createWithSpriteFrameName("icon_box_equip.png");
+    equipMark_ = eng::Sprite::createWithSpriteFrameName(toolkit::kEquipFrame);
     const eng::Size box = equipBox_->getContentSize();
     equipMark_->setPosition(box.width / 2, box.height / 2);
     equipBox_->addChild(equipMark_);
@@ -89,11 +89,11 @@ void CellItem::build() {
     if (countLabel_) button_->addChild(countLabel_);
 
     if (type_ == TypeFrame) {
-        selectMark_ = eng::Scale9Sprite::createWithSpriteFrameName("circle_32.png", {15, 15, 2, 2});
+        selectMark_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kCircle32Frame, {15, 15, 2, 2});
         selectMark_->setContentSize({136, 136});
         button_->addChild(selectMark_, -1);
     } else {
-        selectMark_ = eng::Sprite::createWithSpriteFrameName("icon_check.png");
+        selectMark_ = eng::Sprite::createWithSpriteFrameName(toolkit::kCheckFrame);
         selectMark_->setScale(0.8f);
         button_->addChild(selectMark_);
     }
@@ -143,7 +143,7 @@ void CellItem::drawCell() {
         gradeStar_->setVisible(true);
         if (slot != 0) {
             equipBox_->setVisible(true);
-            equipMark_->setSpriteFrame(TextFormat::Format("icon_box_equip%d.png", slot));
+            equipMark_->setSpriteFrame(toolkit::equipSlotFrame(slot));
         }
     };
     if (InfoAmmo* weapon = weapon_.get()) {

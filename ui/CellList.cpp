@@ -13,7 +13,7 @@
 #include "ui/KvUtil.h"
 #include "ui/LevelStepToggle.h"
 #include "ui/PriceButton.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ CellList::~CellList() = default;
 bool CellList::init() {
     setContentSize({kWidth, kHeight});
     setAnchorPoint({0.5f, 0.5f});
-    background_ = eng::Scale9Sprite::createWithSpriteFrameName("icon_box.png");
+    background_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kBoxFrame);
     background_->setContentSize({kWidth, kHeight});
     background_->setAnchorPoint({0.5f, 0.5f});
     background_->setPosition(kWidth / 2, kHeight / 2);
@@ -76,13 +76,13 @@ bool CellList::init() {
     priceButton_->actionColor(0, eng::Color3B::WHITE, kPressedColour, kPressedColour);
     background_->addChild(priceButton_);
 
-    progressFrame_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    progressFrame_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
     progressFrame_->setColor(eng::Color3B::BLACK);
     progressFrame_->setAnchorPoint({0.5f, 0.5f});
     progressFrame_->setContentSize({400, 36});
     progressFrame_->setVisible(false);
     background_->addChild(progressFrame_);
-    progressBar_ = KvSprite::createWithSpriteFrameName("dot.png");
+    progressBar_ = KvSprite::createWithSpriteFrameName(toolkit::kDotFrame);
     if (!progressBar_) return false;
     progressBar_->setColor({0, 173, 181});
     progressBar_->setProgressMid({0, 0.5f});
@@ -172,8 +172,8 @@ void CellList::drawShop(InfoShop* shop) {
     lines_[1]->setPositionY(kHeight * 0.33f);
     priceButton_->setName("ShopRow" + std::to_string(shop->getIndex()));
     lines_[0]->setString(Language::Lang(shop->getName()));
-    lines_[1]->setString(
-        TextFormat::Format(Language::Lang(shop->getDesc()), KvUtil::ToShortString(shop->getRewardCount())));
+    lines_[1]->setString(TextFormat::Format(Language::LangForCount(shop->getDesc(), shop->getRewardCount()),
+                                            KvUtil::ToShortString(shop->getRewardCount())));
     priceButton_->setTitleText(Language::Lang("shop_buy_name"), 0);
     priceButton_->setPriceData(shop->getPriceType(), shop->getPriceIndex(), shop->getPriceCount(), true);
     // Offers paid in goods are always pressable: the shop refuses what the player cannot pay.

@@ -1,4 +1,5 @@
 #include "ui/GradeStar.h"
+#include "ui/ToolkitFiles.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ bool GradeStar::init() {
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
     for (eng::Sprite*& star : stars_) {
-        star = eng::Sprite::createWithSpriteFrameName("star.png");
+        star = eng::Sprite::createWithSpriteFrameName(toolkit::kStarFrame);
         star->setAnchorPoint({0.5f, 0.5f});
         star->setVisible(false);
         addChild(star);

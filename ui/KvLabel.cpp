@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/services/FileUtils.h"
+#include "engine/text/LabelLetter.h"
 #include "engine/text/TextLayout.h"
 
 namespace {
@@ -57,6 +58,12 @@ std::uint8_t readChannel(const std::string& text, std::size_t at, std::size_t le
 
 }  // namespace
 
+KvLabel* KvLabel::create() {
+    auto* label = new KvLabel();
+    label->init();
+    return eng::autoreleased(label);
+}
+
 KvLabel* KvLabel::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                                 const eng::Size& dimensions, eng::TextHAlignment, eng::TextVAlignment) {
     if (!eng::FileUtils::getInstance()->isFileExist(fontFile)) {
@@ -96,12 +103,21 @@ void KvLabel::setString(const std::string& text) {
     charColors_.clear();
     parseColor_ = getColor();
     eng::Label::setString(stripSymbols(text));
-    // The colours go to the label's per-character colours rather than to letter nodes: the same look
-    // (a letter given its own colour later still wins) without making a node per character.
-    if (static_cast<int>(charColors_.size()) == getStringLength())
-        setCharacterColors(charColors_);
-    else
+    if (static_cast<int>(charColors_.size()) != getStringLength()) {
         setCharacterColors({});
+        return;
+    }
+    setCharacterColors(charColors_);
+    // Letters already made carry their colour too, fully opaque, so that a letter faded or recoloured by
+    // an earlier text shows the new mark-up (the same text shown again leaves the letters as they were);
+    // letters made later start from the drawn colours. None are made here: each costs a node to draw.
+    if (!hasLetters()) return;
+    for (int i = 0; i < getStringLength(); ++i) {
+        if (eng::LabelLetter* letter = getLetter(i)) {
+            letter->setColor(charColors_[static_cast<std::size_t>(i)]);
+            letter->setOpacity(255);
+        }
+    }
 }
 
 std::string KvLabel::stripSymbols(const std::string& text) {

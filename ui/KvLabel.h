@@ -27,6 +27,8 @@ public:
         EaseOut = 2,
     };
 
+    // A label with no font: it keeps its text and draws nothing.
+    static KvLabel* create();
     // Null when the font file does not exist. The alignment arguments are not used: the label starts
     // left and top aligned.
     static KvLabel* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,

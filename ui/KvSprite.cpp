@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/base/Log.h"
-#include "engine/render/SpriteFrameCache.h"
-
 namespace {
 
 constexpr float kRadialStep = 12.5f;  // one of the eight triangles, in percent
@@ -45,13 +42,8 @@ KvSprite* KvSprite::create(const std::string& fileName) {
 }
 
 KvSprite* KvSprite::createWithSpriteFrameName(const std::string& name) {
-    eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->findSpriteFrame(name);
-    if (!frame) {
-        eng::logError("sprite frame %s not found", name.c_str());
-        return nullptr;
-    }
     auto* sprite = new KvSprite();
-    sprite->initWithSpriteFrame(frame);
+    sprite->initWithSpriteFrameName(name);
     return eng::autoreleased(sprite);
 }
 

@@ -21,7 +21,7 @@ public:
 
     static KvSprite* create();
     static KvSprite* create(const std::string& fileName);
-    // Null (logged) when the frame is not in the cache.
+    // A frame the cache does not hold is logged and gives an empty sprite (draws nothing), never null.
     static KvSprite* createWithSpriteFrameName(const std::string& name);
     ~KvSprite() override;
 

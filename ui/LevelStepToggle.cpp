@@ -5,13 +5,14 @@
 #include "profile/UserInfo.h"
 #include "services/SoundMgr.h"
 #include "ui/TextButton.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
 const char* stepKey(LevelStep step) {
     switch (step) {
         case LevelStep::One:
-            return "level_step_one";
+            return "level_step_single";
         case LevelStep::Ten:
             return "level_step_ten";
         case LevelStep::Max:
@@ -24,7 +25,7 @@ const char* stepKey(LevelStep step) {
 
 TextButton* LevelStepToggle::Create(const eng::Size& size, std::function<void()> onChange) {
     TextButton* toggle = TextButton::create(size, [onChange = std::move(onChange)](KvButtonItem* sender) {
-        SoundMgr::PlayEft("sound/click.mp3");
+        SoundMgr::PlayEft(toolkit::kClickSound);
         UserInfo* user = UserInfo::Instance();
         user->setLevelStep(LevelPurchase::Next(user->getLevelStep()));
         Draw(static_cast<TextButton*>(sender));

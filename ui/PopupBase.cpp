@@ -7,7 +7,7 @@
 #include "ui/KvButtonItem.h"
 #include "ui/KvGridView.h"
 #include "ui/PopupList.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 const eng::Color3B kTextColour(225, 225, 225);
@@ -53,12 +53,12 @@ bool PopupBase::onTouchBegan(eng::Touch*) {
 }
 
 void PopupBase::initUI() {
-    panel_ = eng::Scale9Sprite::createWithSpriteFrameName("icon_box.png");
+    panel_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kBoxFrame);
     panel_->setAnchorPoint({0.5f, 0.5f});
     panel_->setPosition(visibleSize_.width / 2, visibleSize_.height / 2);
     addChild(panel_);
 
-    innerArea_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    innerArea_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
     innerArea_->setAnchorPoint({0.5f, 0});
     innerArea_->setColor(kInnerColour);
     panel_->addChild(innerArea_);

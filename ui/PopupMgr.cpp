@@ -12,7 +12,7 @@
 #include "ui/KvLabel.h"
 #include "ui/KvUtil.h"
 #include "ui/TextButton.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ void PopupMgr::initLoadingPopup() {
     const eng::Size size = layer->getContentSize();
     const eng::Vec2 centre(size.width / 2, size.height / 2);
     for (int f = 1; f <= 9; ++f) {
-        eng::Sprite* dot = eng::Sprite::createWithSpriteFrameName("circle_32.png");
+        eng::Sprite* dot = eng::Sprite::createWithSpriteFrameName(toolkit::kCircle32Frame);
         dot->setPosition(KvUtil::GetPosition(centre, 40.0f * static_cast<float>(f), 80));
         layer->addChild(dot);
         dot->runAction(dotCycle(dot, static_cast<float>(f) / 9));
@@ -124,28 +124,30 @@ void PopupMgr::initDefaultPopup() {
     scene_->addChild(layer, kDefaultZ);
 
     const eng::Size size = layer->getContentSize();
-    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName("icon_box.png");
+    eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kBoxFrame);
     panel->setAnchorPoint({0.5f, 0.5f});
     panel->setPosition(size.width / 2, size.height / 2);
     panel->setContentSize({600, 500});
     layer->addChild(panel, 0, kBoxTag);
     const eng::Size boxSize = panel->getContentSize();
 
-    if (eng::Label* title = eng::Label::createWithTTF("", toolkit::kMainFont, 34)) {
-        title->setColor(kTextColour);
-        title->setPosition(boxSize.width / 2, boxSize.height - 80);
-        title->setHorizontalAlignment(eng::TextHAlignment::CENTER);
-        panel->addChild(title, 0, kTitleTag);
-    }
-    if (KvLabel* text = KvLabel::createWithTTF("", toolkit::kMainFont, 28)) {
-        text->setColor(kTextColour);
-        text->setAnchorPoint({0.5f, 0.5f});
-        text->setPosition(boxSize.width / 2, boxSize.height / 2);
-        text->setHorizontalAlignment(eng::TextHAlignment::CENTER);
-        text->setMaxLineWidth(boxSize.width * 0.94f);
-        text->setBBCode(true);
-        panel->addChild(text, 0, kTextTag);
-    }
+    // Without the font (the popup may be the one that reports it missing) both labels still hold
+    // their texts, though they draw nothing.
+    eng::Label* title = eng::Label::createWithTTF("", toolkit::kMainFont, 34);
+    if (!title) title = eng::createAutoreleased<eng::Label>();
+    title->setColor(kTextColour);
+    title->setPosition(boxSize.width / 2, boxSize.height - 80);
+    title->setHorizontalAlignment(eng::TextHAlignment::CENTER);
+    panel->addChild(title, 0, kTitleTag);
+    KvLabel* text = KvLabel::createWithTTF("", toolkit::kMainFont, 28);
+    if (!text) text = KvLabel::create();
+    text->setColor(kTextColour);
+    text->setAnchorPoint({0.5f, 0.5f});
+    text->setPosition(boxSize.width / 2, boxSize.height / 2);
+    text->setHorizontalAlignment(eng::TextHAlignment::CENTER);
+    text->setMaxLineWidth(boxSize.width * 0.94f);
+    text->setBBCode(true);
+    panel->addChild(text, 0, kTextTag);
 
     auto click = [this](KvButtonItem* sender) { onClick_DefaultPopup(sender); };
     TextButton* confirm = TextButton::createWithBox({280, 80}, click);
@@ -214,7 +216,7 @@ bool PopupMgr::isDefaultPopup() const {
 }
 
 void PopupMgr::onClick_DefaultPopup(KvButtonItem* sender) {
-    SoundMgr::PlayEft("sound/click.mp3");
+    SoundMgr::PlayEft(toolkit::kClickSound);
     if (defaultAutoClose_) hideDefaultPopup();
     // Copied first: the callback may open the default popup again with new callbacks.
     Callback callback = sender && sender->getTag() == kDefaultConfirmTag ? confirm_ : cancel_;
@@ -225,7 +227,7 @@ void PopupMgr::initToastPopup() {
     const eng::Size size = scene_->getContentSize();
     for (auto& slot : toasts_) {
         eng::Scale9Sprite* toast =
-            eng::Scale9Sprite::createWithSpriteFrameName("circle_16.png", {7, 7, 2, 2});
+            eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kCircle16Frame, {7, 7, 2, 2});
         toast->setColor({10, 0, 0});
         toast->setVisible(false);
         toast->setContentSize({660, 40});

@@ -16,10 +16,13 @@ public:
     // Size 0 keeps the current font size.
     void setTitleText(const std::string& text, int size);
     void setTitleTextSize(int size);
-    // Also puts the icon 28 left of the price text's left edge.
+    // Also puts the icon 28 left of the price text's left edge, keeping both inside the box.
     void setPriceText(const std::string& text, int size);
     void setPriceTextSize(int size);
     // Shows the icon of the resource and the amount (shortened, 1.23B, when asked).
     void setPriceData(E_Resources kind, int index, double amount, bool shortForm);
     void setPriceData(int kind, int index, double amount, bool shortForm);
+
+private:
+    void placePrice();
 };

@@ -9,7 +9,7 @@
 #include "ui/CellItem.h"
 #include "ui/DpsText.h"
 #include "ui/KvButtonItem.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool SelectView::init() {
 void SelectView::initUI() {
     const eng::Size size(visibleSize_.width, kHeight);
     setContentSize(size);
-    background_ = eng::Scale9Sprite::createWithSpriteFrameName("dot.png");
+    background_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
     background_->setContentSize(size);
     background_->setAnchorPoint({0.5f, 0.5f});
     background_->setPosition(size.width / 2, size.height / 2);
@@ -47,7 +47,7 @@ void SelectView::initUI() {
     addChild(background_);
 
     switchButton_ = KvButtonItem::createWithScale9SpriteFrame(
-        "circle_16.png", [this](KvButtonItem* sender) { onClick_Switch(sender); });
+        toolkit::kCircle16Frame, [this](KvButtonItem* sender) { onClick_Switch(sender); });
     switchButton_->setName("StripSwitch");
     switchButton_->setTextureSize({160, 100}, {7, 7, 2, 2});
     switchButton_->getBackground()->setColor({41, 37, 33});
@@ -55,7 +55,7 @@ void SelectView::initUI() {
     switchButton_->actionColor(0.05f, eng::Color3B::WHITE, {166, 166, 166}, eng::Color3B::WHITE);
     switchButton_->setAnchorPoint({0, 0});
     switchButton_->setPosition(2, 2);
-    switchButton_->createIcon("icon_change.png", true);
+    switchButton_->createIcon(toolkit::kChangeFrame, true);
     switchButton_->getIcon()->setPositionY(70);
     switchButton_->getIcon()->setScale(0.75f);
     switchButton_->createText("", toolkit::kMainFont, 20, eng::Color3B::WHITE);
@@ -63,10 +63,11 @@ void SelectView::initUI() {
     addChild(switchButton_);
 
     // The same make-up as the switch button, at the strip's right end.
-    equipBestButton_ = KvButtonItem::createWithScale9SpriteFrame("circle_16.png", [this](KvButtonItem*) {
-        SoundMgr::PlayEft("sound/click.mp3");
-        if (equipBest_) equipBest_();
-    });
+    equipBestButton_ =
+        KvButtonItem::createWithScale9SpriteFrame(toolkit::kCircle16Frame, [this](KvButtonItem*) {
+            SoundMgr::PlayEft(toolkit::kClickSound);
+            if (equipBest_) equipBest_();
+        });
     equipBestButton_->setName("EquipBest");
     equipBestButton_->setTextureSize({kEquipBestWidth, 100}, {7, 7, 2, 2});
     equipBestButton_->getBackground()->setColor({41, 37, 33});

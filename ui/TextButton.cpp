@@ -1,17 +1,17 @@
 #include "ui/TextButton.h"
 
 #include "engine/text/Label.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 const eng::Color3B kTextColour(225, 225, 225);
-const eng::Color3B kPressedColour(100, 100, 100);
+const eng::Color3B kDimmedColour(100, 100, 100);
 }  // namespace
 
 TextButton* TextButton::make(const eng::Size& size, bool box, Callback cb) {
     auto* button = new TextButton();
     button->setSpriteFrameMode(true);
-    button->initWithSprite(true, "icon_box.png", "icon_box.png", "icon_box.png", std::move(cb));
+    button->initWithSprite(true, toolkit::kBoxFrame, toolkit::kBoxFrame, toolkit::kBoxFrame, std::move(cb));
     button->withBox = box;
     button->initButton(size);
     button->autorelease();
@@ -35,10 +35,14 @@ void TextButton::initButton(const eng::Size& size) {
     createText("", toolkit::kMainFont, 26, kTextColour);
     if (eng::Label* label = getLabel())
         label->setAlignment(eng::TextHAlignment::CENTER, eng::TextVAlignment::CENTER);
-    if (withBox)
-        actionColor(0.05f, eng::Color3B::WHITE, kPressedColour, kPressedColour);
-    else
+    if (withBox) {
+        actionColor(0.05f, eng::Color3B::WHITE, kDimmedColour, kDimmedColour);
+    } else {
+        // Shrinks on press; darkens only when disabled, so that a tab or button that cannot be used
+        // says so.
         actionScale(0.05f, 1, 0.9f, 1);
+        actionColor(0.05f, eng::Color3B::WHITE, eng::Color3B::WHITE, kDimmedColour);
+    }
 }
 
 void TextButton::setText(const std::string& text, int size) {

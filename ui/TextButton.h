@@ -1,5 +1,5 @@
-// A nine-slice box ("icon_box.png") with one centred text: shrinks on press, or, made with a box,
-// darkens on press and when disabled. Takes touches on its own swallowing listener.
+// A nine-slice box ("icon_box.png") with one centred text: shrinks on press and darkens when disabled,
+// or, made with a box, darkens on press and when disabled. Takes touches on its own swallowing listener.
 #pragma once
 
 #include <string>

@@ -37,10 +37,18 @@ Renderer::Renderer(SDL_Renderer* sdlRenderer) : sdl_(sdlRenderer) {
 
 Renderer::~Renderer() = default;
 
-void Renderer::setViewport(float scale, Vec2 offsetPixels, float framePixelHeight) {
+void Renderer::setViewport(float scale, Vec2 offsetPixels, float framePixelHeight, Size picturePixels) {
     scale_ = scale;
     offset_ = offsetPixels;
     frameHeight_ = framePixelHeight;
+    // Without bars the target's own edges clip, and batches stay unclipped.
+    hasBars_ =
+        picturePixels.width > 0 && picturePixels.height > 0 && (offsetPixels.x > 0 || offsetPixels.y > 0);
+    if (!hasBars_) return;
+    const int left = static_cast<int>(std::lround(offsetPixels.x));
+    const int top = static_cast<int>(std::lround(framePixelHeight - offsetPixels.y - picturePixels.height));
+    picture_ = {left, top, static_cast<int>(std::lround(offsetPixels.x + picturePixels.width)) - left,
+                static_cast<int>(std::lround(framePixelHeight - offsetPixels.y)) - top};
 }
 
 FrameStats Renderer::drawFrame(Node* root) {
@@ -63,6 +71,7 @@ void Renderer::beginFrame() {
     batchBlend_ = BlendMode::Normal;
     batchClipped_ = false;
     clips_.clear();
+    if (hasBars_) clips_.push_back(picture_);
 }
 
 FrameStats Renderer::endFrame() {
@@ -201,7 +210,8 @@ void Renderer::pushClip(const Rect& worldRect) {
 }
 
 void Renderer::popClip() {
-    if (!clips_.empty()) clips_.pop_back();
+    // The picture's own clip stays for the whole frame.
+    if (clips_.size() > (hasBars_ ? 1u : 0u)) clips_.pop_back();
 }
 
 void Renderer::flush() {

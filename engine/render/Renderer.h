@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/Rect.h"
+#include "engine/base/Size.h"
 #include "engine/render/Vertex.h"
 
 struct SDL_Renderer;
@@ -31,7 +32,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Design units → pixels: p_pixel = p_design * scale + offset, with y flipped (pixel origin top-left).
-    void setViewport(float scale, Vec2 offsetPixels, float framePixelHeight);
+    // picturePixels is the size of the picture that the offset places inside bars: nothing is drawn
+    // outside it, so the bars of a window resized to another shape stay black. Zero size: no bars.
+    void setViewport(float scale, Vec2 offsetPixels, float framePixelHeight, Size picturePixels = {});
     float getViewportScale() const { return scale_; }
 
     // One whole frame: clears the target to black and draws the tree under root (null draws nothing).
@@ -89,7 +92,10 @@ private:
     std::size_t indexCount_ = 0;
 
     // Clip stack in pixels; the top is the current clip. An empty clip rectangle hides everything.
+    // With bars, its bottom is the picture's own rectangle, which every frame starts with.
     std::vector<PixelRect> clips_;
+    bool hasBars_ = false;
+    PixelRect picture_;
     bool batchClipped_ = false;
     PixelRect batchClip_;
     // What the SDL renderer was last told, to skip redundant state calls.

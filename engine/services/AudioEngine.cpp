@@ -128,7 +128,13 @@ Mix_Chunk* loadChunk(const std::string& filePath) {
     if (cached != state().cache.end()) return cached->second;
     Mix_Chunk* chunk = nullptr;
     if (FileUtils::getInstance()->isFileExist(filePath)) {
-        chunk = Mix_LoadWAV(FileUtils::getInstance()->fullPathForFilename(filePath).c_str());
+        // The file is closed here: SDL_mixer 2.6 leaves it open when it gives up on a file too short to
+        // tell its format.
+        if (SDL_RWops* file =
+                SDL_RWFromFile(FileUtils::getInstance()->fullPathForFilename(filePath).c_str(), "rb")) {
+            chunk = Mix_LoadWAV_RW(file, 0);
+            SDL_RWclose(file);
+        }
     }
     if (!chunk) {
         eng::logError("AudioEngine: cannot load %s: %s", filePath.c_str(),
@@ -276,12 +282,13 @@ void AudioEngine::setFinishCallback(int audioId, FinishCallback callback) {
     if (Play* play = findPlay(audioId)) play->callback = std::move(callback);
 }
 
-void AudioEngine::preload(const std::string& filePath, std::function<void(bool isSuccess)> callback) {
+bool AudioEngine::preload(const std::string& filePath, std::function<void(bool isSuccess)> callback) {
     const bool ok = lazyInit() && loadChunk(filePath) != nullptr;
-    if (!callback) return;
+    if (!callback) return ok;
     refreshQueue();
     std::lock_guard<std::mutex> lock(callbackQueueMutex);
     callbackQueue.post([callback = std::move(callback), ok] { callback(ok); });
+    return ok;
 }
 
 void AudioEngine::uncache(const std::string& filePath) {

@@ -43,8 +43,9 @@ public:
     // Runs on the main thread when the play ends by itself; not after stop() or end().
     static void setFinishCallback(int audioId, FinishCallback callback);
 
-    // Loads the file into the cache; the completion runs on the main thread with whether it loaded.
-    static void preload(const std::string& filePath, std::function<void(bool isSuccess)> callback = nullptr);
+    // Loads the file into the cache now and gives whether it loaded (false also without a device); the
+    // completion, when given, runs on the main thread with the same answer.
+    static bool preload(const std::string& filePath, std::function<void(bool isSuccess)> callback = nullptr);
     // Drops a cached file, stopping its plays first.
     static void uncache(const std::string& filePath);
     static void uncacheAll();

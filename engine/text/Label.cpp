@@ -243,6 +243,7 @@ void Label::placeLetters() {
             addChild(letter.get());
         }
         letter->resetLooks();
+        if (i < characterColors_.size()) letter->setLabelColor(characterColors_[i]);
         const Size size(static_cast<float>(fill.w) * scale_, static_cast<float>(fill.h) * scale_);
         const Vec2 bottomLeft = pens_[i] + Vec2(fill.left, fill.top - static_cast<float>(fill.h)) * scale_;
         letter->setAnchorPoint(Vec2(0.5f, 0.5f));

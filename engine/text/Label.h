@@ -61,6 +61,8 @@ public:
     // The letter of code point index; null out of range or for a character that draws nothing. Letters
     // are made on first use; a change of text, font or layout puts each letter back to the label's looks.
     LabelLetter* getLetter(int index);
+    // Whether any letter has been asked for since the label was made (letters cost a node each).
+    bool hasLetters() const { return lettersMade_; }
 
     // Fill colours by code point index for the characters whose letter has no colour of its own, in
     // place of the label's colour (a cascading parent's tint still applies, as for letters). Cheaper

@@ -14,6 +14,9 @@ public:
     // above the label still applies); until then the letter shows the label's colour.
     void setColor(const Color3B& color) override;
     bool hasOwnColor() const { return ownColor_; }
+    // The colour the label draws this letter in while it has none of its own (a per-character colour),
+    // so that reading the letter's colour tells what is shown; it does not become the letter's own.
+    void setLabelColor(const Color3B& color) { Node::setColor(color); }
     // Back to the label's colour, full opacity, shown, unscaled and unrotated.
     void resetLooks();
 

@@ -79,16 +79,12 @@ std::string TextLayout::encodeUtf8(const std::u32string& text) {
     return out;
 }
 
-bool TextLayout::isCjk(char32_t c) {
-    return inRange(c, 0x1100, 0x11FF)        // Hangul Jamo
-           || inRange(c, 0x2E80, 0x2FDF)     // CJK radicals
+bool TextLayout::breaksBetweenCharacters(char32_t c) {
+    return inRange(c, 0x2E80, 0x2FDF)        // CJK radicals
            || inRange(c, 0x3001, 0x303F)     // CJK symbols and punctuation (not the ideographic space)
            || inRange(c, 0x3040, 0x30FF)     // Hiragana, Katakana
-           || inRange(c, 0x3130, 0x318F)     // Hangul compatibility Jamo
            || inRange(c, 0x3400, 0x4DBF)     // CJK extension A
            || inRange(c, 0x4E00, 0x9FFF)     // CJK unified ideographs
-           || inRange(c, 0xA960, 0xA97F)     // Hangul Jamo extended A
-           || inRange(c, 0xAC00, 0xD7FF)     // Hangul syllables, Jamo extended B
            || inRange(c, 0xF900, 0xFAFF)     // CJK compatibility ideographs
            || inRange(c, 0xFF00, 0xFFEF)     // full-width forms
            || inRange(c, 0x20000, 0x3FFFF);  // supplementary ideographic planes

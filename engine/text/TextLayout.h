@@ -1,5 +1,6 @@
-// Line breaking and placement of text for labels: UTF-8 decoding, wrapping at spaces and between Hangul or
-// CJK characters, horizontal and vertical alignment, independent of where the glyphs come from.
+// Line breaking and placement of text for labels: UTF-8 decoding, wrapping at spaces (Korean included) and
+// between Chinese or Japanese characters, horizontal and vertical alignment, independent of where the
+// glyphs come from.
 #pragma once
 
 #include <string>
@@ -45,11 +46,14 @@ public:
     static std::string encodeUtf8(const std::u32string& text);
 
     static bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
-    // Hangul, kana, CJK ideographs and CJK punctuation: a line may break between any two of them.
-    static bool isCjk(char32_t c);
+    // Kana, CJK ideographs and CJK punctuation: scripts written without spaces, so a line may break
+    // between any two of them. Hangul is not among them: Korean puts spaces between words and breaks
+    // there, as English does.
+    static bool breaksBetweenCharacters(char32_t c);
     // Whether a wrapped line may start at `next` when it follows `previous`.
     static bool canBreakBetween(char32_t previous, char32_t next) {
-        return (isSpace(previous) && !isSpace(next)) || (isCjk(previous) && isCjk(next));
+        return (isSpace(previous) && !isSpace(next)) ||
+               (breaksBetweenCharacters(previous) && breaksBetweenCharacters(next));
     }
 
     // Lays text out given each code point's advance and the kerning applied before it (relative to the

@@ -57,7 +57,7 @@ void HeadlessView::render(Scene* scene) {
     const Size size = getFrameSize();
     const ViewFrame frame =
         ViewFrame::compute(Director::getInstance()->getDesignResolutionSize(), size, size);
-    renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight);
+    renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight, frame.picture);
     lastStats_ = renderer_->drawFrame(scene);
     SDL_RenderPresent(sdl_);
 }

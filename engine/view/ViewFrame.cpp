@@ -13,8 +13,8 @@ ViewFrame ViewFrame::compute(Size designSize, Size logicalFrame, Size drawable) 
     const float contentScale = designSize.height > 0 ? logicalFrame.height / designSize.height : 1.0f;
     const float fit = std::min(drawable.width / logicalFrame.width, drawable.height / logicalFrame.height);
     frame.scale = contentScale * fit;
-    frame.offset = {(drawable.width - logicalFrame.width * fit) / 2,
-                    (drawable.height - logicalFrame.height * fit) / 2};
+    frame.picture = {logicalFrame.width * fit, logicalFrame.height * fit};
+    frame.offset = {(drawable.width - frame.picture.width) / 2, (drawable.height - frame.picture.height) / 2};
     return frame;
 }
 

@@ -10,6 +10,7 @@ namespace eng {
 struct ViewFrame {
     float scale = 1;        // drawable pixels per design unit
     Vec2 offset;            // left and bottom bar widths, in drawable pixels
+    Size picture;           // the part of the drawable between the bars, in pixels
     float pixelHeight = 0;  // the drawable's height
 
     // designSize zero means design units are frame pixels.

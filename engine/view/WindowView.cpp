@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/app/Application.h"
@@ -50,8 +51,16 @@ bool keyFor(SDL_Keycode key, KeyCode& out) {
 }  // namespace
 
 WindowView* WindowView::create(const std::string& title, int width, int height) {
+    return make(title, width, height, {});
+}
+
+WindowView* WindowView::createFitting(const std::string& title, const Size& shape) {
+    return make(title, 0, 0, shape);
+}
+
+WindowView* WindowView::make(const std::string& title, int width, int height, const Size& shape) {
     auto* view = new WindowView();
-    if (!view->init(title, width, height)) {
+    if (!view->init(title, width, height, shape)) {
         delete view;
         return nullptr;
     }
@@ -59,7 +68,20 @@ WindowView* WindowView::create(const std::string& title, int width, int height) 
     return view;
 }
 
-bool WindowView::init(const std::string& title, int width, int height) {
+Size WindowView::fitToScreen(const Size& usableDisplay, const Size& shape) {
+    const float aspect = shape.width > 0 && shape.height > 0 ? shape.width / shape.height : 1.0f;
+    const float maxWidth = std::floor(usableDisplay.width * 0.9f);
+    // Height first, the width rounded up; where that is too wide, width first, the height rounded down.
+    float height = std::floor(usableDisplay.height * 0.9f);
+    float width = std::ceil(height * aspect);
+    if (width > maxWidth) {
+        width = maxWidth;
+        height = std::floor(width / aspect);
+    }
+    return {std::max(1.0f, width), std::max(1.0f, height)};
+}
+
+bool WindowView::init(const std::string& title, int width, int height, const Size& shape) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             eng::logError("WindowView: cannot start video: %s", SDL_GetError());
@@ -79,22 +101,11 @@ bool WindowView::init(const std::string& title, int width, int height) {
         return false;
     }
     if (width <= 0 || height <= 0) {
-        Director* director = Director::getInstance();
-        Size design = director->getDesignResolutionSize();
-        if (design.width <= 0 || design.height <= 0) design = director->getFrameSize();
-        const float aspect = design.height > 0 ? design.width / design.height : 9.0f / 16.0f;
         SDL_Rect usable{0, 0, 720, 1280};
         SDL_GetDisplayUsableBounds(0, &usable);
-        // Leave room for the title bar and panels.
-        float h = static_cast<float>(usable.h) * 0.9f;
-        float w = h * aspect;
-        const float maxW = static_cast<float>(usable.w) * 0.9f;
-        if (w > maxW) {
-            w = maxW;
-            h = w / aspect;
-        }
-        width = std::max(1, static_cast<int>(w));
-        height = std::max(1, static_cast<int>(h));
+        const Size fitted = fitToScreen({static_cast<float>(usable.w), static_cast<float>(usable.h)}, shape);
+        width = static_cast<int>(fitted.width);
+        height = static_cast<int>(fitted.height);
     }
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -228,7 +239,7 @@ void WindowView::handleEvent(const SDL_Event& event) {
 
 void WindowView::render(Scene* scene) {
     const ViewFrame frame = currentFrame();
-    renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight);
+    renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight, frame.picture);
     renderer_->drawFrame(scene);
     if (!pendingScreenshot_.empty()) {
         saveScreenshot(pendingScreenshot_);

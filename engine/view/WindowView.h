@@ -18,9 +18,14 @@ namespace eng {
 
 class WindowView : public View {
 public:
-    // width and height zero: as large as fits the screen at the design aspect ratio (the director's
-    // design resolution, else its frame size). Null, logged, when no window can be opened.
-    static WindowView* create(const std::string& title, int width = 0, int height = 0);
+    // A window of width x height points. Null, logged, when no window can be opened.
+    static WindowView* create(const std::string& title, int width, int height);
+    // A window as large as fitToScreen makes it on the first display at the aspect ratio of `shape`.
+    static WindowView* createFitting(const std::string& title, const Size& shape);
+    // The largest whole size within nine tenths of the usable display area (room for the title bar
+    // and panels) at the aspect ratio of `shape`, rounded so that it is never narrower than the shape:
+    // a picture laid out for the shape at a fixed height then always fits the window's width.
+    static Size fitToScreen(const Size& usableDisplay, const Size& shape);
     ~WindowView() override;
 
     // The drawable size the window started with: the frame the design resolution maps onto.
@@ -40,7 +45,9 @@ public:
 
 private:
     WindowView() = default;
-    bool init(const std::string& title, int width, int height);
+    // Zero width and height: the size fitToScreen gives for `shape`.
+    static WindowView* make(const std::string& title, int width, int height, const Size& shape);
+    bool init(const std::string& title, int width, int height, const Size& shape);
     // A window position (points) as design coordinates.
     Vec2 toDesign(int x, int y) const;
     bool saveScreenshot(const std::string& path) const;

@@ -3,9 +3,12 @@
 #include "app/AppDelegate.h"
 
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <thread>
 
 #include "GameAppFixture.h"
+#include "engine/view/WindowView.h"
 #include "profile/UserInfo.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -21,6 +24,39 @@ TEST(AppDelegateDesignSize, NarrowScreensGetATallerDesignAndOthersKeepIt) {
         const eng::Size design = AppDelegate::designSizeFor({c.width, c.height});
         EXPECT_FLOAT_EQ(design.width, c.wantWidth) << c.width << "x" << c.height;
         EXPECT_FLOAT_EQ(design.height, c.wantHeight) << c.width << "x" << c.height;
+    }
+}
+
+namespace {
+
+std::string sizeText(const eng::Size& size) {
+    return std::to_string(std::lround(size.width)) + "x" + std::to_string(std::lround(size.height));
+}
+
+}  // namespace
+
+TEST(AppDelegateDesignSize, TheDefaultWindowIsNeverNarrowerThanTheDesignOnAnyDisplay) {
+    // Usable display areas: 1400 high (where a truncated width came out a hair too narrow), the common
+    // heights, odd ones, and tall narrow displays where the width is the limit.
+    const eng::Size displays[] = {{2560, 1400}, {1920, 1080}, {1366, 768},  {3840, 2160}, {1920, 1017},
+                                  {1280, 999},  {1600, 1201}, {1024, 1337}, {600, 1920},  {701, 1500}};
+    const eng::Size shape{AppDelegate::kDesignWidth, AppDelegate::kDesignHeight};
+    for (const eng::Size& display : displays) {
+        const eng::Size window = eng::WindowView::fitToScreen(display, shape);
+        SCOPED_TRACE(sizeText(display) + " gives " + sizeText(window));
+        EXPECT_EQ(window.width, std::floor(window.width));
+        EXPECT_EQ(window.height, std::floor(window.height));
+        EXPECT_TRUE(window.width == std::floor(display.width * 0.9f) ||
+                    window.height == std::floor(display.height * 0.9f))
+            << "as large as fits";
+        EXPECT_LE(window.width, display.width * 0.9f);
+        EXPECT_LE(window.height, display.height * 0.9f);
+        // At least as wide as the design's shape, and less than a pixel wider.
+        EXPECT_GE(window.width * shape.height, window.height * shape.width);
+        EXPECT_LT((window.width - 1) * shape.height, window.height * shape.width);
+        const eng::Size design = AppDelegate::designSizeFor(window);
+        EXPECT_FLOAT_EQ(design.width, AppDelegate::kDesignWidth);
+        EXPECT_FLOAT_EQ(design.height, AppDelegate::kDesignHeight) << "the launch keeps the design";
     }
 }
 

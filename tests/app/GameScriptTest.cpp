@@ -115,3 +115,19 @@ TEST_F(GameScriptTest, ATableThatFailsToLoadIsDescribedByTheErrorInTheDefaultPop
     eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
     GameMgr::LoadData();
 }
+
+TEST_F(GameScriptTest, QuittingDuringADefeatStartsTheNextRunWithAFullWall) {
+    launch(LoopbackHttpServer::refusedUrl(), "player");
+    GameScene::Instance()->hitWall(1e15, {375, GameScene::kWallTop});
+    rapidjson::Document fallen = run("frames 1\nstate STATE\n", "fallen.json");
+    ASSERT_EQ(fallen["wall"]["hp"].GetDouble(), 0);
+    ASSERT_FALSE(fallen["dieCountdown"].IsNull());
+    app_->requestExit();
+    stop();
+
+    launch(LoopbackHttpServer::refusedUrl(), "player");
+    rapidjson::Document next = run("frames 1\nstate STATE\n", "next.json");
+    EXPECT_GT(next["wall"]["max"].GetDouble(), 0);
+    EXPECT_EQ(next["wall"]["hp"].GetDouble(), next["wall"]["max"].GetDouble());
+    EXPECT_TRUE(next["dieCountdown"].IsNull()) << "the defeat ended with the program";
+}

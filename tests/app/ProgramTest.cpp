@@ -1,6 +1,7 @@
 // The real program as a newcomer meets it: run from a scratch folder with relative paths, bad input and
 // no reachable display, checking exit codes and every line it prints on standard error.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,9 +52,16 @@ protected:
     // Runs the program in the scratch folder with its stored settings there too.
     ProgramRun run(std::vector<std::string> args,
                    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {}) {
+        args.insert(args.begin(), {"--data-dir", "data"});
+        return runWithOwnDataFolder(std::move(args), std::move(environment));
+    }
+    // Runs the program in the scratch folder, leaving its data folder to it.
+    ProgramRun runWithOwnDataFolder(
+        std::vector<std::string> args,
+        std::vector<std::pair<std::string, std::optional<std::string>>> environment) {
         ChildProcess::Setup setup;
         setup.args = std::move(args);
-        setup.args.insert(setup.args.begin(), {BRICKMOOR_PROGRAM, "--data-dir", "data"});
+        setup.args.insert(setup.args.begin(), BRICKMOOR_PROGRAM);
         setup.workingDir = dir_.string();
         setup.environment = std::move(environment);
         return runProgram(setup, 60s);
@@ -74,17 +82,43 @@ protected:
 TEST_F(ProgramTest, ScriptPathsAreRelativeToTheCurrentFolder) {
     const ProgramRun result = run({"--script", "steps.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_EQ(result.errors, "");
+    const std::vector<std::string> lines = errorLines(result.errors);
+    ASSERT_EQ(lines.size(), 1u) << result.errors;
+    EXPECT_EQ(lines[0].rfind("brickmoor: 2 frames headless", 0), 0u) << lines[0];
     EXPECT_TRUE(std::filesystem::exists(dir_ / "shot.png"));
     // The run ended through the exit path, which stores the demo's settings.
     EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "UserDefault.sqlite"));
 }
 
+TEST_F(ProgramTest, AScriptWithoutADataFolderNeverTouchesThePlayersSaveAndLeavesNothingBehind) {
+    const std::filesystem::path userData = dir_ / "user-data", temporary = dir_ / "tmp";
+    std::filesystem::create_directories(temporary);
+    write("save.txt", "frames 2\nbackground\nforeground\n");
+    const ProgramRun result = runWithOwnDataFolder(
+        {"--script", "save.txt"}, {{"XDG_DATA_HOME", userData.string()}, {"TMPDIR", temporary.string()}});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_FALSE(std::filesystem::exists(userData)) << "the player's data folder was made or changed";
+    EXPECT_TRUE(std::filesystem::is_empty(temporary)) << "the script's profile was left behind";
+}
+
 TEST_F(ProgramTest, AnEmptyScriptRunsNothing) {
     const ProgramRun result = run({"--script", "empty.txt"});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_EQ(result.errors, "");
-    EXPECT_NE(result.output.find("0 frames headless"), std::string::npos) << result.output;
+    const std::vector<std::string> lines = errorLines(result.errors);
+    ASSERT_EQ(lines.size(), 1u) << result.errors;
+    EXPECT_EQ(lines[0].rfind("brickmoor: 0 frames headless", 0), 0u) << lines[0];
+}
+
+TEST_F(ProgramTest, StateWrittenToStandardOutputIsTheOnlyThingThere) {
+    write("state.txt", "frames 2\nstate -\n");
+    const ProgramRun result = run({"--script", "state.txt", "--seed", "1"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    rapidjson::Document state;
+    state.Parse(result.output.c_str());
+    ASSERT_FALSE(state.HasParseError()) << result.output;
+    ASSERT_TRUE(state.IsObject()) << result.output;
+    EXPECT_EQ(state["frame"].GetInt(), 2);
+    EXPECT_NE(result.errors.find("brickmoor: 2 frames headless"), std::string::npos) << result.errors;
 }
 
 TEST_F(ProgramTest, ErrorsSayWhatWentWrongOnLinesOfTheirOwn) {
@@ -124,10 +158,10 @@ TEST_F(ProgramTest, AnUnreachableDisplayFallsBackToHeadlessUnlessAWindowWasAsked
     const ProgramRun fallback = run({"--frames", "3"}, unreachableDisplay());
     EXPECT_EQ(fallback.exitCode, 0) << fallback.errors;
     const std::vector<std::string> lines = errorLines(fallback.errors);
-    ASSERT_EQ(lines.size(), 2u) << fallback.errors;
+    ASSERT_EQ(lines.size(), 3u) << fallback.errors;
     EXPECT_EQ(lines[0].rfind("brickmoor: WindowView: no display is reachable (DISPLAY=:", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "brickmoor: cannot open a window: running headless instead");
-    EXPECT_NE(fallback.output.find("3 frames headless"), std::string::npos) << fallback.output;
+    EXPECT_EQ(lines[2].rfind("brickmoor: 3 frames headless", 0), 0u) << lines[2];
 
     const ProgramRun window = run({"--window", "--frames", "3"}, unreachableDisplay());
     EXPECT_EQ(window.exitCode, 1);

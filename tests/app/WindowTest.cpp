@@ -31,7 +31,7 @@ public:
             return false;
         }
         ChildProcess::Setup setup;
-        setup.args = {program,     "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1000x24",
+        setup.args = {program,     "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x1400x24",
                       "-nolisten", "tcp"};
         setup.inheritedFd = fds[1];
         const bool started = process_.start(setup, error);
@@ -76,18 +76,13 @@ protected:
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
-    // The engine demo in a 375 x 667 window (half the design size) on the private display.
-    bool startProgram(int frames, std::string& error) {
+    // The engine demo on the private display, by default in a 375 x 667 window (half the design size).
+    bool startProgram(int frames, std::string& error, bool defaultSize = false) {
         ChildProcess::Setup setup;
-        setup.args = {BRICKMOOR_PROGRAM,
-                      "--demo",
-                      "--window",
-                      "--size",
-                      "375x667",
-                      "--frames",
-                      std::to_string(frames),
-                      "--data-dir",
-                      (dir_ / "data").string()};
+        setup.args = {
+            BRICKMOOR_PROGRAM,       "--demo", "--window", "--frames", std::to_string(frames), "--data-dir",
+            (dir_ / "data").string()};
+        if (!defaultSize) setup.args.insert(setup.args.end(), {"--size", "375x667"});
         setup.environment = {{"DISPLAY", xvfb_.display()},
                              {"WAYLAND_DISPLAY", std::nullopt},
                              {"SDL_VIDEODRIVER", std::nullopt},
@@ -147,17 +142,32 @@ TEST_F(WindowTest, AClickedButtonIsSavedWhenTheDesktopClosesTheWindow) {
     const std::optional<int> exitCode = program_.waitFor(60s);
     ASSERT_EQ(exitCode, 0) << program_.errors();
     // It was the close that ended the run, not the frame bound.
-    const std::string output = program_.output();
-    EXPECT_EQ(output.find(framesLine(kFrameBound)), std::string::npos) << output;
-    EXPECT_NE(output.find(" frames in a window\n"), std::string::npos) << output;
+    const std::string summary = program_.errors();
+    EXPECT_EQ(summary.find(framesLine(kFrameBound)), std::string::npos) << summary;
+    EXPECT_NE(summary.find(" frames in a window\n"), std::string::npos) << summary;
     EXPECT_EQ(storedPresses(), 1);
+}
+
+TEST_F(WindowTest, WithoutASizeTheWindowFitsTheScreenAtTheDesignsShapeRoundedWider) {
+    std::string error;
+    ASSERT_TRUE(startProgram(kFrameBound, error, true)) << error;
+    const std::string window = findWindow();
+    ASSERT_FALSE(window.empty()) << "no window appeared: " << program_.errors();
+    const ProgramRun geometry = xdotool({"getwindowgeometry", "--shell", window});
+    ASSERT_EQ(geometry.exitCode, 0) << geometry.errors;
+    // Nine tenths of the 1400-pixel screen, and 1260 x 750 / 1334 = 708.4 rounded up: 708 would be a
+    // hair narrower than the design, which the launch would then make 1334 wide.
+    EXPECT_NE(geometry.output.find("WIDTH=709\nHEIGHT=1260\n"), std::string::npos) << geometry.output;
+    ASSERT_TRUE(askWindowToClose(xvfb_.display(), std::stoul(window), error)) << error;
+    EXPECT_EQ(program_.waitFor(60s), 0) << program_.errors();
 }
 
 TEST_F(WindowTest, FramesBoundAWindowRunWhichEndsThroughTheExitPath) {
     std::string error;
     ASSERT_TRUE(startProgram(20, error)) << error;
     ASSERT_EQ(program_.waitFor(60s), 0) << program_.errors();
-    EXPECT_EQ(program_.output(), framesLine(20));
+    EXPECT_NE(program_.errors().find(framesLine(20)), std::string::npos) << program_.errors();
+    EXPECT_EQ(program_.output(), "");
     EXPECT_EQ(storedPresses(), 0);
 }
 

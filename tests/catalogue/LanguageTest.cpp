@@ -88,6 +88,22 @@ TEST_F(LanguageTest, ParsedTextReplacesTheTableAndKeepsTheLanguage) {
     EXPECT_EQ(Language::GetLanguage(), 8);
 }
 
+TEST_F(LanguageTest, ACountOfOneTakesTheFormForOneWhereThereIsOne) {
+    load("strings", eng::LanguageType::ENGLISH);
+    Language::ParseText(R"([{"key": "draw", "en": "%d weapons"}, {"key": "draw_one", "en": "%d weapon"},
+                            {"key": "gold", "en": "%s gold"}])");
+    struct Case {
+        const char* key;
+        double count;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{"draw", 1, "%d weapon"}, Case{"draw", 0, "%d weapons"}, Case{"draw", 2, "%d weapons"},
+          Case{"draw", 1.5, "%d weapons"}, Case{"gold", 1, "%s gold"}, Case{"absent", 1, "NONE_TEXT"}}) {
+        EXPECT_EQ(Language::LangForCount(c.key, c.count), c.text) << c.key << " " << c.count;
+    }
+}
+
 TEST_F(LanguageTest, FormatsFillOnlyWhatTheyAreGiven) {
     struct Case {
         std::string out;

@@ -15,6 +15,9 @@
 #include "CatalogueTestSupport.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
+#include "engine/text/TextLayout.h"
+#include "ui/KvUtil.h"
 
 namespace catalogue_test {
 namespace {
@@ -183,18 +186,31 @@ TEST_F(ShippedDataTest, EveryTableKeyResolvesInBothLanguages) {
     }
 }
 
-TEST_F(ShippedDataTest, StringTableIsWrittenInBothLanguages) {
+struct StringRow {
+    std::string key, korean, english;
+};
+
+// The rows of the shipped string table, in file order.
+std::vector<StringRow> shippedStrings() {
     const std::string text = readText(std::filesystem::path(BRICKMOOR_RESOURCES_DIR) / "data/string.txt");
     rapidjson::Document document;
     document.Parse(text.c_str());
-    ASSERT_TRUE(document.IsArray());
-    std::set<std::string> seen;
+    std::vector<StringRow> rows;
+    if (!document.IsArray()) return rows;
     for (const auto& row : document.GetArray()) {
-        ASSERT_TRUE(row.IsObject());
-        const std::string key = row["key"].GetString();
+        if (!row.IsObject() || !row.HasMember("key") || !row.HasMember("ko") || !row.HasMember("en"))
+            continue;
+        rows.push_back({row["key"].GetString(), row["ko"].GetString(), row["en"].GetString()});
+    }
+    return rows;
+}
+
+TEST_F(ShippedDataTest, StringTableIsWrittenInBothLanguages) {
+    const std::vector<StringRow> rows = shippedStrings();
+    ASSERT_FALSE(rows.empty());
+    std::set<std::string> seen;
+    for (const auto& [key, korean, english] : rows) {
         EXPECT_TRUE(seen.insert(key).second) << "key twice: " << key;
-        const std::string korean = row["ko"].GetString();
-        const std::string english = row["en"].GetString();
         EXPECT_TRUE(hasHangul(korean)) << key << ": " << korean;
         EXPECT_FALSE(hasHangul(english)) << key << ": " << english;
         // Both languages take the same kinds of arguments (the order may differ). Part descriptions
@@ -205,6 +221,134 @@ TEST_F(ShippedDataTest, StringTableIsWrittenInBothLanguages) {
         std::sort(b.begin(), b.end());
         EXPECT_EQ(a, b) << key;
     }
+}
+
+TEST_F(ShippedDataTest, TextsAvoidShorthandAPlayerWouldStumbleOver) {
+    const struct {
+        const char* what;
+        std::regex pattern;
+    } rules[] = {
+        {"a hedged plural", std::regex(R"(\(s\))")},
+        // "x%d" after an item name is a count; a written "x4" is a factor in code's words.
+        {"a factor written as a multiplication", std::regex("x[0-9]")},
+        {"item kinds by number", std::regex("kinds? [0-9]|[0-9]~[0-9]+번")},
+    };
+    for (const auto& [key, korean, english] : shippedStrings()) {
+        for (const auto& rule : rules) {
+            EXPECT_FALSE(std::regex_search(korean, rule.pattern))
+                << key << " has " << rule.what << ": " << korean;
+            EXPECT_FALSE(std::regex_search(english, rule.pattern))
+                << key << " has " << rule.what << ": " << english;
+        }
+    }
+}
+
+TEST_F(ShippedDataTest, EveryFormForOneBelongsToAKeyWithTheSameArguments) {
+    std::map<std::string, StringRow> byKey;
+    for (const StringRow& row : shippedStrings())
+        byKey[row.key] = row;
+    int forms = 0;
+    for (const auto& [key, row] : byKey) {
+        const std::string suffix = "_one";
+        if (key.size() <= suffix.size() ||
+            key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        ++forms;
+        const auto many = byKey.find(key.substr(0, key.size() - suffix.size()));
+        ASSERT_NE(many, byKey.end()) << key;
+        EXPECT_EQ(conversions(row.korean), conversions(many->second.korean)) << key;
+        EXPECT_EQ(conversions(row.english), conversions(many->second.english)) << key;
+        EXPECT_NE(row.english, many->second.english) << key << " reads the same for one and for many";
+    }
+    EXPECT_GT(forms, 0);
+}
+
+// The word a count is followed by in a text, past an adjective; empty when the count is not in it.
+std::string nounAfter(const std::string& text, const std::string& count) {
+    static const std::regex counted(R"(^ (?:(?:rare|free) )?([A-Za-z]+))");
+    const std::size_t at = text.find(count);
+    if (at == std::string::npos) return {};
+    std::smatch match;
+    const std::string rest = text.substr(at + count.size());
+    return std::regex_search(rest, match, counted) ? match[1].str() : std::string();
+}
+
+TEST_F(ShippedDataTest, TextsShownWithACountReadRightForOneAndForMany) {
+    eng::DeviceLanguage::setOverride(eng::LanguageType::ENGLISH);
+    Language::LoadData();
+    // What the player reads, as shipped: a text, the count as shown in it, and the count.
+    struct Shown {
+        std::string text, count;
+        double value;
+    };
+    std::vector<Shown> shown;
+    std::set<std::string> countedKeys;
+    for (InfoMission* row : GameMgr::GetMissionInfo()) {
+        if (row->getIndex() > MISSION_RUBY) continue;  // the others name a grade, not a count
+        countedKeys.insert(row->getName());
+        shown.push_back(
+            {row->getStringTitle(), KvUtil::ToShortString(row->getMaxCount()), row->getMaxCount()});
+    }
+    auto withCount = [&shown](const std::string& key, double value) {
+        const std::string count = KvUtil::ToShortString(value);
+        shown.push_back({TextFormat::Format(Language::LangForCount(key, value), count), count, value});
+    };
+    for (InfoShop* row : GameMgr::GetShopInfo()) {
+        countedKeys.insert(row->getDesc());
+        withCount(row->getDesc(), row->getRewardCount());
+    }
+    // Were the tables to change: many of each, and one of those that have a form for one.
+    for (const std::string& key : countedKeys) {
+        withCount(key, 10);
+        if (Language::HasKey(key + "_one")) withCount(key, 1);
+    }
+    for (const Shown& s : shown) {
+        const std::string noun = nounAfter(s.text, s.count);
+        if (noun.empty() || noun == "gold") continue;  // gold is not counted in pieces
+        if (s.value == 1) {
+            EXPECT_NE(noun.back(), 's') << s.text;
+        } else {
+            EXPECT_EQ(noun.back(), 's') << s.text;
+        }
+    }
+}
+
+TEST_F(ShippedDataTest, KoreanTextsWrapOnlyBetweenWords) {
+    // Each character 10 wide; lines of 6, 9 and 12 characters.
+    constexpr float kAdvance = 10;
+    for (const auto& [key, korean, english] : shippedStrings()) {
+        const std::u32string text = eng::TextLayout::decodeUtf8(korean);
+        for (const int columns : {6, 9, 12}) {
+            eng::TextLayout::Params params;
+            params.wrapWidth = kAdvance * static_cast<float>(columns);
+            params.lineHeight = 20;
+            const eng::TextLayout::Result result =
+                eng::TextLayout::layout(text, std::vector<float>(text.size(), kAdvance),
+                                        std::vector<float>(text.size(), 0.0f), params);
+            for (std::size_t i = 1; i < text.size(); ++i) {
+                if (result.lineOf[i] == result.lineOf[i - 1] || text[i - 1] == U'\n') continue;
+                if (eng::TextLayout::isSpace(text[i - 1])) continue;
+                // A break inside a word is right only for a word wider than the line.
+                std::size_t begin = i, end = i;
+                while (begin > 0 && !eng::TextLayout::isSpace(text[begin - 1]) && text[begin - 1] != U'\n')
+                    --begin;
+                while (end < text.size() && !eng::TextLayout::isSpace(text[end]) && text[end] != U'\n')
+                    ++end;
+                EXPECT_GT(end - begin, static_cast<std::size_t>(columns))
+                    << key << " breaks inside a word at character " << i << " of " << columns << ": "
+                    << korean;
+            }
+        }
+    }
+}
+
+TEST_F(ShippedDataTest, TheStageClearTitleSaysWhatItTakes) {
+    const auto all = texts({"stage_clear_title"});
+    const auto& [korean, english] = all.at("stage_clear_title");
+    for (const std::string* text : {&korean, &english})
+        EXPECT_NE(text->find("1000"), std::string::npos) << "the level to stay at: " << *text;
+    EXPECT_NE(korean.find("2분"), std::string::npos) << korean;
+    EXPECT_NE(english.find("2:00"), std::string::npos) << english;
 }
 
 TEST_F(ShippedDataTest, FormatsTakeTheArgumentsTheScreensGive) {

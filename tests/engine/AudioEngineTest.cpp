@@ -37,6 +37,8 @@ protected:
         writeWav(path("short.wav"), 0.05);
         writeWav(path("long.wav"), 3.0);
         std::ofstream(path("broken.wav"), std::ios::binary) << "RIFF\x10\0\0\0WAVEjunkjunkjunk";
+        // Too short for its format to be told at all.
+        std::ofstream(path("tiny.mp3"), std::ios::binary) << "not a sound";
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
     void TearDown() override {
@@ -194,6 +196,7 @@ TEST_F(AudioEngineTest, MissingOrBrokenFilesPlayNothing) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(AudioEngine::play2d(path("missing.wav")), AudioEngine::kInvalidAudioId);
     EXPECT_EQ(AudioEngine::play2d(path("broken.wav")), AudioEngine::kInvalidAudioId);
+    EXPECT_EQ(AudioEngine::play2d(path("tiny.mp3")), AudioEngine::kInvalidAudioId);
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("missing.wav"), std::string::npos);
     EXPECT_EQ(AudioEngine::getState(AudioEngine::kInvalidAudioId), State::ERROR);
@@ -208,6 +211,9 @@ TEST_F(AudioEngineTest, PreloadCompletesOnTheMainThreadAndUncacheStopsPlays) {
     testing::internal::CaptureStderr();
     AudioEngine::preload(path("long.wav"), [&](bool ok) { results.emplace_back("long", ok); });
     AudioEngine::preload(path("missing.wav"), [&](bool ok) { results.emplace_back("missing", ok); });
+    // The answer is known at once too.
+    EXPECT_TRUE(AudioEngine::preload(path("short.wav")));
+    EXPECT_FALSE(AudioEngine::preload(path("tiny.mp3")));
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(results.empty());
     ASSERT_TRUE(pumpUntil([&] { return results.size() == 2; }));

@@ -1,6 +1,7 @@
 // Fuzz target: the rich label's colour mark-up and its two typing animations. The first byte picks the
 // mark-up mode, the ease and the time steps; the rest is the text. Stripping never grows the text and
-// gives at most one colour per byte; typing out, by bytes or by characters, ends on the whole text.
+// gives at most one colour per byte; typing out, by bytes or by characters, ends on the whole text
+// typed (its first kMaxTypedText bytes).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,8 +16,12 @@
 namespace {
 
 const char* const kFont = "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf";
-// Typing by characters adds one per step: long inputs would only repeat the same work.
-constexpr std::size_t kMaxText = 2048;
+// Mark-up is read in one pass, so long texts cost little; options/fuzz_markup.options lets inputs
+// reach this length plus the mode byte.
+constexpr std::size_t kMaxText = 16384;
+// Typing lays the text out again at every step, one step a character, so its cost grows with the
+// square of the length, while its steps do not depend on the length: only the start is typed.
+constexpr std::size_t kMaxTypedText = 64;
 
 void fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
@@ -47,15 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     l->setString(text);
     if (l->getString().size() > text.size()) fail("stripping grew the text");
     if (l->getBBCode() && l->getCharColors().size() > text.size()) fail("more colours than bytes");
+
+    const std::string typed = text.substr(0, kMaxTypedText);
+    l->setString(typed);
     const std::string shown = l->getString();
 
-    l->setString(text, 1.0f, ease);
+    l->setString(typed, 1.0f, ease);
     for (int i = 0; i < 200 && l->isAnimating(); ++i)
         l->update(dt);
     if (l->isAnimating() || l->getString() != shown) fail("typing by bytes did not end on the text");
 
-    l->setString2(text, 0, ease);
-    for (std::size_t i = 0; i <= 2 * text.size() + 1 && l->isAnimating(); ++i)
+    l->setString2(typed, 0, ease);
+    for (std::size_t i = 0; i <= 2 * typed.size() + 1 && l->isAnimating(); ++i)
         l->update(dt);
     if (l->isAnimating()) fail("typing by characters did not end");
 

@@ -198,14 +198,14 @@ TEST_F(UserInfoSaveTest, SaveThenLoadRestoresEveryStoredMember) {
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), progress);
 }
 
-TEST_F(UserInfoSaveTest, AWallHpTooLargeToHoldLoadsAsZeroAndTheProgressStillSaves) {
+TEST_F(UserInfoSaveTest, AWallHpTooLargeToHoldLoadsAsAFullWallAndTheProgressStillSaves) {
     if (std::abs(config::kHpFactor) <= 1) GTEST_SKIP() << "no stored value overflows with this factor";
     plantJson(UserInfo::kProgressKey, R"({"stage":2,"wallHp":-1.7e308})");
     user()->loadData();
-    EXPECT_EQ(wallHp(), 0);
+    EXPECT_EQ(wallHp(), wallMax());
     const std::string saved = storedJson(UserInfo::kProgressKey);
     EXPECT_NE(saved.find(R"("stage":2,)"), std::string::npos) << saved;
-    EXPECT_NE(saved.find(R"("wallHp":0.0,)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("wallHp":20000.0,)"), std::string::npos) << saved;
 }
 
 TEST_F(UserInfoSaveTest, NumbersTooLargeForADoubleReadAsMissing) {
@@ -220,7 +220,7 @@ TEST_F(UserInfoSaveTest, NumbersTooLargeForADoubleReadAsMissing) {
         *user()));
     EXPECT_EQ(user()->getMissionLevel(3), 2);
     EXPECT_EQ(user()->getMissionCount(3), 0);
-    EXPECT_EQ(wallHp(), 0);
+    EXPECT_EQ(wallHp(), wallMax());
     EXPECT_FALSE(SaveDocuments::WriteProgress(*user()).empty());
 }
 
@@ -293,7 +293,7 @@ TEST_F(UserInfoSaveTest, MissingMembersTakeTheirDefaults) {
     EXPECT_EQ(user()->getStageGradeMax(), 1);
     EXPECT_EQ(user()->getAmmoStorage(), 100);
     EXPECT_EQ(user()->getPartStorage(), 100);
-    EXPECT_EQ(wallHp(), 0);
+    EXPECT_EQ(wallHp(), wallMax()) << "a wall stored without hit points starts full";
     EXPECT_EQ(user()->getMissionCount(MISSION_STAGE_GRADE), 1);  // the default grade is counted
     // Missing item members read as 0.
     ASSERT_EQ(user()->getAmmo().size(), 1u);
@@ -317,21 +317,23 @@ TEST_F(UserInfoSaveTest, LoadLimitsStageTimersEquipmentAndWallHp) {
     struct Case {
         const char* json;
         int stageMode;
-        bool capped;  // the wall's maximum instead of wallHp
+        bool full;  // the wall's maximum instead of wallHp
         double wallHp;
     };
     const Case cases[] = {
         {R"({"stage":7,"wallHp":1e12})", 2, true, 0},
         {R"({"stage":-1,"wallHp":15000})", 0, false, 15000},
         {R"({"stage":1,"wallHp":20000})", 1, false, 20000},
-        {R"({"stage":2.0,"wallHp":-5})", 0, false, -5},  // a number where an int belongs reads as missing
+        {R"({"stage":2.0,"wallHp":-5})", 0, true, 0},  // a number where an int belongs reads as missing
+        {R"({"stage":1,"wallHp":0})", 1, true, 0},     // saved while the wall had fallen
+        {R"({"stage":1,"wallHp":1})", 1, false, 1},
         {R"({"wallList":[{"index":1,"level":5}],"wallHp":1e9})", 0, true, 0},
     };
     for (const Case& c : cases) {
         plantJson(UserInfo::kProgressKey, c.json);
         user()->loadData();
         EXPECT_EQ(user()->stageMode, c.stageMode) << c.json;
-        EXPECT_EQ(wallHp(), c.capped ? wallMax() : c.wallHp) << c.json;
+        EXPECT_EQ(wallHp(), c.full ? wallMax() : c.wallHp) << c.json;
     }
     EXPECT_GT(wallMax(), 20000);  // the last case's maximum is at wall level 5
 

@@ -164,7 +164,7 @@ TEST_F(LabelTest, CountsEveryCodePointAndGivesLettersOnlyToDrawnCharacters) {
     EXPECT_EQ(label->getContentSize(), eng::Size(0, 0));
 }
 
-TEST_F(LabelTest, WrapsHangulBetweenCharactersWithinTheMaximumLineWidth) {
+TEST_F(LabelTest, CutsAHangulWordWiderThanTheLineWithinTheMaximumLineWidth) {
     Label* label = Label::createWithTTF("가나다라마바사아자차카타파하", kFont, 20);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getStringNumLines(), 1);

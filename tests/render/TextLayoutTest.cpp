@@ -39,7 +39,7 @@ TEST(TextLayoutTest, DecodesUtf8ByCodePoint) {
     EXPECT_EQ(TextLayout::encodeUtf8(TextLayout::decodeUtf8(mixed)), mixed);
 }
 
-TEST(TextLayoutTest, BreaksLinesAtSpacesBetweenHangulAndWhenAWordIsTooLong) {
+TEST(TextLayoutTest, BreaksLinesAtSpacesInKoreanAsInEnglishAndBetweenChineseCharacters) {
     struct Case {
         std::u32string text;
         float wrap;
@@ -53,8 +53,14 @@ TEST(TextLayoutTest, BreaksLinesAtSpacesBetweenHangulAndWhenAWordIsTooLong) {
         {U"aaa     bbb", 40, {U"aaa     ", U"bbb"}},
         // No break opportunity: the word is cut where it overflows.
         {U"abcdefgh", 35, {U"abc", U"def", U"gh"}},
+        // Korean breaks between words, and cuts a word only when it is wider than the line.
+        {U"골드가 부족합니다", 75, {U"골드가 ", U"부족합니다"}},
+        {U"ab 가나다", 45, {U"ab ", U"가나다"}},
         {U"가나다라마", 25, {U"가나", U"다라", U"마"}},
         {U"골드가 부족합니다", 45, {U"골드가 ", U"부족합니", U"다"}},
+        // Chinese and Japanese have no spaces: a line may break between any two of their characters.
+        {U"ab 日本語", 45, {U"ab 日", U"本語"}},
+        {U"日本語です", 25, {U"日本", U"語で", U"す"}},
         // Latin next to Hangul is no break opportunity; the overflow cuts there.
         {U"ab가나", 35, {U"ab가", U"나"}},
         {U"a\n\nb", 0, {U"a", U"", U"b"}},

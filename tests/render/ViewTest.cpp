@@ -76,6 +76,35 @@ TEST_F(HeadlessViewTest, DrawsTheDesignSpaceScaledToTheSurfaceAndSavesPNG) {
     EXPECT_EQ(eng::HeadlessView::create(0, 10), nullptr);
 }
 
+TEST_F(HeadlessViewTest, NothingIsDrawnIntoTheBarsOfAFrameOfAnotherShape) {
+    // Started square, then drawn into a frame twice as wide, and then twice as tall: the picture keeps
+    // its shape between bars, and a layer far larger than the picture still leaves the bars black.
+    eng::Director::getInstance()->setDesignResolutionSize(50, 50);
+    view_ = eng::HeadlessView::create(200, 200);
+    ASSERT_NE(view_, nullptr);
+    scene_ = eng::Scene::create();
+    eng::LayerColor* flood = eng::LayerColor::create({255, 0, 0, 255}, 500, 500);
+    flood->setPosition(-200, -200);
+    scene_->addChild(flood);
+    struct Case {
+        eng::Size drawable;
+        int inside[2], bars[2][2];
+    } cases[] = {
+        {{200, 100}, {100, 50}, {{20, 50}, {180, 50}}},
+        {{100, 200}, {50, 100}, {{50, 20}, {50, 180}}},
+    };
+    eng::Renderer& renderer = view_->getRenderer();
+    for (const Case& c : cases) {
+        const eng::ViewFrame f = eng::ViewFrame::compute({50, 50}, {100, 100}, c.drawable);
+        renderer.setViewport(f.scale, f.offset, f.pixelHeight, f.picture);
+        renderer.drawFrame(scene_);
+        EXPECT_TRUE(rendertest::near(view_->readPixel(c.inside[0], c.inside[1]), {255, 0, 0, 255}));
+        for (const auto& bar : c.bars)
+            EXPECT_TRUE(rendertest::near(view_->readPixel(bar[0], bar[1]), {0, 0, 0, 255}))
+                << bar[0] << "," << bar[1];
+    }
+}
+
 class RecordingApp : public eng::Application {
 public:
     bool applicationDidFinishLaunching() override { return true; }

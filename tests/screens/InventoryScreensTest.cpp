@@ -162,7 +162,7 @@ TEST_F(InventoryTapsTest, DrawIsRefusedForStorageFirstThenForGoods) {
     user()->setAmmoStorage(13);
     tap(findShown(inven, "AMMO", 2));
     confirm();
-    EXPECT_EQ(toasts().back(), "Not enough materials.");
+    EXPECT_EQ(toasts().back(), "Not enough coins.");
     EXPECT_EQ(user()->getAmmo().size(), 3u);
     EXPECT_EQ(user()->getGoods(GOODS_COIN), 44);
 }

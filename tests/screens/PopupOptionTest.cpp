@@ -2,8 +2,16 @@
 // left alone, and the credits popup made fresh per tap and gone when closed; the credits' reading.
 #include "screens/PopupOption.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "ScreenSceneFixture.h"
+#include "catalogue/Language.h"
 #include "engine/render/SpriteFrameCache.h"
+#include "engine/services/DeviceLanguage.h"
 #include "screens/PopupSupport.h"
 #include "services/SoundMgr.h"
 #include "ui/KvButtonItem.h"
@@ -26,11 +34,32 @@ protected:
             if (auto* support = dynamic_cast<PopupSupport*>(child)) found.push_back(support);
         return found;
     }
-    static std::string labelTexts(const eng::Node* popup) {
+    // The labels under a node, in the order they were added, depth first.
+    static void collectLabels(const eng::Node* node, std::vector<eng::Label*>& labels) {
+        for (eng::Node* child : node->getChildren()) {
+            if (auto* label = dynamic_cast<eng::Label*>(child)) labels.push_back(label);
+            collectLabels(child, labels);
+        }
+    }
+    // The credits' labels, top to bottom.
+    static std::vector<eng::Label*> creditLabels(const PopupSupport* popup) {
+        std::vector<eng::Label*> labels;
+        collectLabels(popup->getInnerArea(), labels);
+        return labels;
+    }
+    static std::string labelTexts(const PopupSupport* popup) {
         std::string texts;
-        for (eng::Node* child : static_cast<const PopupBase*>(popup)->getInnerArea()->getChildren())
-            if (auto* label = dynamic_cast<eng::Label*>(child)) texts += label->getString() + "\n";
+        for (eng::Label* label : creditLabels(popup))
+            texts += label->getString() + "\n";
         return texts;
+    }
+    // A node's bounding box in world space.
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Rect box = node->getBoundingBox();
+        const eng::Node* parent = node->getParent();
+        const eng::Vec2 low = parent->convertToWorldSpace({box.getMinX(), box.getMinY()});
+        const eng::Vec2 high = parent->convertToWorldSpace({box.getMaxX(), box.getMaxY()});
+        return {low.x, low.y, high.x - low.x, high.y - low.y};
     }
 };
 
@@ -62,7 +91,8 @@ TEST_F(PopupOptionTest, TheCreditsPopupIsMadePerTapAndRemovedOnClose) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0]->isVisible());
     EXPECT_EQ(scene_->getPopup("PopupSupport"), nullptr) << "a one-use popup is not registered";
-    EXPECT_NE(labelTexts(shown[0]).find("[Images]\nBrickmoor team"), std::string::npos)
+    EXPECT_NE(labelTexts(shown[0]).find("Made by\nBrickmoor is made by the Brickmoor team"),
+              std::string::npos)
         << labelTexts(shown[0]);
 
     tap(shown[0]->getCloseButton());
@@ -75,18 +105,72 @@ TEST_F(PopupOptionTest, TheCreditsPopupIsMadePerTapAndRemovedOnClose) {
     EXPECT_TRUE(supportPopups()[0]->isVisible());
 }
 
-TEST(PopupSupportCredits, ReadsTheKeyOfTheLanguageBlockOnly) {
+TEST_F(PopupOptionTest, CreditLinesStackInsideThePanelWithoutOverlapping) {
+    for (const eng::LanguageType language : {eng::LanguageType::ENGLISH, eng::LanguageType::KOREAN}) {
+        eng::DeviceLanguage::setOverride(language);
+        Language::LoadData();
+        PopupOption* options = openOptions();
+        tap(options->getSupportButton());
+        ASSERT_EQ(supportPopups().size(), 1u);
+        PopupSupport* support = supportPopups()[0];
+        const std::vector<eng::Label*> labels = creditLabels(support);
+        ASSERT_GE(labels.size(), 2u);
+        const eng::Rect panel = worldBox(support->getPanel());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const eng::Rect box = worldBox(labels[i]);
+            EXPECT_GE(box.getMinX(), panel.getMinX()) << labels[i]->getString();
+            EXPECT_LE(box.getMaxX(), panel.getMaxX()) << labels[i]->getString();
+            EXPECT_GE(box.getMinY(), panel.getMinY())
+                << "the credits fit the panel: " << labels[i]->getString();
+            if (i > 0) {
+                EXPECT_LE(box.getMaxY(), worldBox(labels[i - 1]).getMinY())
+                    << labels[i]->getString() << " overlaps " << labels[i - 1]->getString();
+            }
+        }
+        tap(support->getCloseButton());
+        frames(1);
+        options->hidePopup();
+    }
+}
+
+TEST(PopupSupportCredits, ReadsTheLinesOfTheLanguageBlockInOrder) {
     const std::string credits =
-        "# comment\n[ko]\nimages_author=팀\r\nsounds_source=\n[en]\nimages_author=Team=One\nimages=x\n";
-    const struct {
-        const char* language;
-        const char* key;
-        const char* text;
-    } cases[] = {
-        {"ko", "images_author", "팀"}, {"en", "images_author", "Team=One"},
-        {"en", "images", "x"},         {"ko", "sounds_source", ""},
-        {"ko", "images", ""},          {"fr", "images_author", ""},
+        "# comment\n[ko]\nheading=만든 사람\r\nline=팀\n[en]\nheading=Made by\nline=Team=One\nimages=x\n"
+        "line=\nline=Thanks\n";
+    using Line = PopupSupport::CreditLine;
+    const auto same = [](const std::vector<Line>& a, const std::vector<Line>& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](const Line& x, const Line& y) {
+                   return x.heading == y.heading && x.text == y.text;
+               });
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(PopupSupport::CreditText(credits, c.language, c.key), c.text) << c.language << " " << c.key;
+    EXPECT_TRUE(same(PopupSupport::CreditLines(credits, "ko"), {{true, "만든 사람"}, {false, "팀"}}));
+    // An unknown key is passed over; a value keeps its own "=".
+    EXPECT_TRUE(same(PopupSupport::CreditLines(credits, "en"),
+                     {{true, "Made by"}, {false, "Team=One"}, {false, ""}, {false, "Thanks"}}));
+    EXPECT_TRUE(PopupSupport::CreditLines(credits, "fr").empty());
+}
+
+TEST(PopupSupportCredits, TheShippedCreditsSpeakToPlayersInBothLanguages) {
+    std::ifstream in(std::filesystem::path(BRICKMOOR_RESOURCES_DIR) / PopupSupport::kCreditsFile);
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::regex path(R"([A-Za-z0-9_.]/[A-Za-z0-9_])");
+    std::vector<bool> shape[2];
+    for (int l = 0; l < 2; ++l) {
+        std::string all;
+        for (const PopupSupport::CreditLine& line :
+             PopupSupport::CreditLines(text.str(), l == 0 ? "ko" : "en")) {
+            EXPECT_FALSE(line.text.empty());
+            EXPECT_FALSE(std::regex_search(line.text, path)) << "a file path: " << line.text;
+            shape[l].push_back(line.heading);
+            all += line.text + "\n";
+        }
+        // The font's maker and the libraries the game and its server are made with.
+        for (const char* name : {"NAVER", "SIL", "SDL2_ttf", "SDL2_mixer", "libcurl", "SQLite", "OpenSSL",
+                                 "RapidJSON", "pugixml", "cpp-httplib", "FreeType"})
+            EXPECT_NE(all.find(name), std::string::npos) << name << " in\n" << all;
+    }
+    EXPECT_EQ(shape[0], shape[1]) << "both languages have the same sections and entries";
 }

@@ -104,6 +104,10 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     back();
     unfitted->setGrade(GameMgr::GetGradeMax());
     unfitted->setLevel(GameMgr::GetGradeData(GameMgr::GetGradeMax())->getMaxLevel());
+    // Closing the detail redrew the grid, so the weapon's tile is found again.
+    unfittedCell = shownCell(inven->getGrid(PopupInven::kTabAmmo),
+                             [unfitted](CellItem* c) { return c->getInfoAmmo() == unfitted; });
+    ASSERT_NE(unfittedCell, nullptr);
     tap(unfittedCell->getButton());
     shoot("weapon_detail_top");
 }

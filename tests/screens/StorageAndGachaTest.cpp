@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -53,8 +55,8 @@ TEST_F(StorageTest, PurchaseIsStoredWithItsPrice) {
 TEST_F(StorageTest, ConfirmationStatesThePrice) {
     user()->setPartStorage(150);
     EXPECT_EQ(StorageExpansion::GetConfirmTitle(ITEM_PART), "Expand part storage");
-    EXPECT_EQ(StorageExpansion::GetConfirmText(ITEM_PART), "Spend 20 rubies on 5 more part places?");
-    EXPECT_EQ(StorageExpansion::GetConfirmText(ITEM_AMMO), "Spend 10 rubies on 5 more weapon places?");
+    EXPECT_EQ(StorageExpansion::GetConfirmText(ITEM_PART), "Spend 20 rubies to store 5 more parts?");
+    EXPECT_EQ(StorageExpansion::GetConfirmText(ITEM_AMMO), "Spend 10 rubies to store 5 more weapons?");
 }
 
 class GachaTest : public EconomyTest {
@@ -111,7 +113,7 @@ TEST_F(GachaTest, StorageIsCheckedBeforeGoods) {
         const char* refusal;
     };
     for (const Case& c : {Case{"full storage", 91, 45, "pool_bag"}, Case{"full and poor", 91, 44, "pool_bag"},
-                          Case{"too few coins", 90, 44, "pool_item"}}) {
+                          Case{"too few coins", 90, 44, "pool_coin"}}) {
         freshProfile();
         fillAmmoTo(c.owned);
         user()->setGoods(GOODS_COIN, c.coins, false);
@@ -121,6 +123,27 @@ TEST_F(GachaTest, StorageIsCheckedBeforeGoods) {
         EXPECT_TRUE(result.kinds.empty()) << c.name;
         EXPECT_EQ(static_cast<int>(user()->getAmmo().size()), c.owned) << c.name;
         EXPECT_EQ(user()->getGoods(GOODS_COIN), c.coins) << c.name << ": nothing paid";
+    }
+}
+
+TEST_F(GachaTest, ADrawRefusedForWantOfGoodsNamesThem) {
+    for (const eng::LanguageType language : {eng::LanguageType::ENGLISH, eng::LanguageType::KOREAN}) {
+        useLanguage(language);
+        for (const ItemType type : {ITEM_AMMO, ITEM_PART}) {
+            for (int draw = 1; draw <= GachaPurchase::kDrawCount; ++draw) {
+                freshProfile();
+                const GachaPurchase::Offer offer = GachaPurchase::GetOffer(type, draw);
+                user()->setGoods(offer.goods, offer.price - 1, false);
+                const GachaPurchase::Result result = GachaPurchase::Buy(type, draw);
+                ASSERT_FALSE(result.outcome.isDone()) << type << " " << draw;
+                std::string toast = Language::Lang(result.outcome.refusal());
+                std::string goods = GameMgr::GetResourcesName(RESOURCES_GOODS, offer.goods);
+                for (std::string* text : {&toast, &goods})
+                    std::transform(text->begin(), text->end(), text->begin(),
+                                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                EXPECT_NE(toast.find(goods), std::string::npos) << toast << " for a draw paid in " << goods;
+            }
+        }
     }
 }
 
@@ -138,17 +161,20 @@ TEST_F(GachaTest, GoodsBeyondTheIntRangeStillPay) {
 }
 
 TEST_F(GachaTest, ConfirmationOrdersItsValuesPerLanguage) {
-    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 2), "Draw 10 weapon(s) for Coins x45?");
-    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_PART, 3),
-              "Draw 1 part(s) for Rubies x100?\n\nRare draws give only the rare parts, kinds 4 to 10.");
+    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 2), "Draw 10 weapons for Coins x45?");
+    EXPECT_EQ(
+        GachaPurchase::GetConfirmText(ITEM_PART, 3),
+        "Draw 1 part for Rubies x100?\n\nRare draws give only the seven rare parts: never a power core, "
+        "precision scope or piercing core.");
     EXPECT_EQ(GachaPurchase::GetButtonTitle(ITEM_AMMO, 4), "Rare weapon x10");
     EXPECT_EQ(GachaPurchase::GetButtonTitle(ITEM_PART, 1), "Part x1");
 
     useLanguage(eng::LanguageType::KOREAN);
     EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 1), "코인 5개를 사용해 무기 1개를 뽑으시겠습니까?");
-    EXPECT_EQ(
-        GachaPurchase::GetConfirmText(ITEM_AMMO, 4),
-        "루비 950개를 사용해 무기 10개를 뽑으시겠습니까?\n\n희귀 뽑기에서는 4~10번 희귀 무기만 나옵니다.");
+    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 4),
+              "루비 950개를 사용해 무기 10개를 뽑으시겠습니까?\n\n희귀 뽑기에서는 권총, 기관총, 산탄총을 뺀 "
+              "희귀 무기 일곱 "
+              "종류만 나옵니다.");
 }
 
 }  // namespace

@@ -166,9 +166,13 @@ bool PrivatePostgres::start(std::string& error) {
         error = "initdb failed: " + ReadLog(folder_ + "/tools.log");
         return false;
     }
+    return launch(error);
+}
+
+bool PrivatePostgres::launch(std::string& error) {
     serverPid_ = spawnTool(folder_, "server.log",
-                           {binDir_ + "/postgres", "-D", data, "-p", std::to_string(port_), "-k", folder_,
-                            "-c", "listen_addresses=127.0.0.1", "-c", "max_connections=200"},
+                           {binDir_ + "/postgres", "-D", folder_ + "/data", "-p", std::to_string(port_), "-k",
+                            folder_, "-c", "listen_addresses=127.0.0.1", "-c", "max_connections=200"},
                            true);
     const std::string ping =
         "host=127.0.0.1 port=" + std::to_string(port_) + " user=postgres dbname=postgres";
@@ -190,12 +194,16 @@ PrivatePostgres::~PrivatePostgres() {
     stop();
 }
 
-void PrivatePostgres::stop() {
+void PrivatePostgres::stopServer() {
     if (serverPid_ != 0) {
         kill(serverPid_, SIGINT);
         waitpid(serverPid_, nullptr, 0);
         serverPid_ = 0;
     }
+}
+
+void PrivatePostgres::stop() {
+    stopServer();
     std::error_code ignored;
     if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
     folder_.clear();
@@ -221,6 +229,54 @@ bool PrivatePostgres::dropDatabase(const std::string& url) {
     const bool dropped = PQresultStatus(result) == PGRES_COMMAND_OK;
     PQclear(result);
     return dropped;
+}
+
+std::optional<std::string> PrivatePostgres::query(const std::string& url, const std::string& sql) {
+    std::unique_ptr<PGconn, ConnectionDeleter> connection(PQconnectdb(url.c_str()));
+    PGresult* result = PQexec(connection.get(), sql.c_str());
+    const ExecStatusType status = PQresultStatus(result);
+    std::optional<std::string> value;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        value = PQntuples(result) > 0 && PQnfields(result) > 0 ? PQgetvalue(result, 0, 0) : "";
+    PQclear(result);
+    return value;
+}
+
+bool PrivatePostgres::restart() {
+    stopServer();
+    std::string error;
+    if (launch(error)) return true;
+    ADD_FAILURE() << error;
+    return false;
+}
+
+std::vector<pid_t> PrivatePostgres::processes() const {
+    std::vector<pid_t> found = {serverPid_};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (command) state ppid ...": the command may hold spaces, so read after its last ')'.
+        const std::string stat = ReadLog(entry.path().string() + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == serverPid_)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+void PrivatePostgres::freeze() {
+    // The postmaster first, so that it starts no new process meanwhile.
+    for (const pid_t pid : processes())
+        kill(pid, SIGSTOP);
+}
+
+void PrivatePostgres::thaw() {
+    for (const pid_t pid : processes())
+        kill(pid, SIGCONT);
 }
 
 }  // namespace servertest

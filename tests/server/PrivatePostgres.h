@@ -6,7 +6,9 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace servertest {
 
@@ -23,13 +25,29 @@ public:
     std::string createDatabase();
     // Drops a database, closing every connection to it.
     bool dropDatabase(const std::string& url);
+    // Runs one statement on a database; the first column of its first row (empty when it returns no
+    // rows), or nothing when it fails.
+    std::optional<std::string> query(const std::string& url, const std::string& sql);
+
+    // Stops the server (fast shutdown, closing every connection) and starts it again on the same
+    // port and data.
+    bool restart();
+    // Stops every process of the server (SIGSTOP), as a database host that hangs looks from outside,
+    // and resumes them.
+    void freeze();
+    void thaw();
 
     ~PrivatePostgres();
 
 private:
     PrivatePostgres() = default;
     bool start(std::string& error);
+    // Starts the server on the initialised data folder and waits until it answers.
+    bool launch(std::string& error);
     void stop();
+    void stopServer();
+    // The server and its children, postmaster first.
+    std::vector<pid_t> processes() const;
     std::string urlFor(const std::string& database) const;
 
     std::string binDir_;

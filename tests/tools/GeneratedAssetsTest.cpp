@@ -266,29 +266,6 @@ TEST(Sounds, EverySoundDecodesShortAndNotSilent) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-TEST(Credits, BothLanguagesNameEveryCredit) {
-    std::ifstream in(kRoot / "data/credits.txt");
-    ASSERT_TRUE(in);
-    std::map<std::string, std::set<std::string>> keys;
-    std::string line, block;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            block = line;
-        } else {
-            const size_t eq = line.find('=');
-            ASSERT_NE(eq, std::string::npos) << line;
-            EXPECT_GT(line.size(), eq + 1) << line;
-            keys[block].insert(line.substr(0, eq));
-        }
-    }
-    for (const char* lang : {"[ko]", "[en]"}) {
-        for (const char* key : {"summary", "images_author", "images_source", "sounds_author", "sounds_source",
-                                "font", "font_license"})
-            EXPECT_TRUE(keys[lang].count(key)) << lang << " lacks " << key;
-    }
-}
-
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;

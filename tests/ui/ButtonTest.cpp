@@ -278,6 +278,24 @@ TEST_F(ButtonTest, TextButtonTextAndSize) {
     EXPECT_EQ(boxed->getColor(), eng::Color3B(100, 100, 100));
 }
 
+TEST_F(ButtonTest, APlainTextButtonShrinksOnPressAndDarkensWhenDisabled) {
+    TextButton* button = TextButton::create({224, 80}, nullptr);
+    button->setPosition(200, 200);
+    scene_->addChild(button);
+    touch(TouchPhase::Began, {200, 200});
+    frames(10);
+    EXPECT_FLOAT_EQ(button->getScale(), 0.9f);
+    EXPECT_EQ(button->getColor(), eng::Color3B::WHITE) << "a press does not darken it";
+    touch(TouchPhase::Ended, {200, 200});
+    frames(10);
+
+    button->setEnabled(false, false);
+    EXPECT_EQ(button->getColor(), eng::Color3B(100, 100, 100));
+    EXPECT_FLOAT_EQ(button->getScale(), 1);
+    button->setEnabled(true, false);
+    EXPECT_EQ(button->getColor(), eng::Color3B::WHITE);
+}
+
 TEST_F(ButtonTest, PriceDataShowsTheShortAmountWithTheIconLeftOfIt) {
     PriceButton* button = PriceButton::create({160, 128}, nullptr);
     button->setPriceData(RESOURCES_GOODS, GOODS_RUBY, 1234567, true);
@@ -288,6 +306,31 @@ TEST_F(ButtonTest, PriceDataShowsTheShortAmountWithTheIconLeftOfIt) {
               eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("icon_ruby.png"));
     button->setPriceData(1, 1, 1234567, false);
     EXPECT_EQ(button->getLabel2()->getString(), "1234567");
+}
+
+TEST_F(ButtonTest, ALongPriceKeepsTheIconAndTheTextInsideTheButton) {
+    struct Case {
+        double amount;
+        bool shortForm;
+    };
+    // The narrowest price buttons the screens make: the list rows' and the item screen's.
+    for (const float width : {160.0f, 180.0f}) {
+        PriceButton* button = PriceButton::create({width, 100}, nullptr);
+        for (const Case& c :
+             {Case{5, true}, Case{724740000, true}, Case{123456789012, false}, Case{1234567, true}}) {
+            button->setPriceData(RESOURCES_GOODS, GOODS_GOLD, c.amount, c.shortForm);
+            const eng::Rect icon = button->getIcon2()->getBoundingBox();
+            const eng::Rect price = button->getLabel2()->getBoundingBox();
+            const std::string shown = button->getLabel2()->getString();
+            EXPECT_GE(icon.getMinX(), 0) << width << " " << shown;
+            EXPECT_LE(price.getMaxX(), width) << width << " " << shown;
+            EXPECT_FLOAT_EQ(button->getIcon2()->getPositionX(), price.getMinX() - 28)
+                << width << " " << shown;
+        }
+        // A short price after a long one is back in its usual place.
+        EXPECT_FLOAT_EQ(button->getLabel2()->getPositionX(), width * 0.6f);
+        EXPECT_FLOAT_EQ(button->getLabel2()->getScale(), 1);
+    }
 }
 
 }  // namespace

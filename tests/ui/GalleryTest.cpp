@@ -29,7 +29,7 @@
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 #include "ui/TextButton.h"
-#include "ui/ToolkitFonts.h"
+#include "ui/ToolkitFiles.h"
 #include "ui/UiTestFixture.h"
 
 namespace {
@@ -126,7 +126,7 @@ protected:
             [] {
                 PriceButton* b = PriceButton::create({160, 128}, nullptr);
                 b->setTitleText(Language::Lang("level_up"), 0);
-                b->setPriceData(RESOURCES_GOODS, GOODS_GOLD, 1234567, true);
+                b->setPriceData(RESOURCES_GOODS, GOODS_GOLD, 724740000, true);
                 return b;
             },
             1120, 250);

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/ToolkitFonts.h"
+#include "engine/text/LabelLetter.h"
+#include "ui/ToolkitFiles.h"
 #include "ui/UiTestFixture.h"
 
 namespace {
@@ -63,9 +64,17 @@ TEST_P(MarkupTest, StripsTagsAndColoursEachCharacter) {
     ASSERT_EQ(l->getCharColors().size(), c.colours.size());
     for (std::size_t i = 0; i < c.colours.size(); ++i)
         EXPECT_EQ(l->getCharColors()[i], colourOf(c.colours[i])) << "character " << i;
-    // The label draws the colours when the counts agree, and its own colour otherwise.
+    // The label draws the colours when the counts agree, and its own colour otherwise; each letter
+    // carries its colour at full opacity.
     if (static_cast<int>(c.colours.size()) == l->getStringLength()) {
         EXPECT_EQ(l->getCharacterColors(), l->getCharColors());
+        for (int i = 0; i < l->getStringLength(); ++i) {
+            if (eng::LabelLetter* letter = l->getLetter(i)) {
+                EXPECT_EQ(letter->getColor(), colourOf(c.colours[static_cast<std::size_t>(i)]))
+                    << "letter " << i;
+                EXPECT_EQ(letter->getOpacity(), 255) << "letter " << i;
+            }
+        }
     } else {
         EXPECT_TRUE(l->getCharacterColors().empty());
     }
@@ -116,6 +125,19 @@ TEST_F(KvLabelTest, ANewMarkupWithTheSameTextReplacesTheColours) {
     EXPECT_EQ(l->getCharacterColors()[0], eng::Color3B(0, 255, 0));
     l->setString("\xC3\xA9[FF0000]ab");
     EXPECT_TRUE(l->getCharacterColors().empty());
+}
+
+TEST_F(KvLabelTest, ANewMarkupRestoresLettersFadedAndRecolouredSinceTheLast) {
+    KvLabel* l = label();
+    l->setBBCode(true);
+    l->setString("[FF0000]ab");
+    l->getLetter(0)->setOpacity(0);
+    l->getLetter(1)->setColor(eng::Color3B::BLUE);
+    l->setString("[00FF00]ab");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(l->getLetter(i)->getColor(), eng::Color3B(0, 255, 0)) << "letter " << i;
+        EXPECT_EQ(l->getLetter(i)->getOpacity(), 255) << "letter " << i;
+    }
 }
 
 TEST_F(KvLabelTest, AbsurdlyLongMarkupIsShownWithoutCrashing) {

@@ -117,16 +117,22 @@ TEST_F(KvSpriteTest, PercentageAnimatesToTheTargetAndFrameChangesKeepIt) {
     expectVertex(bar->getVertices()[3], {18, 0}, {0.3f, 1});
 }
 
-TEST_F(KvSpriteTest, APlainSpriteIgnoresThePercentageAndMissingFramesGiveNull) {
+TEST_F(KvSpriteTest, APlainSpriteIgnoresThePercentageAndAMissingFrameGivesAnEmptySprite) {
     KvSprite* plain = sprite(KvSprite::TypeSprite);
     plain->setPercentage(50);
     EXPECT_FLOAT_EQ(plain->getPercentage(), 0);
     EXPECT_TRUE(plain->getVertices().empty());
 
     eng::LogCapture log;
-    EXPECT_EQ(KvSprite::createWithSpriteFrameName("no_bar.png"), nullptr);
+    KvSprite* missing = KvSprite::createWithSpriteFrameName("no_bar.png");
+    ASSERT_NE(missing, nullptr) << "callers use the sprite as they would any other";
+    EXPECT_EQ(log.lineCount(), 1);
     EXPECT_TRUE(log.contains("no_bar.png"));
-    EXPECT_NE(KvSprite::createWithSpriteFrameName("bar.png"), nullptr);
+    missing->setProgressType(KvSprite::TypeBar);
+    missing->setPercentage(100);
+    EXPECT_EQ(missing->getContentSize(), eng::Size(0, 0)) << "it draws nothing";
+    EXPECT_EQ(missing->getTexture(), nullptr);
+    EXPECT_NE(KvSprite::createWithSpriteFrameName("bar.png")->getTexture(), nullptr);
 }
 
 }  // namespace
