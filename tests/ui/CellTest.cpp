@@ -44,7 +44,7 @@ TEST_F(CellTest, AWeaponTileShowsPictureLevelStarsAndItsSlot) {
     tile->drawCell();
     EXPECT_TRUE(tile->getIcon()->isVisible());
     EXPECT_EQ(tile->getIcon()->getSpriteFrame(), frame("weapon2.png"));
-    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(10, 0, 0));
+    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(225, 215, 200));
     EXPECT_EQ(tile->getLevelLabel()->getString(), "Lv.7");
     EXPECT_TRUE(tile->getGradeStar()->isVisible());
     EXPECT_EQ(tile->getGradeStar()->getGrade(), 3);
@@ -78,7 +78,7 @@ TEST_F(CellTest, AGoodsTileShowsItsCountOnly) {
 
     tile->setInfo(RESOURCES_PART, 4, 2);
     tile->drawCell();
-    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(10, 0, 0));
+    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(225, 215, 200));
 }
 
 TEST_F(CellTest, AWallRowIsEnabledOnceTheGoldSufficesWithinASecond) {
