@@ -9,6 +9,7 @@
 
 class CellItem;
 class GradeStar;
+class KvLabel;
 class KvButtonItem;
 class TextButton;
 namespace eng {
@@ -66,6 +67,8 @@ private:
     eng::Sprite* mainPicture_ = nullptr;
     TextButton* gradeUpButton_ = nullptr;
     TextButton* autoPickButton_ = nullptr;
+    // What the materials are and what the new grade gives.
+    KvLabel* explanation_ = nullptr;
     eng::Label* resultTitle_ = nullptr;
     eng::Label* resultBefore_ = nullptr;
     eng::Label* resultAfter_ = nullptr;

@@ -263,6 +263,29 @@ protected:
     InfoAmmo* sub_ = nullptr;
 };
 
+TEST_F(GradeUpTapsTest, AutoPickThenGradeUpAndAnEmptySelectionSaysWhy) {
+    openWeapon(target_);
+    tapNamed("GradeUp");
+    tapNamed("AutoPick");
+    EXPECT_EQ(user()->selectAmmoMain.size(), 1u);
+    EXPECT_TRUE(user()->selectAmmoMain.contains(main_));
+    EXPECT_EQ(user()->selectAmmoSub.size(), 1u);
+    tapNamed("MaterialMain");
+    EXPECT_FALSE(popup<PopupSelect>("PopupSelect")->getEmptyLabel()->isVisible())
+        << "the picked sniper shows";
+    tapNamed("SelectOk");
+    tapNamed("GradeUpConfirm");
+    EXPECT_EQ(target_->getGrade(), 2);
+    advance(1.5f);
+
+    // Grade 2 takes a grade-2 sniper: there is none.
+    tapNamed("GradeUp");
+    tapNamed("MaterialMain");
+    KvLabel* why = popup<PopupSelect>("PopupSelect")->getEmptyLabel();
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->getString(), TextFormat::Format(Language::Lang("select_empty_main"), "2"));
+}
+
 TEST_F(GradeUpTapsTest, ConsumesExactlyThePickedMaterials) {
     const int mainUnique = main_->getUniqueIndex();
     const int subUnique = sub_->getUniqueIndex();

@@ -90,6 +90,10 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     shoot("grade_up");
     tapNamed("AutoPick");
     shoot("grade_up_auto_pick");
+    // Every other grade-1 pistol is fitted: no main material qualifies.
+    tapNamed("MaterialMain");
+    shoot("material_select_empty");
+    back();
     back();
     back();
 
