@@ -65,6 +65,7 @@ void PopupInven::initStorageBox() {
     plus->getLabel()->enableOutline(eng::Color4B(eng::Color3B::WHITE, 255), 2);
     plus->setPosition(160, 18);
     plus->setName("StoragePlus");
+    storagePlus_ = plus;
     box->addChild(plus);
 
     levelStepToggle_ = LevelStepToggle::Create(eng::Size(120, 56), [this] { drawUI(); });
@@ -140,6 +141,7 @@ void PopupInven::initDrawButtons(eng::Node* box, ItemType type) {
         button->setTag(draw);
         button->setPosition(places[draw - 1]);
         box->addChild(button);
+        drawButtons_.push_back(button);
     }
 }
 
@@ -147,8 +149,26 @@ void PopupInven::showPopup(ItemCallback onItem, WallCallback onWall) {
     onItem_ = std::move(onItem);
     onWall_ = std::move(onWall);
     PopupBase::showPopup();
+    scheduleUpdate();
     drawUI();
     drawStorage();
+}
+
+void PopupInven::hidePopup() {
+    unscheduleUpdate();
+    PopupBase::hidePopup();
+}
+
+void PopupInven::update(float) {
+    const UserInfo* user = UserInfo::Instance();
+    for (PriceButton* button : drawButtons_) {
+        const ItemType type = button->getName() == "AMMO" ? ITEM_AMMO : ITEM_PART;
+        const GachaPurchase::Offer offer = GachaPurchase::GetOffer(type, button->getTag());
+        button->setDimmed(offer.price > user->getGoods(offer.goods));
+    }
+    if (tab_ != kTabWall)
+        storagePlus_->setDimmed(StorageExpansion::GetPrice(storageCapacity(currentItemType())) >
+                                user->getGoods(GOODS_RUBY));
 }
 
 void PopupInven::onClick_Tab(KvButtonItem* sender) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "catalogue/GameTypes.h"
 #include "catalogue/InfoAmmo.h"
@@ -46,6 +47,9 @@ public:
     void drawUI();
     // Owned over capacity of the current item tab.
     void drawStorage();
+    void hidePopup() override;
+    // While shown: the draw buttons and the storage "+" look dimmed while their price is not held.
+    void update(float dt) override;
     void onClick_Tab(KvButtonItem* sender);
     void onClick_Buy(KvButtonItem* sender);
     void onClick_Storage(KvButtonItem* sender);
@@ -83,4 +87,6 @@ private:
     // The wall tab's level step, where the item tabs show their storage.
     TextButton* levelStepToggle_ = nullptr;
     eng::Label* storageLabel_ = nullptr;
+    TextButton* storagePlus_ = nullptr;
+    std::vector<PriceButton*> drawButtons_;
 };

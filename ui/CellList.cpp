@@ -198,6 +198,9 @@ void CellList::drawShop(InfoShop* shop) {
         if (eng::Label* price = priceButton_->getLabel2()) price->setVisible(false);
     }
     priceButton_->setEnabled(enabled, false);
+    // A price in goods the player cannot pay looks dimmed (the row refreshes as goods land).
+    priceButton_->setDimmed(shop->getPriceType() == RESOURCES_GOODS &&
+                            shop->getPriceCount() > UserInfo::Instance()->getGoods(shop->getPriceIndex()));
 }
 
 // Two slot rules meet here. Taking a free offer starts the cool-down of the slot its index names, 1 to

@@ -528,6 +528,29 @@ TEST_F(InventoryTapsTest, TheDetailAndTheWallRowsPreviewWhatTheLevelUpGives) {
                                  KvUtil::ToShortChange(hp->getValue(1), hp->getValue(2))));
 }
 
+TEST_F(InventoryTapsTest, DrawAndStorageButtonsLookDimmedWhileTheirPriceIsNotHeld) {
+    user()->setGoods(GOODS_COIN, 0, false);
+    user()->setGoods(GOODS_RUBY, 0, false);
+    openInventory("TabAmmo");
+    PopupInven* inven = popup<PopupInven>("PopupInven");
+    const auto drawButton = [inven](int draw) {
+        return static_cast<KvButtonItem*>(findShown(inven, "AMMO", draw));
+    };
+    frames(1);
+    for (int draw = 1; draw <= 4; ++draw)
+        EXPECT_TRUE(drawButton(draw)->isDimmed()) << draw;
+    EXPECT_TRUE(static_cast<KvButtonItem*>(ScriptRunner::findTappableNode("StoragePlus"))->isDimmed());
+
+    // Five coins land: the single coin draw is affordable, the ten-draw (45) is not.
+    user()->addGoods(GOODS_COIN, 5);
+    frames(1);
+    EXPECT_FALSE(drawButton(1)->isDimmed());
+    EXPECT_TRUE(drawButton(2)->isDimmed());
+    tap(drawButton(2));
+    confirm();
+    EXPECT_EQ(toasts().back(), "Not enough coins.") << "a dimmed button still says why it refuses";
+}
+
 TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {
     InfoWall* wall = user()->getWall(WALL_MAX_HP);
     user()->setGoods(GOODS_GOLD, wall->getPrice(1), false);

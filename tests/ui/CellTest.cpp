@@ -81,6 +81,23 @@ TEST_F(CellTest, AGoodsTileShowsItsCountOnly) {
     EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(225, 215, 200));
 }
 
+TEST_F(CellTest, AShopRowPaidInGoodsLooksDimmedUntilTheGoodsLandButStaysPressable) {
+    CellList* row = CellList::create(nullptr);
+    scene_->addChild(row);
+    InfoShop* offer = GameMgr::GetShopInfo(5);
+    ASSERT_EQ(offer->getPriceType(), RESOURCES_GOODS);
+    user()->setGoods(offer->getPriceIndex(), offer->getPriceCount() - 1, false);
+    row->drawCell(offer);
+    EXPECT_TRUE(row->getPriceButton()->isDimmed());
+    EXPECT_TRUE(row->getPriceButton()->isEnabled()) << "a tap still reaches the shop's refusal";
+    const eng::Color3B dimmed = row->getPriceButton()->getColor();
+
+    user()->addGoods(offer->getPriceIndex(), 1);
+    frames(61);
+    EXPECT_FALSE(row->getPriceButton()->isDimmed()) << "within a second of the goods landing";
+    EXPECT_NE(row->getPriceButton()->getColor(), dimmed);
+}
+
 TEST_F(CellTest, AWallRowIsEnabledOnceTheGoldSufficesWithinASecond) {
     CellList* row = CellList::create(nullptr);
     scene_->addChild(row);
