@@ -48,6 +48,9 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     shoot("storage_confirm");
     confirm();
     PopupInven* inven = popup<PopupInven>("PopupInven");
+    tap(findShown(inven, "AMMO", 2));
+    shoot("draw_confirm_common");
+    tapNamed("No");
     tap(findShown(inven, "AMMO", 4));
     shoot("draw_confirm");
     confirm();
