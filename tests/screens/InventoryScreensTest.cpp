@@ -124,6 +124,15 @@ TEST_F(InventoryTapsTest, TenDrawAddsTheSeededKindsAndListsThemInTheReward) {
         EXPECT_EQ(entry.kind, RESOURCES_AMMO);
         EXPECT_EQ(entry.count, static_cast<int>(std::count(expected.begin(), expected.end(), entry.index)));
         listed += entry.count;
+        // Each tile is named under its icon.
+        const std::string name = GameMgr::GetResourcesName(RESOURCES_AMMO, entry.index);
+        EXPECT_NE(findShown(popup<PopupReward>("PopupReward"),
+                            [&name](eng::Node* node) {
+                                auto* label = dynamic_cast<eng::Label*>(node);
+                                return label != nullptr && label->getString() == name;
+                            }),
+                  nullptr)
+            << name;
     }
     EXPECT_EQ(listed, 10);
 
