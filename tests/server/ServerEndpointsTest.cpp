@@ -220,15 +220,29 @@ TEST_P(EndpointsTest, OperatorEndpointsNeedTheRightBearerToken) {
     EXPECT_EQ(log.find("player five"), std::string::npos) << "bodies must never be logged";
 }
 
+// The endpoints are absent, not merely empty: an id with backups gets the same 404 as any other
+// path, whatever Authorization header comes with the request, and none of its backups.
 TEST_P(EndpointsTest, WithoutATokenFileThereAreNoOperatorEndpoints) {
     const std::string log = scratch_.file("no-token.log");
     auto server = ServerProcess::start({"--db", databaseUrl_}, log);
     ASSERT_NE(server, nullptr) << ReadLog(log);
     httplib::Client client = clientOf(*server);
-    for (const char* target : {"/info/get?userId=5", "/info/history?userId=5"}) {
-        auto answer = operatorGet(client, target);
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->status, 404) << target;
+    for (const char* data : {"five's first backup", "five's second backup"}) {
+        auto stored = upload(client, "5", data);
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->status, 200) << stored->body;
+    }
+    for (const httplib::Headers& headers :
+         {httplib::Headers{}, httplib::Headers{{"Authorization", "Bearer "s + kOperatorToken}},
+          httplib::Headers{{"Authorization", "Bearer "}}}) {
+        for (const char* target :
+             {"/info/get?userId=5", "/info/get?userId=5&version=1", "/info/history?userId=5"}) {
+            auto answer = client.Get(target, headers);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, 404) << target;
+            EXPECT_EQ(answer->body, "not found\n") << target;
+            EXPECT_FALSE(answer->has_header("X-Backup-Version")) << target;
+        }
     }
 }
 
