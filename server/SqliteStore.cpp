@@ -311,20 +311,22 @@ void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
         // Each upload in its own savepoint, so one that fails does not take the others with it.
         savepoint_->begin().step();
         pending.result = putInTransaction(pending);
+        if (pending.result.status == StoreStatus::Unavailable) rollbackTo_->begin().step();
+        release_->begin().step();
         if (sqlite3_get_autocommit(writer_)) {
             // A full disk, an I/O error or a lack of memory can roll back the whole transaction, not
-            // just the statement. The uploads after this one must not go on outside it (each savepoint
-            // would then commit on its own, and be answered as failed by the COMMIT below).
+            // just the statement, and with it the uploads already put. Those fail too, and the ones
+            // after must not go on outside it (each savepoint would then commit on its own, and be
+            // answered as failed by the COMMIT below).
             logFormat("sqlite: a group of %zu uploads was rolled back", batch.size());
             for (PendingPut& failed : batch)
                 failed.result = {StoreStatus::Unavailable, 0};
             return;
         }
-        if (pending.result.status == StoreStatus::Unavailable) rollbackTo_->begin().step();
-        release_->begin().step();
     }
     if (!execute("COMMIT")) {
-        execute("ROLLBACK");
+        // An I/O error may have rolled the transaction back already.
+        if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
         for (PendingPut& pending : batch)
             pending.result = {StoreStatus::Unavailable, 0};
     }
