@@ -271,15 +271,20 @@ TEST_P(EndpointsTest, HealthMetricsAndOneLogLinePerRequest) {
     ASSERT_TRUE(client.Get("/time/"));
     ASSERT_TRUE(client.Get("/no/such/path"));
 
-    const std::vector<std::string> counted = {
-        "brickmoor_requests_total{path=\"/info/set\",status=\"200\"} 1\n",
-        "brickmoor_requests_total{path=\"/info/set\",status=\"400\"} 1\n",
-        "brickmoor_requests_total{path=\"/time/\",status=\"200\"} 1\n",
-        "brickmoor_requests_total{path=\"/health\",status=\"200\"} 1\n",
-        "brickmoor_requests_total{path=\"other\",status=\"404\"} 1\n",
-        "brickmoor_backups_stored_total 1\n",
-        "# TYPE brickmoor_store_seconds histogram\n",
-        "brickmoor_store_seconds_count 1\n"};
+    std::vector<std::string> counted = {"brickmoor_requests_total{path=\"/info/set\",status=\"200\"} 1\n",
+                                        "brickmoor_requests_total{path=\"/info/set\",status=\"400\"} 1\n",
+                                        "brickmoor_requests_total{path=\"/time/\",status=\"200\"} 1\n",
+                                        "brickmoor_requests_total{path=\"/health\",status=\"200\"} 1\n",
+                                        "brickmoor_requests_total{path=\"other\",status=\"404\"} 1\n",
+                                        "brickmoor_backups_stored_total 1\n",
+                                        "# TYPE brickmoor_store_seconds histogram\n",
+                                        "brickmoor_store_seconds_count 1\n"};
+    // The embedded store's group commits: one sync made the one upload durable.
+    if (GetParam() == StoreKind::SQLite) {
+        counted.insert(counted.end(), {"brickmoor_sqlite_log_syncs_total 1\n",
+                                       "brickmoor_sqlite_log_synced_uploads_total 1\n",
+                                       "# TYPE brickmoor_sqlite_log_synced_bytes_total counter\n"});
+    }
     const auto countsAll = [&](const std::string& body) {
         return std::all_of(counted.begin(), counted.end(),
                            [&](const std::string& line) { return body.find(line) != std::string::npos; });
@@ -317,6 +322,12 @@ TEST_P(EndpointsTest, HealthMetricsAndOneLogLinePerRequest) {
     EXPECT_NE(log.find("POST /info/set 200 in="), std::string::npos) << log;
     EXPECT_NE(log.find("GET /no/such/path 404"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    if (GetParam() == StoreKind::SQLite) {
+        std::smatch bytes;
+        ASSERT_TRUE(std::regex_search(body, bytes,
+                                      std::regex(R"(\nbrickmoor_sqlite_log_synced_bytes_total (\d+)\n)")));
+        EXPECT_GT(std::stoll(bytes[1]), 21) << "at least the upload's bytes";
+    }
 }
 
 TEST_P(EndpointsTest, ALoggedPathCannotForgeLines) {
