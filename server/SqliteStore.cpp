@@ -180,9 +180,6 @@ bool SqliteStore::start() {
         {&insertBackup_,
          "INSERT INTO backups (user_id, version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4, ?5)"},
         {&pruneBackups_, "DELETE FROM backups WHERE user_id = ?1 AND version <= ?2"},
-        {&savepoint_, "SAVEPOINT upload"},
-        {&release_, "RELEASE upload"},
-        {&rollbackTo_, "ROLLBACK TO upload"},
     };
     for (const Prepared& entry : prepared) {
         auto statement = std::make_unique<Statement>();
@@ -323,33 +320,27 @@ void SqliteStore::syncerLoop() {
 }
 
 void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
-    if (!execute("BEGIN IMMEDIATE")) {
+    const auto failAll = [&batch] {
         for (PendingPut& pending : batch)
             pending.result = {StoreStatus::Unavailable, 0};
-        return;
-    }
+    };
+    if (!execute("BEGIN IMMEDIATE")) return failAll();
     for (PendingPut& pending : batch) {
-        // Each upload in its own savepoint, so one that fails does not take the others with it.
-        savepoint_->begin().step();
         pending.result = putInTransaction(pending);
-        if (pending.result.status == StoreStatus::Unavailable) rollbackTo_->begin().step();
-        release_->begin().step();
-        if (sqlite3_get_autocommit(writer_)) {
-            // A full disk, an I/O error or a lack of memory can roll back the whole transaction, not
-            // just the statement, and with it the uploads already put. Those fail too, and the ones
-            // after must not go on outside it (each savepoint would then commit on its own, and be
-            // answered as failed by the COMMIT below).
-            logFormat("sqlite: a group of %zu uploads was rolled back", batch.size());
-            for (PendingPut& failed : batch)
-                failed.result = {StoreStatus::Unavailable, 0};
-            return;
-        }
+        if (pending.result.status != StoreStatus::Unavailable) continue;
+        // The group fails as one. The errors that fail a write (a full disk, an I/O error, a lack of
+        // memory) can roll back the whole transaction, and with it the uploads already put; and
+        // undoing one upload alone would take a savepoint around each, which copies every page an
+        // upload changes. The uploads after it must not go on outside the transaction either (each
+        // would commit on its own, and be answered as failed).
+        logFormat("sqlite: a group of %zu uploads was rolled back", batch.size());
+        if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
+        return failAll();
     }
     if (!execute("COMMIT")) {
         // An I/O error may have rolled the transaction back already.
         if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
-        for (PendingPut& pending : batch)
-            pending.result = {StoreStatus::Unavailable, 0};
+        failAll();
     }
 }
 

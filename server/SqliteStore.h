@@ -74,9 +74,6 @@ private:
     Statement* writePlayer_ = nullptr;
     Statement* insertBackup_ = nullptr;
     Statement* pruneBackups_ = nullptr;
-    Statement* savepoint_ = nullptr;
-    Statement* release_ = nullptr;
-    Statement* rollbackTo_ = nullptr;
 
     // Uploads waiting for the writer; committed ones waiting for the log to reach the disk; requests
     // for a checkpoint (the log's size in pages).
