@@ -41,8 +41,10 @@ constexpr const char* kFromSchema1 =
     "DROP TABLE recent_uploads;"
     "PRAGMA user_version = 2;";
 // Log sizes, in pages, at which a background checkpoint is asked for and at which the writer stops
-// to checkpoint itself.
-constexpr int kBackgroundCheckpointFrames = 1000;
+// to checkpoint itself. The pages every upload changes (the players' and the index's leaves) come
+// again and again in the log; a checkpoint copies each only once, so the less often they run, the
+// less they write and sync beside the log's own syncs.
+constexpr int kBackgroundCheckpointFrames = 4000;
 constexpr int kWriterCheckpointFrames = 16000;
 // Each page in the log comes after a header of its own.
 constexpr std::int64_t kFrameHeaderBytes = 24;
