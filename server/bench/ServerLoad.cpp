@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -157,10 +156,13 @@ public:
     explicit DiskReference(const std::string& path) : path_(path) {
         file_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const std::string block(1 << 20, 'x');
-        for (std::size_t written = 0; file_ >= 0 && written < kFileBytes; written += block.size()) {
-            if (::pwrite(file_, block.data(), block.size(), static_cast<off_t>(written)) < 0) break;
-        }
-        if (file_ >= 0) ::fsync(file_);
+        bool written = file_ >= 0;
+        for (std::size_t offset = 0; written && offset < kFileBytes; offset += block.size())
+            written = ::pwrite(file_, block.data(), block.size(), static_cast<off_t>(offset)) ==
+                      static_cast<ssize_t>(block.size());
+        if (written && ::fsync(file_) == 0) return;
+        if (file_ >= 0) ::close(file_);
+        file_ = -1;
     }
     ~DiskReference() {
         if (file_ >= 0) ::close(file_);
