@@ -99,7 +99,7 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
               [this](const httplib::Request& req, httplib::Response& res) { handleHistory(req, res); });
     http_.Get("/health", [this](const httplib::Request&, httplib::Response& res) { handleHealth(res); });
     http_.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(metrics_.render(), "text/plain; version=0.0.4; charset=utf-8");
+        res.set_content(metrics_.render() + store_.metrics(), "text/plain; version=0.0.4; charset=utf-8");
     });
 }
 
