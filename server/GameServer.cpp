@@ -6,7 +6,6 @@
 #include <exception>
 #include <thread>
 #include <variant>
-#include <vector>
 
 #include "server/BackupRequests.h"
 #include "server/ServerLog.h"
@@ -45,8 +44,7 @@ std::string timestampOfMs(std::int64_t ms) {
     return utcTimestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)));
 }
 
-// The event loop: one thread per core, none of them ever blocked by a store call.
-unsigned loopThreads() {
+unsigned coreCount() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
@@ -66,7 +64,8 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
       token_(std::move(token)),
       limits_(limits),
       registry_(limits.maxConnections, limits.maxConnectionsPerClient),
-      listener_(io_, *this, limits_, registry_),
+      loops_(coreCount()),
+      listener_(loops_, *this, limits_, registry_),
       storeWorkers_(static_cast<std::size_t>(storeThreads)) {}
 
 int GameServer::bind(const std::string& host, int port) {
@@ -75,12 +74,7 @@ int GameServer::bind(const std::string& host, int port) {
 
 bool GameServer::run() {
     listener_.start();
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < loopThreads(); ++i)
-        helpers.emplace_back([this] { io_.run(); });
-    io_.run();
-    for (std::thread& helper : helpers)
-        helper.join();
+    loops_.run();
     {
         std::lock_guard lock(runMutex_);
         ended_ = true;
@@ -91,8 +85,9 @@ bool GameServer::run() {
 
 void GameServer::stop() {
     listener_.stop();
+    loops_.finish();
     std::unique_lock lock(runMutex_);
-    if (!runEnded_.wait_for(lock, kStopGrace, [this] { return ended_; })) io_.stop();
+    if (!runEnded_.wait_for(lock, kStopGrace, [this] { return ended_; })) loops_.stop();
 }
 
 const GameServer::Route* GameServer::routeOf(const HttpRequest& request) {

@@ -1,10 +1,9 @@
 // The HTTP face of the server: the game's two requests (the clock and the backup upload), the
 // operator's reads behind a bearer token, health and metrics, and one log line per request. Served by
-// an event loop on a few threads (one per core), on which connections cost no thread; store calls run
-// on a pool of their own so that no connection waits for another's commit.
+// event loops (one per core) on which connections cost no thread; store calls run on a pool of their
+// own, so that no loop waits for a commit.
 #pragma once
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/thread_pool.hpp>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 
 #include "server/BackupStore.h"
 #include "server/ConnectionRegistry.h"
+#include "server/EventLoops.h"
 #include "server/HttpLimits.h"
 #include "server/HttpListener.h"
 #include "server/HttpService.h"
@@ -72,9 +72,9 @@ private:
     ServerMetrics metrics_;
     const HttpLimits limits_;
     // Declared in the order they must outlive each other: connections leave the registry as the event
-    // loop drops them, and the store pool posts answers to the loop until it is joined.
+    // loops drop them, and the store pool posts answers to the loops until it is joined.
     ConnectionRegistry registry_;
-    boost::asio::io_context io_;
+    EventLoops loops_;
     HttpListener listener_;
     boost::asio::thread_pool storeWorkers_;
 

@@ -123,8 +123,9 @@ void HttpConnection::onHeader(beast::error_code error) {
 }
 
 void HttpConnection::readBody() {
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code error, std::size_t) { self->onBody(error); });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->onBody(error); });
 }
 
 void HttpConnection::onBody(beast::error_code error) {
@@ -138,11 +139,11 @@ void HttpConnection::dispatch() {
     keepAlive_ = parser_->keep_alive();
     HttpRequest request = parser_->release();
     if (record_.bytesIn == 0) record_.bytesIn = request.body().size();
-    // The answer may come from another thread; it is written on this connection's strand, which counts
-    // as work of the event loop until then (so that stopping waits for it).
-    auto strand = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
-    handler_.handle(std::move(request), [self = shared_from_this(), strand](HttpResponse response) {
-        asio::dispatch(strand, [self, response = std::move(response)]() mutable {
+    // The answer may come from another thread; it is written on this connection's event loop, which
+    // counts it as work until then (so that a stopping loop waits for it).
+    auto loop = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
+    handler_.handle(std::move(request), [self = shared_from_this(), loop](HttpResponse response) {
+        asio::dispatch(loop, [self, response = std::move(response)]() mutable {
             self->respond(std::move(response), false);
         });
     });

@@ -1,7 +1,6 @@
 #include "server/HttpListener.h"
 
 #include <boost/asio/dispatch.hpp>
-#include <boost/asio/strand.hpp>
 
 #include <chrono>
 #include <memory>
@@ -20,18 +19,18 @@ constexpr std::chrono::milliseconds kAcceptRetry{100};
 
 }  // namespace
 
-HttpListener::HttpListener(asio::io_context& io, RequestHandler& handler, const HttpLimits& limits,
+HttpListener::HttpListener(EventLoops& loops, RequestHandler& handler, const HttpLimits& limits,
                            ConnectionRegistry& registry)
-    : io_(io),
+    : loops_(loops),
       handler_(handler),
       limits_(limits),
       registry_(registry),
-      acceptor_(asio::make_strand(io)),
+      acceptor_(loops.first()),
       retry_(acceptor_.get_executor()) {}
 
 int HttpListener::bind(const std::string& host, int port) {
     boost::system::error_code error;
-    tcp::resolver resolver(io_);
+    tcp::resolver resolver(loops_.first());
     const auto endpoints = resolver.resolve(host, std::to_string(port),
                                             tcp::resolver::passive | tcp::resolver::numeric_service, error);
     if (error) return -1;
@@ -62,7 +61,7 @@ void HttpListener::stop() {
 }
 
 void HttpListener::accept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code error, tcp::socket socket) {
+    acceptor_.async_accept(loops_.next(), [this](boost::system::error_code error, tcp::socket socket) {
         if (!acceptor_.is_open()) return;
         if (error) {
             logFormat("cannot accept a connection: %s", error.message().c_str());

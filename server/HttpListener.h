@@ -2,16 +2,16 @@
 // would let a second server bind the same port and silently take half its traffic, so a taken port
 // is refused instead) and the system's full listen backlog (with a short one, a few dozen clients
 // connecting at once lose their SYNs and wait a second to retry). Every connection accepted is handed
-// to its own strand of the event loop.
+// to the next event loop in turn.
 #pragma once
 
-#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 
 #include <string>
 
 #include "server/ConnectionRegistry.h"
+#include "server/EventLoops.h"
 #include "server/HttpLimits.h"
 #include "server/HttpService.h"
 
@@ -19,7 +19,7 @@ namespace gameserver {
 
 class HttpListener {
 public:
-    HttpListener(boost::asio::io_context& io, RequestHandler& handler, const HttpLimits& limits,
+    HttpListener(EventLoops& loops, RequestHandler& handler, const HttpLimits& limits,
                  ConnectionRegistry& registry);
 
     // The port bound (the chosen one when port is 0), or -1.
@@ -31,7 +31,7 @@ public:
 private:
     void accept();
 
-    boost::asio::io_context& io_;
+    EventLoops& loops_;
     RequestHandler& handler_;
     const HttpLimits& limits_;
     ConnectionRegistry& registry_;

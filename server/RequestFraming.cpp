@@ -66,8 +66,7 @@ std::optional<Refusal> checkRequestHeader(const HttpRequestHeader& header, std::
         return Refusal{431, "too many header fields"};
     if (std::optional<Refusal> refusal = checkFraming(header)) return refusal;
     if (!hasBody(header)) return std::nullopt;
-    if (bodyLimit == 0 || declaredLength(header) > bodyLimit)
-        return Refusal{413, "body over the limit"};
+    if (bodyLimit == 0 || declaredLength(header) > bodyLimit) return Refusal{413, "body over the limit"};
     const auto coding = header.find(http::field::content_encoding);
     if (coding != header.end() && !boost::beast::iequals(trimmed(coding->value()), "identity"))
         return Refusal{415, "Content-Encoding not supported"};
