@@ -65,7 +65,7 @@ GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, i
       limits_(limits),
       registry_(limits.maxConnections, limits.maxConnectionsPerClient),
       loops_(coreCount()),
-      listener_(loops_, *this, limits_, registry_),
+      listener_(loops_, *this, limits_, registry_, bodies_),
       storeWorkers_(static_cast<std::size_t>(storeThreads)) {}
 
 int GameServer::bind(const std::string& host, int port) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "server/BackupStore.h"
+#include "server/BodyBudget.h"
 #include "server/ConnectionRegistry.h"
 #include "server/EventLoops.h"
 #include "server/HttpLimits.h"
@@ -74,6 +75,7 @@ private:
     // Declared in the order they must outlive each other: connections leave the registry as the event
     // loops drop them, and the store pool posts answers to the loops until it is joined.
     ConnectionRegistry registry_;
+    BodyBudget bodies_{kMaxBodyBytesInFlight};
     EventLoops loops_;
     HttpListener listener_;
     boost::asio::thread_pool storeWorkers_;

@@ -33,17 +33,19 @@ bool isMessageError(const beast::error_code& error) {
 }  // namespace
 
 HttpConnection::HttpConnection(tcp::socket socket, RequestHandler& handler, const HttpLimits& limits,
-                               ConnectionRegistry& registry)
+                               ConnectionRegistry& registry, BodyBudget& bodies)
     : stream_(std::move(socket)),
       handler_(handler),
       limits_(limits),
       registry_(registry),
+      bodies_(bodies),
       client_(peerOf(stream_.socket())) {
     continue_.result(http::status::continue_);
     continue_.version(11);
 }
 
 HttpConnection::~HttpConnection() {
+    releaseBody();
     if (joined_) registry_.leave(this, client_);
 }
 
@@ -73,9 +75,11 @@ void HttpConnection::awaitRequest() {
     routedAt_.reset();
     // A request pipelined behind the last one is already here.
     if (buffer_.size() > 0) return readHeader();
+    // An idle connection keeps no more than the small read it waits with.
+    buffer_.shrink_to_fit();
     waitingIdle_ = true;
     stream_.expires_after(kIdleTimeout);
-    stream_.async_read_some(buffer_.prepare(kReadBufferBytes),
+    stream_.async_read_some(buffer_.prepare(kIdleReadBytes),
                             [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
                                 self->waitingIdle_ = false;
                                 if (error) return self->close();
@@ -114,6 +118,10 @@ void HttpConnection::onHeader(beast::error_code error) {
     routedAt_ = std::chrono::steady_clock::now();
     if (!hasBody(header)) return dispatch();
 
+    const std::size_t bodyBytes =
+        parser_->chunked() ? bodyLimit : static_cast<std::size_t>(declaredLength(header));
+    if (!bodies_.reserve(bodyBytes)) return refuse(503, "too many uploads in progress, try again later");
+    bodyReserved_ = bodyBytes;
     parser_->body_limit(bodyLimit);
     if (!beast::iequals(header[http::field::expect], "100-continue")) return readBody();
     http::async_write(stream_, continue_, [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -177,6 +185,7 @@ void HttpConnection::onWritten(beast::error_code error) {
         record_.durationMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *routedAt_).count();
     handler_.answered(record_);
+    releaseBody();
     if (error) return close();
     const bool keepAlive = response_->keep_alive();
     response_.reset();
@@ -200,6 +209,11 @@ void HttpConnection::drain() {
                                 if (error || self->lingered_ > kMaxLingerBytes) return self->close();
                                 self->drain();
                             });
+}
+
+void HttpConnection::releaseBody() {
+    bodies_.release(bodyReserved_);
+    bodyReserved_ = 0;
 }
 
 void HttpConnection::close() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "server/BodyBudget.h"
 #include "server/HttpLimits.h"
 #include "server/HttpService.h"
 #include "server/RequestLog.h"
@@ -24,7 +25,7 @@ class ConnectionRegistry;
 class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
 public:
     HttpConnection(boost::asio::ip::tcp::socket socket, RequestHandler& handler, const HttpLimits& limits,
-                   ConnectionRegistry& registry);
+                   ConnectionRegistry& registry, BodyBudget& bodies);
     ~HttpConnection();
     HttpConnection(const HttpConnection&) = delete;
     HttpConnection& operator=(const HttpConnection&) = delete;
@@ -50,11 +51,13 @@ private:
     void closeGracefully();
     void drain();
     void close();
+    void releaseBody();
 
     boost::beast::tcp_stream stream_;
     RequestHandler& handler_;
     const HttpLimits& limits_;
     ConnectionRegistry& registry_;
+    BodyBudget& bodies_;
     const boost::asio::ip::address client_;
     bool joined_ = false;
     bool stopping_ = false;
@@ -72,6 +75,7 @@ private:
     bool keepAlive_ = false;
     bool head_ = false;
     std::size_t lingered_ = 0;
+    std::size_t bodyReserved_ = 0;  // taken from bodies_ for the request in flight
 };
 
 }  // namespace gameserver

@@ -11,8 +11,13 @@ namespace gameserver {
 constexpr std::size_t kMaxHeaderBytes = 16 * 1024;
 constexpr std::size_t kMaxHeaderFields = 100;
 constexpr std::size_t kMaxTargetBytes = 2048;
-// Read from the socket at a time; also the most a connection buffers beyond its body.
-constexpr std::size_t kReadBufferBytes = 64 * 1024;
+// The most a connection buffers beyond its body; a connection waiting for its next request holds
+// only a small read of it.
+constexpr std::size_t kReadBufferBytes = 32 * 1024;
+constexpr std::size_t kIdleReadBytes = 2048;
+// Bodies held by all connections at once (a body being read counts at its declared length, or the
+// path's limit when chunked); an upload beyond it is refused with 503.
+constexpr std::size_t kMaxBodyBytesInFlight = 256 * 1024 * 1024;
 
 // How long a keep-alive connection may wait for the first byte of its next request.
 constexpr std::chrono::seconds kIdleTimeout{5};

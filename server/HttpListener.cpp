@@ -20,11 +20,12 @@ constexpr std::chrono::milliseconds kAcceptRetry{100};
 }  // namespace
 
 HttpListener::HttpListener(EventLoops& loops, RequestHandler& handler, const HttpLimits& limits,
-                           ConnectionRegistry& registry)
+                           ConnectionRegistry& registry, BodyBudget& bodies)
     : loops_(loops),
       handler_(handler),
       limits_(limits),
       registry_(registry),
+      bodies_(bodies),
       acceptor_(loops.first()),
       retry_(acceptor_.get_executor()) {}
 
@@ -71,7 +72,7 @@ void HttpListener::accept() {
             });
             return;
         }
-        std::make_shared<HttpConnection>(std::move(socket), handler_, limits_, registry_)->open();
+        std::make_shared<HttpConnection>(std::move(socket), handler_, limits_, registry_, bodies_)->open();
         accept();
     });
 }

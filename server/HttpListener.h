@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "server/BodyBudget.h"
 #include "server/ConnectionRegistry.h"
 #include "server/EventLoops.h"
 #include "server/HttpLimits.h"
@@ -20,7 +21,7 @@ namespace gameserver {
 class HttpListener {
 public:
     HttpListener(EventLoops& loops, RequestHandler& handler, const HttpLimits& limits,
-                 ConnectionRegistry& registry);
+                 ConnectionRegistry& registry, BodyBudget& bodies);
 
     // The port bound (the chosen one when port is 0), or -1.
     int bind(const std::string& host, int port);
@@ -35,6 +36,7 @@ private:
     RequestHandler& handler_;
     const HttpLimits& limits_;
     ConnectionRegistry& registry_;
+    BodyBudget& bodies_;
     boost::asio::ip::tcp::acceptor acceptor_;
     // Waits before accepting again when accepting failed (out of file descriptors, say).
     boost::asio::steady_timer retry_;

@@ -5,10 +5,12 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/BackupRequests.h"
 #include "server/RawClient.h"
 #include "server/ServerTestSupport.h"
 
@@ -60,8 +62,15 @@ TEST_P(LimitsTest, ABodyWhereNoneIsAllowedIsRefusedBeforeItIsSent) {
     auto server = startServer();
     ASSERT_NE(server, nullptr);
     const std::vector<std::string> requests = {
-        "GET /time/",     "GET /health", "GET /metrics",  "GET /info/get?userId=1", "GET /info/history?userId=1",
-        "POST /time/",    "POST /nowhere", "GET /info/set", "PUT /info/set",
+        "GET /time/",
+        "GET /health",
+        "GET /metrics",
+        "GET /info/get?userId=1",
+        "GET /info/history?userId=1",
+        "POST /time/",
+        "POST /nowhere",
+        "GET /info/set",
+        "PUT /info/set",
     };
     const std::vector<std::string> framings = {
         "Content-Length: 17179869184\r\n",
@@ -72,7 +81,8 @@ TEST_P(LimitsTest, ABodyWhereNoneIsAllowedIsRefusedBeforeItIsSent) {
         for (const std::string& framing : framings) {
             SCOPED_TRACE(request + " with " + framing);
             // The header alone: the answer must not wait for the body.
-            const std::string answers = exchange(server->port(), request + " HTTP/1.1\r\n" + kHost + framing + "\r\n");
+            const std::string answers =
+                exchange(server->port(), request + " HTTP/1.1\r\n" + kHost + framing + "\r\n");
             EXPECT_EQ(statusesIn(answers), std::vector<int>{413}) << answers;
             EXPECT_NE(answers.find("\r\n\r\nbody over the limit\n"), std::string::npos) << answers;
         }
@@ -82,8 +92,8 @@ TEST_P(LimitsTest, ABodyWhereNoneIsAllowedIsRefusedBeforeItIsSent) {
 TEST_P(LimitsTest, AnUploadIsReadWithinItsLimitAndNeverDecoded) {
     auto server = startServer();
     ASSERT_NE(server, nullptr);
-    const std::string upload = "POST /info/set HTTP/1.1\r\n" + kHost +
-                               "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::string upload =
+        "POST /info/set HTTP/1.1\r\n" + kHost + "Content-Type: application/x-www-form-urlencoded\r\n";
     const std::string form = "userId=31&userData1=plain";
 
     // Refused from its declared length, before any of it is sent; and so without "100 Continue".
@@ -95,7 +105,8 @@ TEST_P(LimitsTest, AnUploadIsReadWithinItsLimitAndNeverDecoded) {
 
     // A client that waits for "100 Continue" gets it, then the answer to its body.
     RawClient waiting(server->port());
-    waiting.send(upload + "Expect: 100-continue\r\nContent-Length: " + std::to_string(form.size()) + "\r\n\r\n");
+    waiting.send(upload + "Expect: 100-continue\r\nContent-Length: " + std::to_string(form.size()) +
+                 "\r\n\r\n");
     EXPECT_EQ(statusesIn(waiting.readUntil("\r\n\r\n", kPrompt)), std::vector<int>{100});
     waiting.send(form);
     const std::string continued = waiting.readUntil("stored", kPrompt);
@@ -106,14 +117,15 @@ TEST_P(LimitsTest, AnUploadIsReadWithinItsLimitAndNeverDecoded) {
     chunks.send(upload + "Transfer-Encoding: chunked\r\n\r\n" + chunked(form));
     EXPECT_NE(chunks.readUntil("stored", kPrompt).find("\r\n\r\nstored 2\n"), std::string::npos);
     // ...and cut off at the limit.
-    const std::string tooLong = exchange(
-        server->port(),
-        upload + "Transfer-Encoding: chunked\r\n\r\n" + chunked("userId=31&userData1=" + std::string(4 << 20, 'a')));
+    const std::string tooLong =
+        exchange(server->port(), upload + "Transfer-Encoding: chunked\r\n\r\n" +
+                                     chunked("userId=31&userData1=" + std::string(4 << 20, 'a')));
     EXPECT_EQ(statusesIn(tooLong), std::vector<int>{413}) << tooLong;
 
     // A compressed body is refused, not inflated: "userId=31&userData1=gz" through gzip.
-    const std::string gzipped = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x2b\x2d\x4e\x2d\xf2\x4c\xb1\x35\x36\x54"
-                                "\x2b\x05\xb2\x5c\x12\x4b\x12\x0d\x6d\xd3\xab\x00\x6a\xd7\x05\x69\x16\x00\x00\x00"s;
+    const std::string gzipped =
+        "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x2b\x2d\x4e\x2d\xf2\x4c\xb1\x35\x36\x54"
+        "\x2b\x05\xb2\x5c\x12\x4b\x12\x0d\x6d\xd3\xab\x00\x6a\xd7\x05\x69\x16\x00\x00\x00"s;
     for (const std::string& framing :
          {"Content-Length: " + std::to_string(gzipped.size()) + "\r\n\r\n" + gzipped,
           "Transfer-Encoding: chunked\r\n\r\n" + chunked(gzipped)}) {
@@ -136,9 +148,10 @@ TEST_P(LimitsTest, HeaderFloodsAndLongTargetsAreRefused) {
     };
     const std::vector<Case> cases = {
         {"150 header fields", "GET /time/ HTTP/1.1\r\n" + kHost + manyFields + "\r\n", 431},
-        {"a 20 KB header field", "GET /time/ HTTP/1.1\r\n" + kHost + "X-Big: " + std::string(20000, 'b') + "\r\n\r\n",
-         431},
-        {"a 3000-byte target", "GET /time/?" + std::string(3000, 't') + " HTTP/1.1\r\n" + kHost + "\r\n", 414},
+        {"a 20 KB header field",
+         "GET /time/ HTTP/1.1\r\n" + kHost + "X-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431},
+        {"a 3000-byte target", "GET /time/?" + std::string(3000, 't') + " HTTP/1.1\r\n" + kHost + "\r\n",
+         414},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,25 +204,27 @@ TEST_P(LimitsTest, FramingIsStrictAndARefusalEndsTheConnection) {
         {"a list of lengths", upload + "Content-Length: 21, 21\r\n\r\n" + form, 400},
         {"a signed length", upload + "Content-Length: +21\r\n\r\n" + form, 400},
         {"a length that is no number", upload + "Content-Length: 2l\r\n\r\n" + form, 400},
-        {"length and chunked", upload + "Content-Length: 21\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(form),
-         400},
-        {"chunked and length", upload + "Transfer-Encoding: chunked\r\nContent-Length: 21\r\n\r\n" + chunked(form),
-         400},
+        {"length and chunked",
+         upload + "Content-Length: 21\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(form), 400},
+        {"chunked and length",
+         upload + "Transfer-Encoding: chunked\r\nContent-Length: 21\r\n\r\n" + chunked(form), 400},
         {"a coding other than chunked", upload + "Transfer-Encoding: gzip\r\n\r\n" + form, 400},
         {"chunked not last", upload + "Transfer-Encoding: chunked, gzip\r\n\r\n" + chunked(form), 400},
-        {"chunked twice", upload + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(form),
-         400},
-        {"a chunk size that is no number", upload + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" + form + "\r\n0\r\n\r\n",
-         400},
-        {"a chunk longer than its size", upload + "Transfer-Encoding: chunked\r\n\r\n5\r\n" + form + "\r\n0\r\n\r\n",
-         400},
+        {"chunked twice",
+         upload + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(form), 400},
+        {"a chunk size that is no number",
+         upload + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" + form + "\r\n0\r\n\r\n", 400},
+        {"a chunk longer than its size",
+         upload + "Transfer-Encoding: chunked\r\n\r\n5\r\n" + form + "\r\n0\r\n\r\n", 400},
         {"bare line feeds", "POST /info/set HTTP/1.1\nHost: 127.0.0.1\nContent-Length: 21\n\n" + form, 400},
         {"space before the colon", upload + "Content-Length : 21\r\n\r\n" + form, 400},
         {"a folded length", upload + "Content-Length: 2\r\n 1\r\n\r\n" + form, 400},
-        {"a method with a slash", "PO/ST /info/set HTTP/1.1\r\n" + kHost + "Content-Length: 21\r\n\r\n" + form, 400},
+        {"a method with a slash",
+         "PO/ST /info/set HTTP/1.1\r\n" + kHost + "Content-Length: 21\r\n\r\n" + form, 400},
         {"HTTP/2.0", "POST /info/set HTTP/2.0\r\n" + kHost + "Content-Length: 21\r\n\r\n" + form, 400},
-        {"a body where none is allowed", "POST /time/ HTTP/1.1\r\n" + kHost + "Content-Length: " +
-                                             std::to_string(kSmuggled.size()) + "\r\n\r\n",
+        {"a body where none is allowed",
+         "POST /time/ HTTP/1.1\r\n" + kHost + "Content-Length: " + std::to_string(kSmuggled.size()) +
+             "\r\n\r\n",
          413},
     };
     for (const Case& c : cases) {
@@ -343,6 +358,36 @@ TEST_P(LimitsTest, ConnectionCapsRefuseWithAReason) {
         }
         EXPECT_EQ(statuses, std::vector<int>{200});
     }
+}
+
+TEST_P(LimitsTest, BodiesInFlightShareOneBudget) {
+    auto server = startServer();
+    ASSERT_NE(server, nullptr);
+    // Uploads of the largest size that declare their length and send nothing more, until one is
+    // refused: 256 MB of bodies in flight is about 85 of them.
+    const std::string largest = "POST /info/set HTTP/1.1\r\n" + kHost +
+                                "Content-Length: " + std::to_string(gameserver::kMaxBodyBytes) + "\r\n\r\n";
+    std::vector<std::unique_ptr<RawClient>> waiting;
+    std::string refused;
+    while (waiting.size() < 95 && refused.empty()) {
+        waiting.push_back(std::make_unique<RawClient>(server->port()));
+        waiting.back()->send(largest);
+        refused = waiting.back()->readUntilClosed(30ms);
+    }
+    EXPECT_EQ(statusesIn(refused), std::vector<int>{503}) << waiting.size() << " uploads in flight";
+    EXPECT_NE(refused.find("too many uploads in progress"), std::string::npos) << refused;
+    EXPECT_GE(waiting.size(), 80u);
+    // What needs no body is served as ever, and an upload finds room once one goes.
+    expectFreshClientsAnswered(*server);
+    waiting.front().reset();
+    httplib::Client client = clientOf(*server);
+    std::optional<int> status;
+    const auto deadline = std::chrono::steady_clock::now() + kPrompt;
+    while (status != 200 && std::chrono::steady_clock::now() < deadline) {
+        auto answer = upload(client, "35", "after");
+        status = answer ? std::optional<int>(answer->status) : std::nullopt;
+    }
+    EXPECT_EQ(status, 200);
 }
 
 TEST_P(LimitsTest, StoppingFinishesRequestsInFlightWithinItsBound) {
