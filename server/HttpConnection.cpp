@@ -89,6 +89,9 @@ void HttpConnection::awaitRequest() {
 }
 
 void HttpConnection::readHeader() {
+    version_ = 11;
+    keepAlive_ = false;
+    head_ = false;
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
     // The limit depends on the path, so it is set once the header is in.
