@@ -428,6 +428,7 @@ TEST_P(LimitsTest, StoppingFinishesRequestsInFlightWithinItsBound) {
     });
     idle.readUntilClosed(kPrompt);
     EXPECT_TRUE(idle.closed()) << "an idle connection is closed at once";
+    EXPECT_FALSE(RawClient(server->port()).connected()) << "no connection is accepted any more";
     late.send(form);
     const std::string answer = late.readUntilClosed(kPrompt);
     EXPECT_EQ(statusesIn(answer), std::vector<int>{200}) << answer;
