@@ -178,6 +178,10 @@ void writeOptions(Writer& out, const UserInfo* user) {
     out.Bool(SoundMgr::IsBgm());
     out.Key("language");
     out.String(kLanguages[static_cast<int>(options.language)]);
+    out.Key("calmEffects");
+    out.Bool(options.calmEffects);
+    out.Key("largeNumbers");
+    out.Bool(options.largeNumbers);
     out.EndObject();
 }
 

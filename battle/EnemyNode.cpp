@@ -84,7 +84,7 @@ void styleNumber(eng::Label* label, const std::string& text, const eng::Vec2& at
                  const eng::Color3B& colour) {
     label->setString(text);
     label->setPosition(at);
-    label->setBMFontSize(size);
+    label->setBMFontSize(size * UserInfo::Instance()->options.numberScale());
     label->setColor(colour);
 }
 
@@ -347,7 +347,7 @@ void EnemyNode::hit(AmmoNode* ammo, double damage, float angle) {
     }
 
     body_->setColor(kBlack);
-    flashTime_ = 2 * kFlashHalf;
+    if (!UserInfo::Instance()->options.calmEffects) flashTime_ = 2 * kFlashHalf;
     actionDamage(ammo, damage);
 
     if (hp_ <= 0) die();

@@ -396,7 +396,7 @@ void GameScene::showWallNumber(const std::string& text, const eng::Vec2& positio
     eng::Label* label = getDmgLabel();
     label->setString(text);
     label->setPosition(position);
-    label->setBMFontSize(24);
+    label->setBMFontSize(24 * UserInfo::Instance()->options.numberScale());
     label->setColor(colour);
     runFloatUp(label);
 }
@@ -736,7 +736,7 @@ void GameScene::showGoodsCount(int goods, const std::string& text) {
     // Shrunk as a whole when a long amount (coins and rubies show every digit) would not fit its box.
     const float width = label->getContentSize().width;
     const float room = goodsLabelRoom_[goods];
-    label->setScale(width > room ? room / width : 1.0f);
+    label->setScale(std::min(UserInfo::Instance()->options.numberScale(), room / width));
 }
 
 // The button bar: stage button, its arrows and the four top buttons with their alarm marks.

@@ -1,11 +1,13 @@
 #include "battle/ParticleLibrary.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
 #include "engine/base/RefPtr.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "profile/UserInfo.h"
 
 namespace {
 
@@ -21,6 +23,15 @@ std::unordered_map<std::string, std::optional<ParsedFile>>& parsedFiles() {
     return *files;
 }
 
+// The calm-effects option: half the particles, emitted at half the rate.
+eng::ParticleSystem* withPlayersAmount(eng::ParticleSystem* system) {
+    if (system && UserInfo::Instance()->options.calmEffects) {
+        system->setTotalParticles(std::max(1, system->getTotalParticles() / 2));
+        system->setEmissionRate(system->getEmissionRate() / 2);
+    }
+    return system;
+}
+
 }  // namespace
 
 eng::ParticleSystem* ParticleLibrary::create(const std::string& plistFile) {
@@ -34,10 +45,11 @@ eng::ParticleSystem* ParticleLibrary::create(const std::string& plistFile) {
         }
         files.emplace(plistFile,
                       ParsedFile{first->getConfig(), eng::RefPtr<eng::Texture>(first->getTexture())});
-        return first;
+        return withPlayersAmount(first);
     }
     if (!found->second) return nullptr;
-    return eng::ParticleSystem::createWithConfig(found->second->config, found->second->texture.get());
+    return withPlayersAmount(
+        eng::ParticleSystem::createWithConfig(found->second->config, found->second->texture.get()));
 }
 
 bool ParticleLibrary::preload(const std::string& plistFile) {

@@ -10,7 +10,8 @@ class ParticleSystem;
 
 class ParticleLibrary {
 public:
-    // A new, autoreleased system from the particle file, or null when the file cannot be used (its
+    // A new, autoreleased system from the particle file (with half its particles under the calm-effects
+    // option), or null when the file cannot be used (its
     // failure is logged on the first attempt only).
     static eng::ParticleSystem* create(const std::string& plistFile);
     // Reads the file now, so that later systems copy it; false when it cannot be used.

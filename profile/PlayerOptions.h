@@ -17,6 +17,13 @@ struct PlayerOptions {
     bool advance = false;
     NumberFormat numberFormat = NumberFormat::Short;
     TextLanguage language = TextLanguage::System;
+    // No white flash on a hit and half the particles.
+    bool calmEffects = false;
+    // Floating numbers and the goods counters a quarter larger.
+    bool largeNumbers = false;
+
+    // How much larger the battle's numbers are drawn.
+    float numberScale() const { return largeNumbers ? 1.25f : 1.0f; }
 
     bool operator==(const PlayerOptions&) const = default;
 };

@@ -75,6 +75,8 @@ bool writeOptions(Writer& writer, const PlayerOptions& options) {
     ok &= writer.Key("advance") && writer.Bool(options.advance);
     ok &= writer.Key("numberFormat") && writer.Int(static_cast<int>(options.numberFormat));
     ok &= writer.Key("language") && writer.Int(static_cast<int>(options.language));
+    ok &= writer.Key("calmEffects") && writer.Bool(options.calmEffects);
+    ok &= writer.Key("largeNumbers") && writer.Bool(options.largeNumbers);
     return ok && writer.EndObject();
 }
 
@@ -100,6 +102,8 @@ PlayerOptions readOptions(const rapidjson::Value& document) {
     const int language = readInt(object, "language", 0);
     if (language >= 0 && language <= static_cast<int>(TextLanguage::English))
         options.language = static_cast<TextLanguage>(language);
+    options.calmEffects = readBool(object, "calmEffects", options.calmEffects);
+    options.largeNumbers = readBool(object, "largeNumbers", options.largeNumbers);
     return options;
 }
 

@@ -42,7 +42,7 @@ PopupOption* PopupOption::create() {
 void PopupOption::initUI() {
     PopupBase::initUI();
     setName("PopupOption");
-    setPopupSize(660, 1000);
+    setPopupSize(660, 1240);
     const eng::Size inner = getInnerArea()->getContentSize();
 
     auto* menu = KvButton::create();
@@ -69,6 +69,8 @@ void PopupOption::initUI() {
     lettersNote_->setColor(ScreenKit::kPale);
     getInnerArea()->addChild(lettersNote_);
     addRow("Language", "option_language", y -= kRowHeight + 30);
+    addRow("CalmEffects", "option_calm_effects", y -= kRowHeight);
+    addRow("LargeNumbers", "option_large_numbers", y -= kRowHeight);
 
     supportButton_ =
         makeButton("Support", kSupportSize, {inner.width / 2, kMargin + kSupportSize.height / 2});
@@ -113,6 +115,8 @@ const char* PopupOption::valueKey(const std::string& name) {
     const PlayerOptions& options = UserInfo::Instance()->options;
     if (name == "Retreat") return options.retreat ? "option_on" : "option_off";
     if (name == "Advance") return options.advance ? "option_on" : "option_off";
+    if (name == "CalmEffects") return options.calmEffects ? "option_on" : "option_off";
+    if (name == "LargeNumbers") return options.largeNumbers ? "option_on" : "option_off";
     if (name == "NumberFormat") {
         static constexpr const char* kFormats[] = {"option_number_short", "option_number_full",
                                                    "option_number_scientific"};
@@ -155,6 +159,10 @@ void PopupOption::onClick_Mode(eng::Node* sender) {
         options.retreat = !options.retreat;
     } else if (name == "Advance") {
         options.advance = !options.advance;
+    } else if (name == "CalmEffects") {
+        options.calmEffects = !options.calmEffects;
+    } else if (name == "LargeNumbers") {
+        options.largeNumbers = !options.largeNumbers;
     } else if (name == "NumberFormat") {
         options.numberFormat = static_cast<NumberFormat>((static_cast<int>(options.numberFormat) + 1) % 3);
     } else if (name == "Language") {

@@ -3,7 +3,7 @@
 // One instance, registered as "PopupOption".
 //
 // Node names, for scripted taps: "Sound", "Music", "Retreat", "Advance", "NumberFormat", "Language",
-// "Support".
+// "CalmEffects", "LargeNumbers", "Support".
 #pragma once
 
 #include <string>

@@ -145,11 +145,13 @@ TEST_F(GameScriptTest, EveryOptionIsTappedByNameShownInTheStateAndKeptAcrossARes
     EXPECT_STREQ(defaults["numberFormat"].GetString(), "short");
     EXPECT_TRUE(defaults["music"].GetBool());
     EXPECT_STREQ(defaults["language"].GetString(), "system");
+    EXPECT_FALSE(defaults["calmEffects"].GetBool());
+    EXPECT_FALSE(defaults["largeNumbers"].GetBool());
 
     rapidjson::Document changed =
         run("tap-node Speed\ntap-node OPTION\nframes 10\ntap-node Retreat\ntap-node Advance\n"
             "tap-node NumberFormat\ntap-node NumberFormat\ntap-node Music\ntap-node Language\n"
-            "tap-node Language\nframes 1\nstate STATE\n",
+            "tap-node Language\ntap-node CalmEffects\ntap-node LargeNumbers\nframes 1\nstate STATE\n",
             "changed.json");
     const auto expectChanged = [](const rapidjson::Value& options) {
         EXPECT_EQ(options["speed"].GetInt(), 2);
@@ -158,6 +160,8 @@ TEST_F(GameScriptTest, EveryOptionIsTappedByNameShownInTheStateAndKeptAcrossARes
         EXPECT_STREQ(options["numberFormat"].GetString(), "scientific");
         EXPECT_FALSE(options["music"].GetBool());
         EXPECT_STREQ(options["language"].GetString(), "en");
+        EXPECT_TRUE(options["calmEffects"].GetBool());
+        EXPECT_TRUE(options["largeNumbers"].GetBool());
     };
     expectChanged(changed["options"]);
     app_->requestExit();

@@ -1,5 +1,6 @@
 // The enemy unit on the real scene: set-up by stage, walking and striking, critical hits, part effects
 // and their icons, death with its drops, kill missions and removal.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -130,6 +131,35 @@ TEST_F(EnemyNodeTest, AHitFlashesTheBodyAndShowsTheBarForThreeAndAHalfSeconds) {
     EXPECT_LT(enemy->getHpBar()->getOpacity(), 160);
     advance(0.3f);
     EXPECT_FALSE(enemy->getHpBar()->isVisible());
+}
+
+TEST_F(EnemyNodeTest, CalmerEffectsDropTheHitFlashAndLargerNumbersGrowTheFloatingNumbers) {
+    user()->options.calmEffects = true;
+    EnemyNode* enemy = addEnemy(10, {375, 1200}, STAGE_MODE_FEW, 5, 1000);
+    enemy->hit(nullptr, 1, 0);
+    for (int step = 0; step < 4; ++step) {
+        advance(0.05f);
+        EXPECT_EQ(enemy->getBody()->getColor(), eng::Color3B(0, 0, 0)) << "no white flash";
+    }
+    EXPECT_TRUE(enemy->getHpBar()->isVisible()) << "the hit still shows";
+
+    const auto wallNumberHeight = [this] {
+        scene_->hitWall(1, {375, GameScene::kWallTop});
+        float tallest = 0;
+        for (eng::Node* child : scene_->getField()->getChildren())
+            if (auto* label = dynamic_cast<eng::Label*>(child);
+                label && label->isVisible() && label->getString() == "-1")
+                tallest = std::max(tallest, label->getContentSize().height);
+        advance(1.5f);
+        return tallest;
+    };
+    const float normal = wallNumberHeight();
+    user()->options.largeNumbers = true;
+    EXPECT_NEAR(wallNumberHeight(), normal * 1.25f, normal * 0.05f);
+    user()->setGoods(GOODS_RUBY, 40, false);
+    scene_->drawGoods();
+    EXPECT_FLOAT_EQ(scene_->getGoodsLabel(GOODS_RUBY)->getScale(), 1.25f);
+    user()->options = PlayerOptions();
 }
 
 TEST_F(EnemyNodeTest, CriticalHitsFollowTheWeaponsChanceAndDamage) {

@@ -2,11 +2,14 @@
 // file that cannot be used is reported once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "battle/ParticleLibrary.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/services/FileUtils.h"
+#include "profile/UserInfo.h"
 
 namespace {
 
@@ -29,6 +32,21 @@ TEST_F(ParticleLibraryTest, SystemsOfOneFileShareItsSettingsButNotTheirState) {
     first->stopSystem();
     EXPECT_NE(first->isActive(), second->isActive());
     EXPECT_EQ(log.lineCount(), 0) << log.text();
+}
+
+TEST_F(ParticleLibraryTest, CalmerEffectsHalveTheParticlesOfEveryFile) {
+    for (const char* file : {"res/particle/ammo_9_explode.plist", "res/particle/ammo_3_tail.plist"}) {
+        SCOPED_TRACE(file);
+        UserInfo::Instance()->options.calmEffects = false;
+        eng::ParticleSystem* full = ParticleLibrary::create(file);
+        ASSERT_NE(full, nullptr);
+        UserInfo::Instance()->options.calmEffects = true;
+        eng::ParticleSystem* calm = ParticleLibrary::create(file);
+        UserInfo::Instance()->options.calmEffects = false;
+        ASSERT_NE(calm, nullptr);
+        EXPECT_EQ(calm->getTotalParticles(), std::max(1, full->getTotalParticles() / 2));
+        EXPECT_FLOAT_EQ(calm->getEmissionRate(), full->getEmissionRate() / 2);
+    }
 }
 
 TEST_F(ParticleLibraryTest, AMissingFileIsReportedOnceAndGivesNothing) {

@@ -99,7 +99,7 @@ protected:
         user()->setPartStorage(115);
         user()->wallHp = KvEncrypt::SimpleEncrypt(21000);
         user()->options = {PlayerOptions::kFastSpeed, true, true, NumberFormat::Scientific,
-                           TextLanguage::Korean};
+                           TextLanguage::Korean,      true, true};
     }
 };
 
@@ -200,7 +200,7 @@ TEST_F(UserInfoSaveTest, SaveThenLoadRestoresEveryStoredMember) {
     EXPECT_EQ(user()->getPartStorage(), 115);
     EXPECT_EQ(wallHp(), 21000);
     EXPECT_EQ(user()->options, (PlayerOptions{PlayerOptions::kFastSpeed, true, true, NumberFormat::Scientific,
-                                              TextLanguage::Korean}));
+                                              TextLanguage::Korean, true, true}));
     // The load's own rewrite gives back the same documents.
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey), goods);
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), progress);
