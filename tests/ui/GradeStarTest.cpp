@@ -1,4 +1,4 @@
-// Grade stars: how many, which colour and where, per grade.
+// Grade stars: how many, which colour, which shape and where, per grade.
 #include "ui/GradeStar.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,12 @@ TEST_F(GradeStarTest, CountColourAndLayoutPerGrade) {
             EXPECT_EQ(star->getColor(), c.colour) << "grade " << c.grade;
             EXPECT_FLOAT_EQ(star->getPositionX(), 11 + 22 * i);
             EXPECT_FLOAT_EQ(star->getPositionY(), row->getContentSize().height / 2);
+            // Without colour the two ranges still differ: grades from 6 wear a badge.
+            EXPECT_EQ(row->getBadge(i)->isVisible(), c.grade >= 6) << "grade " << c.grade;
+            EXPECT_EQ(row->getBadge(i)->getPosition(), star->getPosition());
         }
+        for (int i = c.stars; i < GradeStar::kStarCount; ++i)
+            EXPECT_FALSE(row->getBadge(i)->isVisible()) << "grade " << c.grade;
         EXPECT_EQ(shown, c.stars) << "grade " << c.grade;
         if (c.stars > 0) {
             EXPECT_FLOAT_EQ(row->getContentSize().width, 22.0f * static_cast<float>(c.stars));
