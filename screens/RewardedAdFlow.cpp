@@ -16,6 +16,7 @@ constexpr int kWatchTag = 0x5A0;
 constexpr int kCloseTag = 0x5A1;
 constexpr const char* kNotReady = "shop_ad_ready";
 constexpr const char* kNoServerTime = "shop_ad_fail";
+constexpr const char* kSkipped = "shop_ad_skipped";
 
 }  // namespace
 
@@ -89,6 +90,8 @@ void RewardedAdFlow::afterClose(bool earned) {
     GameScene* scene = GameScene::Instance();
     if (!earned || !scene) {
         finish();
+        // A video closed before its end pays nothing: the player is told why.
+        if (!earned) ScreenKit::ShowToast(kSkipped);
         if (redraw_) redraw_();
         return;
     }

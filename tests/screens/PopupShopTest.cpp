@@ -127,6 +127,7 @@ TEST_F(PopupShopTest, ASkippedVideoPaysNothingAndAsksNoTime) {
     EXPECT_EQ(user()->getGoods(GOODS_GOLD), gold);
     EXPECT_EQ(user()->adTimer[2], 0u);
     EXPECT_EQ(timeRequests(), 1);
+    EXPECT_EQ(toastText(), lang("shop_ad_skipped")) << "it says why";
 }
 
 TEST_F(PopupShopTest, AFailedTimeAnswerAfterTheVideoPaysNothingSetsNoCoolDownAndSaysWhy) {
