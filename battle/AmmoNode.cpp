@@ -11,6 +11,7 @@
 #include "catalogue/GameMgr.h"
 #include "catalogue/InfoAmmo.h"
 #include "catalogue/InfoPart.h"
+#include "catalogue/Language.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/PropertyActions.h"
@@ -19,6 +20,7 @@
 #include "engine/render/ProgressTimer.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/render/Sprite.h"
+#include "engine/text/Label.h"
 #include "profile/UserInfo.h"
 #include "services/SoundMgr.h"
 #include "ui/CellItem.h"
@@ -57,6 +59,16 @@ bool AmmoNode::init() {
     if (!cell_) return false;
     cell_->setPosition(64, 64);
     addChild(cell_);
+    emptyHint_ = eng::Node::create();
+    addChild(emptyHint_, 1);
+    eng::Label* plus = eng::Label::createWithTTF("+", toolkit::kMainFont, 64);
+    plus->setPosition(64, 78);
+    emptyHint_->addChild(plus);
+    emptyHintText_ = eng::Label::createWithTTF("", toolkit::kMainFont, 17);
+    emptyHintText_->setMaxLineWidth(116);
+    emptyHintText_->setAlignment(eng::TextHAlignment::CENTER);
+    emptyHintText_->setPosition(64, 28);
+    emptyHint_->addChild(emptyHintText_);
 
     bar_ = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kDotFrame);
     if (!bar_) return false;
@@ -221,6 +233,12 @@ void AmmoNode::setAmmo(InfoAmmo* ammo) {
     }
     drawPartBoxes();
     readHitParts();
+    drawEmptyHint();
+}
+
+void AmmoNode::drawEmptyHint() {
+    emptyHint_->setVisible(!info_ && !UserInfo::Instance()->hints.slotFitted);
+    emptyHintText_->setString(Language::Lang("slot_empty_hint"));
 }
 
 void AmmoNode::placeOnField() {

@@ -17,6 +17,7 @@ class InfoPart;
 
 namespace eng {
 class Action;
+class Label;
 class ParticleSystem;
 class ProgressTimer;
 class Scale9Sprite;
@@ -108,6 +109,9 @@ public:
     // The slot is selected: its cell's selection frame is shown.
     bool isSelected() const;
     CellItem* getCell() const { return cell_; }
+    // The empty slot's "+" and its words, shown until the player first fits a weapon.
+    eng::Node* getEmptyHint() const { return emptyHint_; }
+    void drawEmptyHint();
     eng::Scale9Sprite* getBar() const { return bar_; }
     eng::Node* getRangeRing() const { return rangeRing_; }
     eng::ProgressTimer* getSplashSector() const { return splashSector_; }
@@ -132,6 +136,8 @@ private:
     eng::Action* buildBurst() const;
 
     CellItem* cell_ = nullptr;
+    eng::Node* emptyHint_ = nullptr;
+    eng::Label* emptyHintText_ = nullptr;
     eng::Scale9Sprite* bar_ = nullptr;
     eng::Node* rangeRing_ = nullptr;
     eng::ProgressTimer* splashSector_ = nullptr;

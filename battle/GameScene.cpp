@@ -1005,6 +1005,8 @@ void GameScene::applyOptions() {
     dieTitleLabel_->setString(Language::Lang("game_over_title"));
     stageCheckTitleLabel_->setString(Language::Lang("stage_clear_title"));
     drawSpeed();
+    for (AmmoNode* slot : ammoNodes)
+        slot->drawEmptyHint();
     drawGoods();
     drawStage();
     drawWallHp();
@@ -1138,6 +1140,8 @@ void GameScene::onClick_SelectView(CellItem* cell) {
             user->setAmmoSlotUniqueIndex(slot, 0);
         } else if (!cell->getEquipBox()->isVisible()) {
             user->setAmmoSlotUniqueIndex(slot, weapon->getUniqueIndex());
+            user->hints.slotFitted = true;
+            user->saveData(SAVE_PROGRESS);
         }
     } else if (InfoPart* part = cell->getInfoPart()) {
         if (!pickPart(slot, part)) return;

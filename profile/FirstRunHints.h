@@ -5,6 +5,8 @@
 struct FirstRunHints {
     // The first defeat's word on the stage arrows, with its offer of the retreat option.
     bool defeatAnswered = false;
+    // An empty weapon slot's "+" and how to fill it, until a weapon is first fitted from the drawer.
+    bool slotFitted = false;
 
     bool operator==(const FirstRunHints&) const = default;
 };

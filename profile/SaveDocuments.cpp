@@ -190,7 +190,8 @@ std::string SaveDocuments::WriteProgress(const UserInfo& user) {
     // Readers look members up by name, so a program older than the options passes over this one.
     ok = ok && writer.Key("options") && writeOptions(writer, user.options);
     ok = ok && writer.Key("hints") && writer.StartObject() && writer.Key("defeat") &&
-         writer.Bool(user.hints.defeatAnswered) && writer.EndObject();
+         writer.Bool(user.hints.defeatAnswered) && writer.Key("slot") && writer.Bool(user.hints.slotFitted) &&
+         writer.EndObject();
     ok = ok && writer.EndObject();
     return ok ? std::string(buffer.GetString(), buffer.GetSize()) : std::string();
 }
@@ -243,9 +244,12 @@ bool SaveDocuments::ReadProgress(const std::string& text, UserInfo& user) {
     user.setAmmoStorage(readInt(document, "ammoStorage", 100));
     user.setPartStorage(readInt(document, "partStorage", 100));
     user.options = readOptions(document);
+    user.hints = FirstRunHints();
     const auto hints = document.FindMember("hints");
-    user.hints.defeatAnswered =
-        hints != document.MemberEnd() && hints->value.IsObject() && readBool(hints->value, "defeat", false);
+    if (hints != document.MemberEnd() && hints->value.IsObject()) {
+        user.hints.defeatAnswered = readBool(hints->value, "defeat", false);
+        user.hints.slotFitted = readBool(hints->value, "slot", false);
+    }
 
     const InfoWall* maxHp = GameMgr::GetWallInfo(WALL_MAX_HP);
     const double fullHp = maxHp->getValue(maxHp->getLevel());
