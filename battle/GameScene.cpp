@@ -860,6 +860,10 @@ void GameScene::initField() {
         drawAmmoNodeSlot();
         selectView_->drawUI();
     });
+    selectView_->setOpenArmoryCallback([this] {
+        hideSelectPopup();
+        onClick_Popup(getTopButton("AMMO"));
+    });
     field_->addChild(selectView_, 300);
 
     infoBox_ = makeBox(toolkit::kBoxFrame, {132, 100}, eng::Color3B::WHITE);

@@ -4,6 +4,7 @@
 
 #include "catalogue/Language.h"
 #include "engine/app/Director.h"
+#include "engine/text/Label.h"
 #include "profile/UserInfo.h"
 #include "services/SoundMgr.h"
 #include "ui/CellItem.h"
@@ -84,6 +85,30 @@ void SelectView::initUI() {
     table_->setDelegate(this);
     table_->setBounceable(false);
     addChild(table_);
+
+    // Over the empty list: where more items come from, with a way there.
+    emptyNote_ = eng::Node::create();
+    emptyNote_->setVisible(false);
+    addChild(emptyNote_, 1);
+    const float listLeft = 168, listWidth = table_->getViewSize().width;
+    emptyNoteText_ = eng::Label::createWithTTF("", toolkit::kMainFont, 22);
+    emptyNoteText_->setMaxLineWidth(listWidth - 200);
+    emptyNoteText_->setAlignment(eng::TextHAlignment::CENTER);
+    emptyNoteText_->setPosition(listLeft + (listWidth - 180) / 2, size.height / 2);
+    emptyNote_->addChild(emptyNoteText_);
+    openArmoryButton_ =
+        KvButtonItem::createWithScale9SpriteFrame(toolkit::kCircle16Frame, [this](KvButtonItem*) {
+            SoundMgr::PlayEft(toolkit::kClickSound);
+            if (openArmory_) openArmory_();
+        });
+    openArmoryButton_->setName("OpenArmory");
+    openArmoryButton_->setTextureSize({160, 80}, {7, 7, 2, 2});
+    openArmoryButton_->getBackground()->setColor({41, 37, 33});
+    openArmoryButton_->setTouchEnabled(true, true);
+    openArmoryButton_->actionColor(0.05f, eng::Color3B::WHITE, {166, 166, 166}, eng::Color3B::WHITE);
+    openArmoryButton_->setPosition(listLeft + listWidth - 90, size.height / 2);
+    openArmoryButton_->createText("", toolkit::kMainFont, 22, eng::Color3B::WHITE);
+    emptyNote_->addChild(openArmoryButton_);
 }
 
 void SelectView::showView(Callback callback) {
@@ -112,6 +137,9 @@ void SelectView::drawUI() {
         for (InfoAmmo* weapon : user->getAmmoVector())
             if (!weapon->isSlot() || weapon->getSlot() == slot) ammoList_.pushBack(weapon);
     }
+    emptyNote_->setVisible(showParts_ ? partList_.empty() : ammoList_.empty());
+    emptyNoteText_->setString(Language::Lang("drawer_empty_hint"));
+    openArmoryButton_->getLabel()->setString(Language::Lang("drawer_open_armory"));
     redrawView(false);
 }
 

@@ -3,7 +3,8 @@
 // two lists; tapping a tile runs the callback with the tile (a CellItem).
 //
 // Node names, for scripted taps: the switch button "StripSwitch"; the tiles "StripItem<i>", i the
-// tile's place in the list shown, from 0; "EquipBest" at the right end while weapons are listed.
+// tile's place in the list shown, from 0; "EquipBest" at the right end while weapons are listed;
+// "OpenArmory" beside the note that an empty list shows (draw more in the Armory).
 #pragma once
 
 #include <functional>
@@ -18,6 +19,9 @@
 #include "engine/widgets/TableViewDelegate.h"
 
 class KvButtonItem;
+namespace eng {
+class Label;
+}
 
 class SelectView : public eng::Node, public eng::TableViewDataSource, public eng::TableViewDelegate {
 public:
@@ -40,6 +44,8 @@ public:
     void showView(Callback callback);
     // What the "EquipBest" button does (fit the strongest weapons); the owner redraws after it.
     void setEquipBestCallback(std::function<void()> callback) { equipBest_ = std::move(callback); }
+    // What the empty list's "OpenArmory" button does.
+    void setOpenArmoryCallback(std::function<void()> callback) { openArmory_ = std::move(callback); }
     // The switch button names the other list.
     void drawTab();
     // Sorts the profile's items and lists those that may go into the selected slot.
@@ -52,6 +58,8 @@ public:
     eng::TableView* getTableView() const { return table_; }
     KvButtonItem* getSwitchButton() const { return switchButton_; }
     KvButtonItem* getEquipBestButton() const { return equipBestButton_; }
+    // The note and its Armory button, shown while the list is empty.
+    eng::Node* getEmptyNote() const { return emptyNote_; }
     const eng::RefVector<InfoAmmo>& getAmmoList() const { return ammoList_; }
     const eng::RefVector<InfoPart>& getPartList() const { return partList_; }
 
@@ -66,6 +74,10 @@ private:
     KvButtonItem* equipBestButton_ = nullptr;
     Callback callback_;
     std::function<void()> equipBest_;
+    std::function<void()> openArmory_;
+    eng::Node* emptyNote_ = nullptr;
+    eng::Label* emptyNoteText_ = nullptr;
+    KvButtonItem* openArmoryButton_ = nullptr;
     eng::RefVector<InfoAmmo> ammoList_;
     eng::RefVector<InfoPart> partList_;
 };

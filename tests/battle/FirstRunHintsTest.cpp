@@ -1,14 +1,16 @@
-// The empty weapon slot's hint: a "+" and how to fill it on every empty slot, until the player first
-// fits a weapon from the drawer; the profile keeps that it has been done.
+// First-run hints: the empty weapon slot's "+" and how to fill it, until the player first fits a weapon
+// from the drawer (the profile keeps that it has been done), and the empty drawer's way to the Armory.
 #include <gtest/gtest.h>
 
 #include "BattleTestFixture.h"
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
-#include "battle/ThrowObject.h"
 #include "battle/GameScene.h"
+#include "battle/ThrowObject.h"
 #include "profile/UserInfo.h"
 #include "ui/CellItem.h"
+#include "ui/KvButtonItem.h"
+#include "ui/PopupBase.h"
 #include "ui/SelectView.h"
 
 namespace {
@@ -60,4 +62,35 @@ TEST_F(FirstRunHintsTest, EmptySlotsShowHowToFillThemUntilAWeaponIsFirstFitted) 
     user()->hints = FirstRunHints();
     user()->loadData();
     EXPECT_TRUE(user()->hints.slotFitted) << "kept in the profile";
+}
+
+TEST_F(FirstRunHintsTest, AnEmptyDrawerListSaysWhereMoreComeFromAndOpensTheArmory) {
+    GameScene* scene = startScene();
+    ASSERT_NE(scene, nullptr);
+    frames(1);
+    // A new player's weapons are all fitted, so the drawer of an empty slot lists none.
+    ASSERT_EQ(user()->getAmmoSlotUniqueIndex(5), 0);
+    ASSERT_EQ(user()->getAmmo().size(), 3u);
+    user()->setSelectSlot(5);
+    scene->showSelectPopup(5);
+    SelectView* drawer = scene->getSelectView();
+    ASSERT_TRUE(drawer->getAmmoList().empty());
+    EXPECT_TRUE(drawer->getEmptyNote()->isVisible());
+
+    int armed = 1;
+    while (armed < GameScene::kSlotCount && user()->getAmmoSlotUniqueIndex(armed) == 0)
+        ++armed;
+    user()->setSelectSlot(armed);
+    scene->showSelectPopup(armed);
+    EXPECT_FALSE(drawer->getEmptyNote()->isVisible()) << "an armed slot lists its own weapon";
+
+    auto* button = dynamic_cast<KvButtonItem*>(drawer->getEmptyNote()->getChildByName("OpenArmory"));
+    ASSERT_NE(button, nullptr);
+    user()->setSelectSlot(5);
+    scene->showSelectPopup(5);
+    button->getClickCallback()(button);
+    advance(0.5f);
+    PopupBase* armory = scene->getPopup("PopupInven");
+    ASSERT_NE(armory, nullptr);
+    EXPECT_TRUE(armory->isVisible());
 }

@@ -12,6 +12,7 @@
 #include "screens/PopupSupport.h"
 #include "ui/CellList.h"
 #include "ui/PriceButton.h"
+#include "ui/SelectView.h"
 #include "ui/TextButton.h"
 
 namespace {
@@ -97,6 +98,14 @@ TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
     scene_->drawStage();
     advance(0.5f);
     shoot("stage_clear");
+
+    user()->setSelectSlot(5);
+    scene_->showSelectPopup(5);
+    tap(scene_->getSelectView()->getSwitchButton());
+    advance(0.5f);
+    shoot("drawer_empty");
+    scene_->hideSelectPopup();
+    advance(0.5f);
 
     scene_->hitWall(1e15, {375, GameScene::kWallTop});
     advance(0.5f);
