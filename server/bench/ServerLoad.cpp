@@ -484,7 +484,7 @@ int main(int argc, char** argv) {
     if (measured)
         std::printf(
             "%d clients, %zu-byte backups; %d rounds of %.1f s per target (after 0.5 s of warm-up each),\n"
-            "the targets taking turns so that each is compared with the reference measured just before it\n",
+            "the targets taking turns so that each is compared with references measured in the same round\n",
             settings.clients, settings.size, settings.rounds, settings.seconds);
     // By request (0 the upload, 1 the time), then target, then round.
     std::vector<std::vector<Figures>> limitFigures(2);
@@ -503,10 +503,26 @@ int main(int argc, char** argv) {
                     drive(noop->port(), post, settings, settings.seconds, ++drives));
             for (std::size_t target = 0; target < targets.size(); ++target) {
                 const int port = targets[target].port;
-                const bool measureDisk = limit && post && targets[target].sqlite;
-                const GroupCommits before = measureDisk ? GroupCommits::read(port) : GroupCommits{};
-                figures[request][target].push_back(drive(port, post, settings, settings.seconds, ++drives));
-                if (measureDisk) {
+                // The undisturbed drive (0) and the disturbed ones (1 on) take turns at going first, as
+                // a store slows down as it fills.
+                const std::size_t variants = disturbedRuns.size() + 1;
+                for (std::size_t turn = 0; turn < variants; ++turn) {
+                    const std::size_t variant = (turn + static_cast<std::size_t>(round)) % variants;
+                    if (variant > 0) {
+                        const DisturbedRun& run = *disturbedRuns[variant - 1];
+                        Disturbance disturbance(port, run.mix);
+                        disturbance.waitUntilConnected();
+                        Disturbed& into = disturbed[request][target][variant - 1];
+                        into.rounds.push_back(drive(port, post, settings, settings.seconds, ++drives));
+                        into.fewestConnected =
+                            std::min(into.fewestConnected, disturbance.fewestConnected(run.kind));
+                        continue;
+                    }
+                    const bool measureDisk = limit && post && targets[target].sqlite;
+                    const GroupCommits before = measureDisk ? GroupCommits::read(port) : GroupCommits{};
+                    figures[request][target].push_back(
+                        drive(port, post, settings, settings.seconds, ++drives));
+                    if (!measureDisk) continue;
                     const GroupCommits committed = GroupCommits::read(port).since(before);
                     if (committed.syncs <= 0) {
                         std::fprintf(stderr, "the SQLite store reported no group commits\n");
@@ -518,14 +534,6 @@ int main(int argc, char** argv) {
                     groups.syncs += committed.syncs;
                     groups.uploads += committed.uploads;
                     groups.bytes += committed.bytes;
-                }
-                for (std::size_t run = 0; run < disturbedRuns.size(); ++run) {
-                    Disturbance disturbance(port, disturbedRuns[run]->mix);
-                    disturbance.waitUntilConnected();
-                    Disturbed& into = disturbed[request][target][run];
-                    into.rounds.push_back(drive(port, post, settings, settings.seconds, ++drives));
-                    into.fewestConnected =
-                        std::min(into.fewestConnected, disturbance.fewestConnected(disturbedRuns[run]->kind));
                 }
             }
         }
