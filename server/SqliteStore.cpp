@@ -19,27 +19,41 @@ constexpr std::int64_t kRateWindowMs = 60 * 1000;
 // Bounds how long one transaction holds the uploads that queued behind it.
 constexpr std::size_t kMaxBatch = 256;
 
-// Schema 2. A player's row holds the newest version number and the receive times of the uploads
-// in the last minute, so that an upload touches one player row and one backup index entry.
-constexpr int kSchemaVersion = 2;
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS players ("
+// Schema 3. A player's row holds the newest version number, the receive times of the uploads in the
+// last minute and the ids of its kept backups, oldest first. Backups are numbered in the order they
+// arrive, so each is appended at the end of its table, and an upload changes one page at a random
+// place: its player's.
+constexpr int kSchemaVersion = 3;
+constexpr const char* kPlayersTable =
+    "CREATE TABLE players ("
     "  user_id TEXT PRIMARY KEY,"
     "  latest_version INTEGER NOT NULL,"
-    "  recent_uploads BLOB NOT NULL DEFAULT x'') WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS backups ("
-    "  user_id TEXT NOT NULL,"
+    "  recent_uploads BLOB NOT NULL DEFAULT x'',"
+    "  kept_backups BLOB NOT NULL DEFAULT x'') WITHOUT ROWID";
+constexpr const char* kBackupsTable =
+    "CREATE TABLE backups ("
+    "  id INTEGER PRIMARY KEY,"
     "  version INTEGER NOT NULL,"
     "  received_at_ms INTEGER NOT NULL,"
     "  size INTEGER NOT NULL,"
-    "  data BLOB NOT NULL,"
-    "  PRIMARY KEY (user_id, version));"
-    "PRAGMA user_version = 2;";
+    "  data BLOB NOT NULL)";
 // Schema 1 counted recent uploads in a table of their own; its last minute of counts is dropped.
 constexpr const char* kFromSchema1 =
     "ALTER TABLE players ADD COLUMN recent_uploads BLOB NOT NULL DEFAULT x'';"
-    "DROP TABLE recent_uploads;"
-    "PRAGMA user_version = 2;";
+    "DROP TABLE recent_uploads";
+// Schema 2 kept backups under (user_id, version), with an index of its own. They are renumbered in
+// that order, so each player's backups get consecutive ids.
+constexpr const char* kFromSchema2 =
+    "ALTER TABLE players ADD COLUMN kept_backups BLOB NOT NULL DEFAULT x'';"
+    "ALTER TABLE backups RENAME TO backups_by_player";
+constexpr const char* kRenumberedBackups =
+    "INSERT INTO backups (id, version, received_at_ms, size, data) "
+    "SELECT row_number() OVER (ORDER BY user_id, version), version, received_at_ms, size, data "
+    "FROM backups_by_player";
+constexpr const char* kRenumberedRanges =
+    "SELECT user_id, min(id), max(id) FROM "
+    "(SELECT user_id, row_number() OVER (ORDER BY user_id, version) AS id FROM backups_by_player) "
+    "GROUP BY user_id";
 // Log sizes, in pages, at which a background checkpoint is asked for and at which the writer stops
 // to checkpoint itself. The pages every upload changes (the players' and the index's leaves) come
 // again and again in the log; a checkpoint copies each only once, so the less often they run, the
@@ -51,21 +65,21 @@ constexpr std::int64_t kFrameHeaderBytes = 24;
 // Fresh files get pages big enough for a typical backup's overflow chain to be a few pages.
 constexpr const char* kPageSize = "PRAGMA page_size = 16384";
 
-// Receive times in milliseconds, stored as 8-byte little-endian numbers.
-std::vector<std::int64_t> decodeTimes(const void* bytes, int length) {
-    std::vector<std::int64_t> times(static_cast<std::size_t>(length) / 8);
-    for (std::size_t i = 0; i < times.size(); ++i) {
+// Lists of numbers (receive times in milliseconds, backup ids), stored as 8-byte little-endian ones.
+std::vector<std::int64_t> decodeNumbers(const void* bytes, int length) {
+    std::vector<std::int64_t> numbers(static_cast<std::size_t>(length) / 8);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
         std::uint64_t value = 0;
         std::memcpy(&value, static_cast<const char*>(bytes) + i * 8, 8);
-        times[i] = static_cast<std::int64_t>(le64toh(value));
+        numbers[i] = static_cast<std::int64_t>(le64toh(value));
     }
-    return times;
+    return numbers;
 }
 
-std::string encodeTimes(const std::vector<std::int64_t>& times) {
-    std::string bytes(times.size() * 8, '\0');
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        const std::uint64_t value = htole64(static_cast<std::uint64_t>(times[i]));
+std::string encodeNumbers(const std::vector<std::int64_t>& numbers) {
+    std::string bytes(numbers.size() * 8, '\0');
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::uint64_t value = htole64(static_cast<std::uint64_t>(numbers[i]));
         std::memcpy(bytes.data() + i * 8, &value, 8);
     }
     return bytes;
@@ -175,13 +189,13 @@ bool SqliteStore::start() {
         const char* sql;
     };
     const Prepared prepared[] = {
-        {&readPlayer_, "SELECT latest_version, recent_uploads FROM players WHERE user_id = ?1"},
+        {&readPlayer_, "SELECT latest_version, recent_uploads, kept_backups FROM players WHERE user_id = ?1"},
         {&writePlayer_,
-         "INSERT INTO players (user_id, latest_version, recent_uploads) VALUES (?1, ?2, ?3) "
-         "ON CONFLICT (user_id) DO UPDATE SET latest_version = ?2, recent_uploads = ?3"},
-        {&insertBackup_,
-         "INSERT INTO backups (user_id, version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4, ?5)"},
-        {&pruneBackups_, "DELETE FROM backups WHERE user_id = ?1 AND version <= ?2"},
+         "INSERT INTO players (user_id, latest_version, recent_uploads, kept_backups) VALUES (?1, ?2, ?3, "
+         "?4) "
+         "ON CONFLICT (user_id) DO UPDATE SET latest_version = ?2, recent_uploads = ?3, kept_backups = ?4"},
+        {&insertBackup_, "INSERT INTO backups (version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4)"},
+        {&deleteBackup_, "DELETE FROM backups WHERE id = ?1"},
     };
     for (const Prepared& entry : prepared) {
         auto statement = std::make_unique<Statement>();
@@ -228,20 +242,49 @@ bool SqliteStore::createSchema() {
         hasTables = sqlite3_column_int(query, 1) != 0;
     }
     sqlite3_finalize(query);
-    bool created = false;
+    bool upToDate = false;
     if (version < 0) {
         logSqlite(writer_, "read the schema version");
     } else if (version > kSchemaVersion) {
         logFormat("sqlite: %s has schema %d, newer than this server's %d", path_.c_str(), version,
                   kSchemaVersion);
-    } else if (version == kSchemaVersion || !hasTables) {
-        created = execute(kSchema);
+    } else if (version == kSchemaVersion) {
+        upToDate = true;
+    } else if (!hasTables) {
+        upToDate = execute(kPlayersTable) && execute(kBackupsTable) && execute("PRAGMA user_version = 3");
     } else {
-        created = execute(kFromSchema1);
+        // Schema 1 never set a version; each step brings the file to the next.
+        upToDate = (version == 2 || execute(kFromSchema1)) && execute(kFromSchema2) &&
+                   execute(kBackupsTable) && execute(kRenumberedBackups) && keepRenumberedBackups() &&
+                   execute("DROP TABLE backups_by_player") && execute("PRAGMA user_version = 3");
     }
-    if (created && execute("COMMIT")) return true;
-    execute("ROLLBACK");
+    // A file already up to date is left as it is: nothing is written at start.
+    if (upToDate && execute(version == kSchemaVersion ? "ROLLBACK" : "COMMIT")) return true;
+    if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
     return false;
+}
+
+bool SqliteStore::keepRenumberedBackups() {
+    sqlite3_stmt* ranges = nullptr;
+    sqlite3_stmt* keep = nullptr;
+    bool kept = sqlite3_prepare_v2(writer_, kRenumberedRanges, -1, &ranges, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(writer_, "UPDATE players SET kept_backups = ?2 WHERE user_id = ?1", -1,
+                                   &keep, nullptr) == SQLITE_OK;
+    int step = SQLITE_DONE;
+    while (kept && (step = sqlite3_step(ranges)) == SQLITE_ROW) {
+        std::vector<std::int64_t> ids;
+        for (std::int64_t id = sqlite3_column_int64(ranges, 1); id <= sqlite3_column_int64(ranges, 2); ++id)
+            ids.push_back(id);
+        const std::string bytes = encodeNumbers(ids);
+        sqlite3_bind_value(keep, 1, sqlite3_column_value(ranges, 0));
+        sqlite3_bind_blob(keep, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        kept = sqlite3_step(keep) == SQLITE_DONE;
+        sqlite3_reset(keep);
+    }
+    if (!kept || step != SQLITE_DONE) logSqlite(writer_, "list the kept backups");
+    sqlite3_finalize(ranges);
+    sqlite3_finalize(keep);
+    return kept && step == SQLITE_DONE;
 }
 
 bool SqliteStore::execute(const char* sql) {
@@ -357,33 +400,42 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
     }
     std::int64_t version = 1;
     std::vector<std::int64_t> recent;
+    std::vector<std::int64_t> kept;
     if (found == SQLITE_ROW) {
         version = sqlite3_column_int64(player.handle, 0) + 1;
         for (const std::int64_t at :
-             decodeTimes(sqlite3_column_blob(player.handle, 1), sqlite3_column_bytes(player.handle, 1))) {
+             decodeNumbers(sqlite3_column_blob(player.handle, 1), sqlite3_column_bytes(player.handle, 1))) {
             if (at > windowStart) recent.push_back(at);
         }
+        kept = decodeNumbers(sqlite3_column_blob(player.handle, 2), sqlite3_column_bytes(player.handle, 2));
     }
     player.begin();
     if (static_cast<std::int64_t>(recent.size()) >= limits_.uploadsPerMinute) {
         return {StoreStatus::RateLimited, 0};
     }
     recent.push_back(pending.receivedAtMs);
-    const std::string recentBytes = encodeTimes(recent);
 
-    const bool written =
-        writePlayer_->begin().bind(1, userId).bind(2, version).bindBlob(3, recentBytes).step() ==
-            SQLITE_DONE &&
-        insertBackup_->begin()
-                .bind(1, userId)
-                .bind(2, version)
-                .bind(3, pending.receivedAtMs)
-                .bind(4, static_cast<std::int64_t>(pending.data->size()))
-                .bindBlob(5, *pending.data)
-                .step() == SQLITE_DONE &&
-        (version <= limits_.history ||
-         pruneBackups_->begin().bind(1, userId).bind(2, version - limits_.history).step() == SQLITE_DONE);
-    for (Statement* statement : {writePlayer_, insertBackup_, pruneBackups_})
+    bool written = insertBackup_->begin()
+                       .bind(1, version)
+                       .bind(2, pending.receivedAtMs)
+                       .bind(3, static_cast<std::int64_t>(pending.data->size()))
+                       .bindBlob(4, *pending.data)
+                       .step() == SQLITE_DONE;
+    if (written) kept.push_back(sqlite3_last_insert_rowid(writer_));
+    const std::size_t pruned =
+        kept.size() > static_cast<std::size_t>(limits_.history) ? kept.size() - limits_.history : 0;
+    for (std::size_t i = 0; written && i < pruned; ++i)
+        written = deleteBackup_->begin().bind(1, kept[i]).step() == SQLITE_DONE;
+    if (written) {
+        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(pruned));
+        written = writePlayer_->begin()
+                      .bind(1, userId)
+                      .bind(2, version)
+                      .bindBlob(3, encodeNumbers(recent))
+                      .bindBlob(4, encodeNumbers(kept))
+                      .step() == SQLITE_DONE;
+    }
+    for (Statement* statement : {writePlayer_, insertBackup_, deleteBackup_})
         statement->begin();
     if (!written) {
         logSqlite(writer_, "store a backup");
@@ -409,37 +461,66 @@ void SqliteStore::returnReader(Reader reader) {
     idleReaders_.push_back(std::move(reader));
 }
 
+// A read of one player's kept backups, in a read transaction of its own so that the player's row
+// and its backups are seen as one commit left them.
+struct SqliteStore::PlayerRead {
+    sqlite3* db;
+    bool ok = false;
+    std::int64_t latestVersion = 0;
+    std::vector<std::int64_t> kept;  // backup ids, oldest first; their versions end at latestVersion
+    Statement backup;
+
+    PlayerRead(sqlite3* reader, const std::string& userId, const char* backupSql) : db(reader) {
+        Statement player;
+        ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "SELECT latest_version, kept_backups FROM players WHERE user_id = ?1", -1,
+                                &player.handle, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, backupSql, -1, &backup.handle, nullptr) == SQLITE_OK;
+        const int step = ok ? player.bind(1, userId).step() : SQLITE_ERROR;
+        ok = step == SQLITE_ROW || step == SQLITE_DONE;
+        if (step == SQLITE_ROW) {
+            latestVersion = sqlite3_column_int64(player.handle, 0);
+            kept =
+                decodeNumbers(sqlite3_column_blob(player.handle, 1), sqlite3_column_bytes(player.handle, 1));
+        }
+        if (!ok) logSqlite(db, "read a player");
+    }
+    ~PlayerRead() {
+        backup.begin();
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    // Steps the backup statement to the row of one kept id; false, logged, when it cannot.
+    bool readBackup(std::int64_t id) {
+        const int step = backup.begin().bind(1, id).step();
+        if (step == SQLITE_DONE) logFormat("sqlite: kept backup %lld is missing", static_cast<long long>(id));
+        if (step != SQLITE_ROW && step != SQLITE_DONE) logSqlite(db, "read a backup");
+        return step == SQLITE_ROW;
+    }
+};
+
 GetResult SqliteStore::get(const std::string& userId, std::int64_t version) {
     GetResult result;
     Reader reader = takeReader();
     if (!reader) return result;
-    Statement statement;
-    const char* sql = version == 0
-                          ? "SELECT version, received_at_ms, size, data FROM backups WHERE user_id = ?1 "
-                            "ORDER BY version DESC LIMIT 1"
-                          : "SELECT version, received_at_ms, size, data FROM backups WHERE user_id = ?1 "
-                            "AND version = ?2";
-    if (sqlite3_prepare_v2(reader.get(), sql, -1, &statement.handle, nullptr) != SQLITE_OK) {
-        logSqlite(reader.get(), "prepare a read");
-        return result;
-    }
-    statement.bind(1, userId);
-    if (version != 0) statement.bind(2, version);
-    const int step = statement.step();
-    if (step == SQLITE_ROW) {
-        result.status = StoreStatus::Ok;
-        result.info = {sqlite3_column_int64(statement.handle, 0), sqlite3_column_int64(statement.handle, 1),
-                       sqlite3_column_int64(statement.handle, 2)};
-        const void* bytes = sqlite3_column_blob(statement.handle, 3);
-        const int length = sqlite3_column_bytes(statement.handle, 3);
-        if (bytes != nullptr)
-            result.data.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
-    } else if (step == SQLITE_DONE) {
+    {
+        PlayerRead read(reader.get(), userId,
+                        "SELECT version, received_at_ms, size, data FROM backups WHERE id = ?1");
+        const std::int64_t newerVersions = version == 0 ? 0 : read.latestVersion - version;
+        if (!read.ok) return result;
         result.status = StoreStatus::NotFound;
-    } else {
-        logSqlite(reader.get(), "read a backup");
+        if (newerVersions < 0 || newerVersions >= static_cast<std::int64_t>(read.kept.size())) return result;
+        result.status = StoreStatus::Unavailable;
+        if (read.readBackup(read.kept[read.kept.size() - 1 - static_cast<std::size_t>(newerVersions)])) {
+            sqlite3_stmt* row = read.backup.handle;
+            result.status = StoreStatus::Ok;
+            result.info = {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
+                           sqlite3_column_int64(row, 2)};
+            const void* bytes = sqlite3_column_blob(row, 3);
+            const int length = sqlite3_column_bytes(row, 3);
+            if (bytes != nullptr)
+                result.data.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        }
     }
-    statement.begin();
     returnReader(std::move(reader));
     return result;
 }
@@ -448,28 +529,21 @@ HistoryResult SqliteStore::history(const std::string& userId) {
     HistoryResult result;
     Reader reader = takeReader();
     if (!reader) return result;
-    Statement statement;
-    if (sqlite3_prepare_v2(
-            reader.get(),
-            "SELECT version, received_at_ms, size FROM backups WHERE user_id = ?1 ORDER BY version", -1,
-            &statement.handle, nullptr) != SQLITE_OK) {
-        logSqlite(reader.get(), "prepare a read");
-        return result;
-    }
-    statement.bind(1, userId);
-    int step;
-    while ((step = statement.step()) == SQLITE_ROW) {
-        result.versions.push_back({sqlite3_column_int64(statement.handle, 0),
-                                   sqlite3_column_int64(statement.handle, 1),
-                                   sqlite3_column_int64(statement.handle, 2)});
-    }
-    if (step == SQLITE_DONE) {
+    {
+        PlayerRead read(reader.get(), userId,
+                        "SELECT version, received_at_ms, size FROM backups WHERE id = ?1");
+        if (!read.ok) return result;
+        for (const std::int64_t id : read.kept) {
+            if (!read.readBackup(id)) {
+                result.versions.clear();
+                return result;
+            }
+            sqlite3_stmt* row = read.backup.handle;
+            result.versions.push_back(
+                {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2)});
+        }
         result.status = result.versions.empty() ? StoreStatus::NotFound : StoreStatus::Ok;
-    } else {
-        logSqlite(reader.get(), "read a history");
-        result.versions.clear();
     }
-    statement.begin();
     returnReader(std::move(reader));
     return result;
 }

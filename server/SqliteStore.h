@@ -45,6 +45,7 @@ private:
         std::promise<PutResult> done;
     };
     struct Statement;
+    struct PlayerRead;
     struct ReaderDeleter {
         void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
     };
@@ -61,6 +62,8 @@ private:
     PutResult putInTransaction(const PendingPut& pending);
     // Creates the tables, or brings a file of the previous schema up to date; refuses a newer one.
     bool createSchema();
+    // From schema 2: lists each player's renumbered backups in its row.
+    bool keepRenumberedBackups();
     bool execute(const char* sql);
 
     Reader takeReader();
@@ -73,7 +76,7 @@ private:
     Statement* readPlayer_ = nullptr;
     Statement* writePlayer_ = nullptr;
     Statement* insertBackup_ = nullptr;
-    Statement* pruneBackups_ = nullptr;
+    Statement* deleteBackup_ = nullptr;
 
     // Uploads waiting for the writer; committed ones waiting for the log to reach the disk; requests
     // for a checkpoint (the log's size in pages).

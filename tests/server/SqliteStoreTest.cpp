@@ -1,7 +1,7 @@
 // The embedded store's own cases: a file written by an earlier server is brought up to date in place
-// and keeps every backup, a file from a newer server is refused rather than misread, a file reached
-// through a link has its real log synced, a log that fails to sync stops all acknowledgements, and a
-// write to the log that fails mid-group fails that whole group.
+// and keeps every backup, its numbering and its history, a file from a newer server is refused rather than
+// misread, a file reached through a link has its real log synced, a log that fails to sync stops all
+// acknowledgements, and a write to the log that fails mid-group fails that whole group.
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -43,28 +43,72 @@ protected:
     }
 };
 
-TEST_P(SqliteStoreTest, AFileOfTheFirstSchemaKeepsItsBackupsAndNumbering) {
-    prepareFile(
-        "PRAGMA journal_mode=WAL;"
-        "CREATE TABLE players (user_id TEXT PRIMARY KEY, latest_version INTEGER NOT NULL) WITHOUT ROWID;"
-        "CREATE TABLE backups (user_id TEXT NOT NULL, version INTEGER NOT NULL, received_at_ms INTEGER "
-        "NOT NULL, size INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY (user_id, version));"
-        "CREATE TABLE recent_uploads (user_id TEXT NOT NULL, received_at_ms INTEGER NOT NULL);"
-        "CREATE INDEX recent_uploads_by_user ON recent_uploads (user_id, received_at_ms);"
-        "INSERT INTO players VALUES ('77', 4);"
-        "INSERT INTO backups VALUES ('77', 4, 1700000000000, 8, 'older 4!');"
-        "INSERT INTO recent_uploads VALUES ('77', 1700000000000);");
-    auto server = startServer();
-    ASSERT_NE(server, nullptr);
-    httplib::Client client = clientOf(*server);
-    auto kept = operatorGet(client, "/info/get?userId=77&version=4");
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->status, 200);
-    EXPECT_EQ(kept->body, "older 4!");
-    auto stored = upload(client, "77", "newer");
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->status, 200);
-    EXPECT_EQ(stored->body, "stored 5\n");
+// Files as earlier servers left them: player 77 with versions 2 to 4 kept (1 pruned), player 8 with
+// one. Both schemas kept the backups in the same table.
+constexpr const char* kEarlierBackups =
+    "CREATE TABLE backups (user_id TEXT NOT NULL, version INTEGER NOT NULL, received_at_ms INTEGER "
+    "NOT NULL, size INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY (user_id, version));"
+    "INSERT INTO backups VALUES ('77', 3, 1700000003000, 8, 'older 3!');"
+    "INSERT INTO backups VALUES ('8', 1, 1700000001500, 6, 'only 1');"
+    "INSERT INTO backups VALUES ('77', 2, 1700000002000, 8, 'older 2!');"
+    "INSERT INTO backups VALUES ('77', 4, 1700000004000, 8, 'older 4!');";
+
+TEST_P(SqliteStoreTest, AFileOfAnEarlierSchemaKeepsItsBackupsNumberingAndHistory) {
+    const struct {
+        const char* schema;
+        std::string sql;
+    } cases[] = {
+        {"first",
+         std::string("PRAGMA journal_mode=WAL;"
+                     "CREATE TABLE players (user_id TEXT PRIMARY KEY, latest_version INTEGER NOT NULL) "
+                     "WITHOUT ROWID;"
+                     "CREATE TABLE recent_uploads (user_id TEXT NOT NULL, received_at_ms INTEGER NOT NULL);"
+                     "CREATE INDEX recent_uploads_by_user ON recent_uploads (user_id, received_at_ms);"
+                     "INSERT INTO players VALUES ('77', 4), ('8', 1);"
+                     "INSERT INTO recent_uploads VALUES ('77', 1700000000000);") +
+             kEarlierBackups},
+        {"second",
+         std::string("PRAGMA journal_mode=WAL;"
+                     "CREATE TABLE players (user_id TEXT PRIMARY KEY, latest_version INTEGER NOT NULL, "
+                     "recent_uploads BLOB NOT NULL DEFAULT x'') WITHOUT ROWID;"
+                     "INSERT INTO players VALUES ('77', 4, x''), ('8', 1, x'');"
+                     "PRAGMA user_version = 2;") +
+             kEarlierBackups},
+    };
+    for (const auto& earlier : cases) {
+        SCOPED_TRACE(std::string("the ") + earlier.schema + " schema");
+        databaseUrl_ = "sqlite:" + scratch_.file(std::string(earlier.schema) + ".sqlite");
+        prepareFile(earlier.sql.c_str());
+        auto server = startServer({"--history", "3"});
+        ASSERT_NE(server, nullptr);
+        httplib::Client client = clientOf(*server);
+        for (const auto& [target, body] :
+             std::vector<std::pair<std::string, std::string>>{{"/info/get?userId=77&version=2", "older 2!"},
+                                                              {"/info/get?userId=77", "older 4!"},
+                                                              {"/info/get?userId=8", "only 1"}}) {
+            auto kept = operatorGet(client, target);
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(kept->status, 200) << target;
+            EXPECT_EQ(kept->body, body) << target;
+        }
+        auto history = operatorGet(client, "/info/history?userId=77");
+        ASSERT_TRUE(history);
+        EXPECT_NE(history->body.find(R"({"version":2,"receivedAtMs":1700000002000,)"), std::string::npos)
+            << history->body;
+        EXPECT_NE(history->body.find(R"({"version":4,"receivedAtMs":1700000004000,)"), std::string::npos)
+            << history->body;
+
+        auto stored = upload(client, "77", "newer");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->body, "stored 5\n");
+        auto pruned = operatorGet(client, "/info/get?userId=77&version=2");
+        ASSERT_TRUE(pruned);
+        EXPECT_EQ(pruned->status, 404) << "the oldest of the earlier versions should be pruned";
+        auto newest = operatorGet(client, "/info/get?userId=77");
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(newest->body, "newer");
+        EXPECT_EQ(server->stop(), 0);
+    }
 }
 
 TEST_P(SqliteStoreTest, AFileOfANewerSchemaIsRefused) {
