@@ -2,9 +2,11 @@
 
 #include <endian.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -18,6 +20,10 @@ namespace {
 constexpr std::int64_t kRateWindowMs = 60 * 1000;
 // Bounds how long one transaction holds the uploads that queued behind it.
 constexpr std::size_t kMaxBatch = 256;
+// How long after a failed group commit the store reports itself unhealthy, unless one succeeds
+// first: long enough for a health check to see it, short enough that a store that recovers with no
+// upload to prove it is soon offered uploads again.
+constexpr std::int64_t kUnhealthyAfterFailedCommitMs = 10 * 1000;
 
 // Schema 3. A player's row holds the newest version number, the receive times of the uploads in the
 // last minute and the ids of its kept backups, oldest first. Backups are numbered in the order they
@@ -85,6 +91,12 @@ std::string encodeNumbers(const std::vector<std::int64_t>& numbers) {
     return bytes;
 }
 
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void logSqlite(sqlite3* db, const char* what) {
     logFormat("sqlite: %s: %s", what, sqlite3_errmsg(db));
 }
@@ -106,6 +118,10 @@ sqlite3* openConnection(const std::string& path, int flags, const char* purpose)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    // The log and its index stay when the last connection closes, so that a server restarted on a
+    // full disk finds the room they need already theirs.
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     return db;
 }
 
@@ -161,13 +177,17 @@ bool SqliteStore::start() {
         !createSchema()) {
         return false;
     }
-    // The log exists while the writer's connection is open (it made the schema through it). Linux
+    // The log exists while the writer's connection is open (it read the schema through it). Linux
     // syncs a file's data whichever descriptor names it. SQLite names the log after the file a link
-    // points to, so the name comes from it rather than from the path given.
-    const std::string logPath = sqlite3_filename_wal(sqlite3_db_filename(writer_, "main"));
-    walFile_ = ::open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (walFile_ < 0) {
-        logFormat("sqlite: cannot open %s to sync it: %s", logPath.c_str(), std::strerror(errno));
+    // points to, so the names come from it rather than from the path given.
+    const char* resolved = sqlite3_db_filename(writer_, "main");
+    databasePath_ = resolved;
+    logPath_ = sqlite3_filename_wal(resolved);
+    databaseFile_ = ::open(databasePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    walFile_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (databaseFile_ < 0 || walFile_ < 0) {
+        logFormat("sqlite: cannot open %s to sync and watch it: %s", databasePath_.c_str(),
+                  std::strerror(errno));
         return false;
     }
     // Checkpoints copy the log into the database on a connection of their own, so the writer only
@@ -222,9 +242,14 @@ SqliteStore::~SqliteStore() {
     finish(committed_, syncerThread_);
     finish(checkpointsAsked_, checkpointerThread_);
     sqlite3_close_v2(checkpointer_);
-    if (walFile_ >= 0) ::close(walFile_);
+    for (const int file : {walFile_, databaseFile_})
+        if (file >= 0) ::close(file);
     statements_.clear();
     idleReaders_.clear();
+    // The log stays (see openConnection), emptied, so that none of its frames outlives this run and
+    // could be read into another file put at the path.
+    if (writer_ != nullptr)
+        sqlite3_wal_checkpoint_v2(writer_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_close_v2(writer_);
 }
 
@@ -340,16 +365,19 @@ void SqliteStore::syncerLoop() {
     std::uint64_t logBytesSynced = 0;
     // A failed sync may have lost pages of the log while the system marks them written; later frames
     // follow them in the log, and recovery stops at the first lost one. So once a sync fails, no later
-    // upload counts as durable either, and the store reports itself unhealthy until restarted.
+    // upload counts as durable either, and the store reports itself unhealthy until restarted. The same
+    // holds once the files are no longer at their paths.
     while (committed_.take(synced)) {
         // Everything these uploads committed was written to the log before this sync started.
         const std::uint64_t written = logBytesWritten_.load();
-        const bool lost = logLost_.load();
-        const bool durable = !lost && ::fdatasync(walFile_) == 0;
-        if (!durable && !lost) {
-            logLost_ = true;
-            logFormat("sqlite: cannot sync the log of %s: %s", path_.c_str(), std::strerror(errno));
+        bool durable = !refusing_.load();
+        if (durable && ::fdatasync(walFile_) != 0) {
+            durable = false;
+            const int error = errno;
+            if (!refusing_.exchange(true))
+                logFormat("sqlite: cannot sync the log of %s: %s", path_.c_str(), std::strerror(error));
         }
+        durable = durable && filesInPlace();
         if (durable) {
             ++logSyncs_;
             uploadsSynced_ += synced.size();
@@ -369,33 +397,40 @@ void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
         for (PendingPut& pending : batch)
             pending.result = {StoreStatus::Unavailable, 0};
     };
-    if (!execute("BEGIN IMMEDIATE")) return failAll();
+    // One log line for the group; the store counts as unhealthy until a later group commits.
+    const auto fail = [&](const char* what, const std::string& reason) {
+        logFormat("sqlite: a group of %zu uploads %s: %s", batch.size(), what, reason.c_str());
+        // The error may have rolled the transaction back already.
+        if (!sqlite3_get_autocommit(writer_)) sqlite3_exec(writer_, "ROLLBACK", nullptr, nullptr, nullptr);
+        lastFailedCommitMs_ = steadyMs();
+        failAll();
+    };
+    if (refusing_.load() || !filesInPlace()) return failAll();
+    if (sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("could not begin", sqlite3_errmsg(writer_));
     for (PendingPut& pending : batch) {
-        pending.result = putInTransaction(pending);
+        std::string reason;
+        pending.result = putInTransaction(pending, reason);
         if (pending.result.status != StoreStatus::Unavailable) continue;
         // The group fails as one. The errors that fail a write (a full disk, an I/O error, a lack of
         // memory) can roll back the whole transaction, and with it the uploads already put; and
         // undoing one upload alone would take a savepoint around each, which copies every page an
         // upload changes. The uploads after it must not go on outside the transaction either (each
         // would commit on its own, and be answered as failed).
-        logFormat("sqlite: a group of %zu uploads was rolled back", batch.size());
-        if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
-        return failAll();
+        return fail("was rolled back", reason);
     }
-    if (!execute("COMMIT")) {
-        // An I/O error may have rolled the transaction back already.
-        if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
-        failAll();
-    }
+    if (sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("was not committed", sqlite3_errmsg(writer_));
+    lastFailedCommitMs_ = 0;
 }
 
-PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
+PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& failure) {
     const std::string& userId = *pending.userId;
     const std::int64_t windowStart = pending.receivedAtMs - kRateWindowMs;
     Statement& player = readPlayer_->begin().bind(1, userId);
     const int found = player.step();
     if (found != SQLITE_ROW && found != SQLITE_DONE) {
-        logSqlite(writer_, "read a player");
+        failure = std::string("read a player: ") + sqlite3_errmsg(writer_);
         return {StoreStatus::Unavailable, 0};
     }
     std::int64_t version = 1;
@@ -435,12 +470,11 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
                       .bindBlob(4, encodeNumbers(kept))
                       .step() == SQLITE_DONE;
     }
+    // Taken before the statements are reset, which may clear it.
+    if (!written) failure = std::string("store a backup: ") + sqlite3_errmsg(writer_);
     for (Statement* statement : {writePlayer_, insertBackup_, deleteBackup_})
         statement->begin();
-    if (!written) {
-        logSqlite(writer_, "store a backup");
-        return {StoreStatus::Unavailable, 0};
-    }
+    if (!written) return {StoreStatus::Unavailable, 0};
     return {StoreStatus::Ok, version};
 }
 
@@ -561,8 +595,27 @@ std::string SqliteStore::metrics() const {
                    bytesSynced_.load());
 }
 
+bool SqliteStore::filesInPlace() {
+    const auto inPlace = [](int file, const std::string& path) {
+        struct stat opened {};
+        struct stat named {};
+        return ::fstat(file, &opened) == 0 && opened.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+               named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    };
+    if (inPlace(databaseFile_, databasePath_) && inPlace(walFile_, logPath_)) return true;
+    if (!refusing_.exchange(true))
+        logFormat(
+            "sqlite: %s or its log is no longer at its path (removed or replaced); refusing uploads "
+            "until restarted",
+            databasePath_.c_str());
+    return false;
+}
+
 bool SqliteStore::healthy() {
-    if (logLost_) return false;
+    const std::int64_t failedCommitMs = lastFailedCommitMs_.load();
+    if (refusing_.load() || !filesInPlace() ||
+        (failedCommitMs != 0 && steadyMs() - failedCommitMs < kUnhealthyAfterFailedCommitMs))
+        return false;
     Reader reader = takeReader();
     if (!reader) return false;
     const bool ok =
