@@ -30,6 +30,7 @@ constexpr std::int64_t kUnhealthyAfterFailedCommitMs = 10 * 1000;
 // arrive, so each is appended at the end of its table, and an upload changes one page at a random
 // place: its player's.
 constexpr int kSchemaVersion = 3;
+constexpr const char* kSetSchemaVersion = "PRAGMA user_version = 3";
 constexpr const char* kPlayersTable =
     "CREATE TABLE players ("
     "  user_id TEXT PRIMARY KEY,"
@@ -275,13 +276,15 @@ bool SqliteStore::createSchema() {
                   kSchemaVersion);
     } else if (version == kSchemaVersion) {
         upToDate = true;
-    } else if (!hasTables) {
-        upToDate = execute(kPlayersTable) && execute(kBackupsTable) && execute("PRAGMA user_version = 3");
     } else {
-        // Schema 1 never set a version; each step brings the file to the next.
-        upToDate = (version == 2 || execute(kFromSchema1)) && execute(kFromSchema2) &&
-                   execute(kBackupsTable) && execute(kRenumberedBackups) && keepRenumberedBackups() &&
-                   execute("DROP TABLE backups_by_player") && execute("PRAGMA user_version = 3");
+        // A fresh file gets the tables; one of an earlier schema (schema 1 never set a version) is
+        // brought to the next one step by step.
+        const bool tablesUpToDate = hasTables ? (version == 2 || execute(kFromSchema1)) &&
+                                                    execute(kFromSchema2) && execute(kBackupsTable) &&
+                                                    execute(kRenumberedBackups) && keepRenumberedBackups() &&
+                                                    execute("DROP TABLE backups_by_player")
+                                              : execute(kPlayersTable) && execute(kBackupsTable);
+        upToDate = tablesUpToDate && execute(kSetSchemaVersion);
     }
     // A file already up to date is left as it is: nothing is written at start.
     if (upToDate && execute(version == kSchemaVersion ? "ROLLBACK" : "COMMIT")) return true;

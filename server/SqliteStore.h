@@ -65,7 +65,7 @@ private:
     // while open takes every later commit with it (a restart opens what is at the path), so from the
     // first time they are not, the store refuses uploads, with one log line.
     bool filesInPlace();
-    // Creates the tables, or brings a file of the previous schema up to date; refuses a newer one.
+    // Creates the tables, or brings a file of an earlier schema up to date; refuses a newer one.
     bool createSchema();
     // From schema 2: lists each player's renumbered backups in its row.
     bool keepRenumberedBackups();
