@@ -2,9 +2,11 @@
 
 #include <endian.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -18,28 +20,47 @@ namespace {
 constexpr std::int64_t kRateWindowMs = 60 * 1000;
 // Bounds how long one transaction holds the uploads that queued behind it.
 constexpr std::size_t kMaxBatch = 256;
+// How long after a failed group commit the store reports itself unhealthy, unless one succeeds
+// first: long enough for a health check to see it, short enough that a store that recovers with no
+// upload to prove it is soon offered uploads again.
+constexpr std::int64_t kUnhealthyAfterFailedCommitMs = 10 * 1000;
 
-// Schema 2. A player's row holds the newest version number and the receive times of the uploads
-// in the last minute, so that an upload touches one player row and one backup index entry.
-constexpr int kSchemaVersion = 2;
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS players ("
+// Schema 3. A player's row holds the newest version number, the receive times of the uploads in the
+// last minute and the ids of its kept backups, oldest first. Backups are numbered in the order they
+// arrive, so each is appended at the end of its table, and an upload changes one page at a random
+// place: its player's.
+constexpr int kSchemaVersion = 3;
+constexpr const char* kSetSchemaVersion = "PRAGMA user_version = 3";
+constexpr const char* kPlayersTable =
+    "CREATE TABLE players ("
     "  user_id TEXT PRIMARY KEY,"
     "  latest_version INTEGER NOT NULL,"
-    "  recent_uploads BLOB NOT NULL DEFAULT x'') WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS backups ("
-    "  user_id TEXT NOT NULL,"
+    "  recent_uploads BLOB NOT NULL DEFAULT x'',"
+    "  kept_backups BLOB NOT NULL DEFAULT x'') WITHOUT ROWID";
+constexpr const char* kBackupsTable =
+    "CREATE TABLE backups ("
+    "  id INTEGER PRIMARY KEY,"
     "  version INTEGER NOT NULL,"
     "  received_at_ms INTEGER NOT NULL,"
     "  size INTEGER NOT NULL,"
-    "  data BLOB NOT NULL,"
-    "  PRIMARY KEY (user_id, version));"
-    "PRAGMA user_version = 2;";
+    "  data BLOB NOT NULL)";
 // Schema 1 counted recent uploads in a table of their own; its last minute of counts is dropped.
 constexpr const char* kFromSchema1 =
     "ALTER TABLE players ADD COLUMN recent_uploads BLOB NOT NULL DEFAULT x'';"
-    "DROP TABLE recent_uploads;"
-    "PRAGMA user_version = 2;";
+    "DROP TABLE recent_uploads";
+// Schema 2 kept backups under (user_id, version), with an index of its own. They are renumbered in
+// that order, so each player's backups get consecutive ids.
+constexpr const char* kFromSchema2 =
+    "ALTER TABLE players ADD COLUMN kept_backups BLOB NOT NULL DEFAULT x'';"
+    "ALTER TABLE backups RENAME TO backups_by_player";
+constexpr const char* kRenumberedBackups =
+    "INSERT INTO backups (id, version, received_at_ms, size, data) "
+    "SELECT row_number() OVER (ORDER BY user_id, version), version, received_at_ms, size, data "
+    "FROM backups_by_player";
+constexpr const char* kRenumberedRanges =
+    "SELECT user_id, min(id), max(id) FROM "
+    "(SELECT user_id, row_number() OVER (ORDER BY user_id, version) AS id FROM backups_by_player) "
+    "GROUP BY user_id";
 // Log sizes, in pages, at which a background checkpoint is asked for and at which the writer stops
 // to checkpoint itself. The pages every upload changes (the players' and the index's leaves) come
 // again and again in the log; a checkpoint copies each only once, so the less often they run, the
@@ -51,24 +72,30 @@ constexpr std::int64_t kFrameHeaderBytes = 24;
 // Fresh files get pages big enough for a typical backup's overflow chain to be a few pages.
 constexpr const char* kPageSize = "PRAGMA page_size = 16384";
 
-// Receive times in milliseconds, stored as 8-byte little-endian numbers.
-std::vector<std::int64_t> decodeTimes(const void* bytes, int length) {
-    std::vector<std::int64_t> times(static_cast<std::size_t>(length) / 8);
-    for (std::size_t i = 0; i < times.size(); ++i) {
+// Lists of numbers (receive times in milliseconds, backup ids), stored as 8-byte little-endian ones.
+std::vector<std::int64_t> decodeNumbers(const void* bytes, int length) {
+    std::vector<std::int64_t> numbers(static_cast<std::size_t>(length) / 8);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
         std::uint64_t value = 0;
         std::memcpy(&value, static_cast<const char*>(bytes) + i * 8, 8);
-        times[i] = static_cast<std::int64_t>(le64toh(value));
+        numbers[i] = static_cast<std::int64_t>(le64toh(value));
     }
-    return times;
+    return numbers;
 }
 
-std::string encodeTimes(const std::vector<std::int64_t>& times) {
-    std::string bytes(times.size() * 8, '\0');
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        const std::uint64_t value = htole64(static_cast<std::uint64_t>(times[i]));
+std::string encodeNumbers(const std::vector<std::int64_t>& numbers) {
+    std::string bytes(numbers.size() * 8, '\0');
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const std::uint64_t value = htole64(static_cast<std::uint64_t>(numbers[i]));
         std::memcpy(bytes.data() + i * 8, &value, 8);
     }
     return bytes;
+}
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void logSqlite(sqlite3* db, const char* what) {
@@ -92,6 +119,10 @@ sqlite3* openConnection(const std::string& path, int flags, const char* purpose)
         return nullptr;
     }
     sqlite3_busy_timeout(db, 5000);
+    // The log and its index stay when the last connection closes, so that a server restarted on a
+    // full disk finds the room they need already theirs.
+    int persist = 1;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     return db;
 }
 
@@ -147,13 +178,17 @@ bool SqliteStore::start() {
         !createSchema()) {
         return false;
     }
-    // The log exists while the writer's connection is open (it made the schema through it). Linux
+    // The log exists while the writer's connection is open (it read the schema through it). Linux
     // syncs a file's data whichever descriptor names it. SQLite names the log after the file a link
-    // points to, so the name comes from it rather than from the path given.
-    const std::string logPath = sqlite3_filename_wal(sqlite3_db_filename(writer_, "main"));
-    walFile_ = ::open(logPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (walFile_ < 0) {
-        logFormat("sqlite: cannot open %s to sync it: %s", logPath.c_str(), std::strerror(errno));
+    // points to, so the names come from it rather than from the path given.
+    const char* resolved = sqlite3_db_filename(writer_, "main");
+    databasePath_ = resolved;
+    logPath_ = sqlite3_filename_wal(resolved);
+    databaseFile_ = ::open(databasePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    walFile_ = ::open(logPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (databaseFile_ < 0 || walFile_ < 0) {
+        logFormat("sqlite: cannot open %s to sync and watch it: %s", databasePath_.c_str(),
+                  std::strerror(errno));
         return false;
     }
     // Checkpoints copy the log into the database on a connection of their own, so the writer only
@@ -175,13 +210,13 @@ bool SqliteStore::start() {
         const char* sql;
     };
     const Prepared prepared[] = {
-        {&readPlayer_, "SELECT latest_version, recent_uploads FROM players WHERE user_id = ?1"},
+        {&readPlayer_, "SELECT latest_version, recent_uploads, kept_backups FROM players WHERE user_id = ?1"},
         {&writePlayer_,
-         "INSERT INTO players (user_id, latest_version, recent_uploads) VALUES (?1, ?2, ?3) "
-         "ON CONFLICT (user_id) DO UPDATE SET latest_version = ?2, recent_uploads = ?3"},
-        {&insertBackup_,
-         "INSERT INTO backups (user_id, version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4, ?5)"},
-        {&pruneBackups_, "DELETE FROM backups WHERE user_id = ?1 AND version <= ?2"},
+         "INSERT INTO players (user_id, latest_version, recent_uploads, kept_backups) VALUES (?1, ?2, ?3, "
+         "?4) "
+         "ON CONFLICT (user_id) DO UPDATE SET latest_version = ?2, recent_uploads = ?3, kept_backups = ?4"},
+        {&insertBackup_, "INSERT INTO backups (version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4)"},
+        {&deleteBackup_, "DELETE FROM backups WHERE id = ?1"},
     };
     for (const Prepared& entry : prepared) {
         auto statement = std::make_unique<Statement>();
@@ -208,9 +243,14 @@ SqliteStore::~SqliteStore() {
     finish(committed_, syncerThread_);
     finish(checkpointsAsked_, checkpointerThread_);
     sqlite3_close_v2(checkpointer_);
-    if (walFile_ >= 0) ::close(walFile_);
+    for (const int file : {walFile_, databaseFile_})
+        if (file >= 0) ::close(file);
     statements_.clear();
     idleReaders_.clear();
+    // The log stays (see openConnection), emptied, so that none of its frames outlives this run and
+    // could be read into another file put at the path.
+    if (writer_ != nullptr)
+        sqlite3_wal_checkpoint_v2(writer_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_close_v2(writer_);
 }
 
@@ -228,20 +268,51 @@ bool SqliteStore::createSchema() {
         hasTables = sqlite3_column_int(query, 1) != 0;
     }
     sqlite3_finalize(query);
-    bool created = false;
+    bool upToDate = false;
     if (version < 0) {
         logSqlite(writer_, "read the schema version");
     } else if (version > kSchemaVersion) {
         logFormat("sqlite: %s has schema %d, newer than this server's %d", path_.c_str(), version,
                   kSchemaVersion);
-    } else if (version == kSchemaVersion || !hasTables) {
-        created = execute(kSchema);
+    } else if (version == kSchemaVersion) {
+        upToDate = true;
     } else {
-        created = execute(kFromSchema1);
+        // A fresh file gets the tables; one of an earlier schema (schema 1 never set a version) is
+        // brought to the next one step by step.
+        const bool tablesUpToDate = hasTables ? (version == 2 || execute(kFromSchema1)) &&
+                                                    execute(kFromSchema2) && execute(kBackupsTable) &&
+                                                    execute(kRenumberedBackups) && keepRenumberedBackups() &&
+                                                    execute("DROP TABLE backups_by_player")
+                                              : execute(kPlayersTable) && execute(kBackupsTable);
+        upToDate = tablesUpToDate && execute(kSetSchemaVersion);
     }
-    if (created && execute("COMMIT")) return true;
-    execute("ROLLBACK");
+    // A file already up to date is left as it is: nothing is written at start.
+    if (upToDate && execute(version == kSchemaVersion ? "ROLLBACK" : "COMMIT")) return true;
+    if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
     return false;
+}
+
+bool SqliteStore::keepRenumberedBackups() {
+    sqlite3_stmt* ranges = nullptr;
+    sqlite3_stmt* keep = nullptr;
+    bool kept = sqlite3_prepare_v2(writer_, kRenumberedRanges, -1, &ranges, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(writer_, "UPDATE players SET kept_backups = ?2 WHERE user_id = ?1", -1,
+                                   &keep, nullptr) == SQLITE_OK;
+    int step = SQLITE_DONE;
+    while (kept && (step = sqlite3_step(ranges)) == SQLITE_ROW) {
+        std::vector<std::int64_t> ids;
+        for (std::int64_t id = sqlite3_column_int64(ranges, 1); id <= sqlite3_column_int64(ranges, 2); ++id)
+            ids.push_back(id);
+        const std::string bytes = encodeNumbers(ids);
+        sqlite3_bind_value(keep, 1, sqlite3_column_value(ranges, 0));
+        sqlite3_bind_blob(keep, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        kept = sqlite3_step(keep) == SQLITE_DONE;
+        sqlite3_reset(keep);
+    }
+    if (!kept || step != SQLITE_DONE) logSqlite(writer_, "list the kept backups");
+    sqlite3_finalize(ranges);
+    sqlite3_finalize(keep);
+    return kept && step == SQLITE_DONE;
 }
 
 bool SqliteStore::execute(const char* sql) {
@@ -297,16 +368,19 @@ void SqliteStore::syncerLoop() {
     std::uint64_t logBytesSynced = 0;
     // A failed sync may have lost pages of the log while the system marks them written; later frames
     // follow them in the log, and recovery stops at the first lost one. So once a sync fails, no later
-    // upload counts as durable either, and the store reports itself unhealthy until restarted.
+    // upload counts as durable either, and the store reports itself unhealthy until restarted. The same
+    // holds once the files are no longer at their paths.
     while (committed_.take(synced)) {
         // Everything these uploads committed was written to the log before this sync started.
         const std::uint64_t written = logBytesWritten_.load();
-        const bool lost = logLost_.load();
-        const bool durable = !lost && ::fdatasync(walFile_) == 0;
-        if (!durable && !lost) {
-            logLost_ = true;
-            logFormat("sqlite: cannot sync the log of %s: %s", path_.c_str(), std::strerror(errno));
+        bool durable = !refusing_.load();
+        if (durable && ::fdatasync(walFile_) != 0) {
+            durable = false;
+            const int error = errno;
+            if (!refusing_.exchange(true))
+                logFormat("sqlite: cannot sync the log of %s: %s", path_.c_str(), std::strerror(error));
         }
+        durable = durable && filesInPlace();
         if (durable) {
             ++logSyncs_;
             uploadsSynced_ += synced.size();
@@ -326,69 +400,84 @@ void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
         for (PendingPut& pending : batch)
             pending.result = {StoreStatus::Unavailable, 0};
     };
-    if (!execute("BEGIN IMMEDIATE")) return failAll();
+    // One log line for the group; the store counts as unhealthy until a later group commits.
+    const auto fail = [&](const char* what, const std::string& reason) {
+        logFormat("sqlite: a group of %zu uploads %s: %s", batch.size(), what, reason.c_str());
+        // The error may have rolled the transaction back already.
+        if (!sqlite3_get_autocommit(writer_)) sqlite3_exec(writer_, "ROLLBACK", nullptr, nullptr, nullptr);
+        lastFailedCommitMs_ = steadyMs();
+        failAll();
+    };
+    if (refusing_.load() || !filesInPlace()) return failAll();
+    if (sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("could not begin", sqlite3_errmsg(writer_));
     for (PendingPut& pending : batch) {
-        pending.result = putInTransaction(pending);
+        std::string reason;
+        pending.result = putInTransaction(pending, reason);
         if (pending.result.status != StoreStatus::Unavailable) continue;
         // The group fails as one. The errors that fail a write (a full disk, an I/O error, a lack of
         // memory) can roll back the whole transaction, and with it the uploads already put; and
         // undoing one upload alone would take a savepoint around each, which copies every page an
         // upload changes. The uploads after it must not go on outside the transaction either (each
         // would commit on its own, and be answered as failed).
-        logFormat("sqlite: a group of %zu uploads was rolled back", batch.size());
-        if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
-        return failAll();
+        return fail("was rolled back", reason);
     }
-    if (!execute("COMMIT")) {
-        // An I/O error may have rolled the transaction back already.
-        if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
-        failAll();
-    }
+    if (sqlite3_exec(writer_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("was not committed", sqlite3_errmsg(writer_));
+    lastFailedCommitMs_ = 0;
 }
 
-PutResult SqliteStore::putInTransaction(const PendingPut& pending) {
+PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& failure) {
     const std::string& userId = *pending.userId;
     const std::int64_t windowStart = pending.receivedAtMs - kRateWindowMs;
     Statement& player = readPlayer_->begin().bind(1, userId);
     const int found = player.step();
     if (found != SQLITE_ROW && found != SQLITE_DONE) {
-        logSqlite(writer_, "read a player");
+        failure = std::string("read a player: ") + sqlite3_errmsg(writer_);
         return {StoreStatus::Unavailable, 0};
     }
     std::int64_t version = 1;
     std::vector<std::int64_t> recent;
+    std::vector<std::int64_t> kept;
     if (found == SQLITE_ROW) {
         version = sqlite3_column_int64(player.handle, 0) + 1;
         for (const std::int64_t at :
-             decodeTimes(sqlite3_column_blob(player.handle, 1), sqlite3_column_bytes(player.handle, 1))) {
+             decodeNumbers(sqlite3_column_blob(player.handle, 1), sqlite3_column_bytes(player.handle, 1))) {
             if (at > windowStart) recent.push_back(at);
         }
+        kept = decodeNumbers(sqlite3_column_blob(player.handle, 2), sqlite3_column_bytes(player.handle, 2));
     }
     player.begin();
     if (static_cast<std::int64_t>(recent.size()) >= limits_.uploadsPerMinute) {
         return {StoreStatus::RateLimited, 0};
     }
     recent.push_back(pending.receivedAtMs);
-    const std::string recentBytes = encodeTimes(recent);
 
-    const bool written =
-        writePlayer_->begin().bind(1, userId).bind(2, version).bindBlob(3, recentBytes).step() ==
-            SQLITE_DONE &&
-        insertBackup_->begin()
-                .bind(1, userId)
-                .bind(2, version)
-                .bind(3, pending.receivedAtMs)
-                .bind(4, static_cast<std::int64_t>(pending.data->size()))
-                .bindBlob(5, *pending.data)
-                .step() == SQLITE_DONE &&
-        (version <= limits_.history ||
-         pruneBackups_->begin().bind(1, userId).bind(2, version - limits_.history).step() == SQLITE_DONE);
-    for (Statement* statement : {writePlayer_, insertBackup_, pruneBackups_})
-        statement->begin();
-    if (!written) {
-        logSqlite(writer_, "store a backup");
-        return {StoreStatus::Unavailable, 0};
+    bool written = insertBackup_->begin()
+                       .bind(1, version)
+                       .bind(2, pending.receivedAtMs)
+                       .bind(3, static_cast<std::int64_t>(pending.data->size()))
+                       .bindBlob(4, *pending.data)
+                       .step() == SQLITE_DONE;
+    if (written) kept.push_back(sqlite3_last_insert_rowid(writer_));
+    const std::size_t pruned =
+        kept.size() > static_cast<std::size_t>(limits_.history) ? kept.size() - limits_.history : 0;
+    for (std::size_t i = 0; written && i < pruned; ++i)
+        written = deleteBackup_->begin().bind(1, kept[i]).step() == SQLITE_DONE;
+    if (written) {
+        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(pruned));
+        written = writePlayer_->begin()
+                      .bind(1, userId)
+                      .bind(2, version)
+                      .bindBlob(3, encodeNumbers(recent))
+                      .bindBlob(4, encodeNumbers(kept))
+                      .step() == SQLITE_DONE;
     }
+    // Taken before the statements are reset, which may clear it.
+    if (!written) failure = std::string("store a backup: ") + sqlite3_errmsg(writer_);
+    for (Statement* statement : {writePlayer_, insertBackup_, deleteBackup_})
+        statement->begin();
+    if (!written) return {StoreStatus::Unavailable, 0};
     return {StoreStatus::Ok, version};
 }
 
@@ -409,37 +498,66 @@ void SqliteStore::returnReader(Reader reader) {
     idleReaders_.push_back(std::move(reader));
 }
 
+// A read of one player's kept backups, in a read transaction of its own so that the player's row
+// and its backups are seen as one commit left them.
+struct SqliteStore::PlayerRead {
+    sqlite3* db;
+    bool ok = false;
+    std::int64_t latestVersion = 0;
+    std::vector<std::int64_t> kept;  // backup ids, oldest first; their versions end at latestVersion
+    Statement backup;
+
+    PlayerRead(sqlite3* reader, const std::string& userId, const char* backupSql) : db(reader) {
+        Statement player;
+        ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, "SELECT latest_version, kept_backups FROM players WHERE user_id = ?1", -1,
+                                &player.handle, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db, backupSql, -1, &backup.handle, nullptr) == SQLITE_OK;
+        const int step = ok ? player.bind(1, userId).step() : SQLITE_ERROR;
+        ok = step == SQLITE_ROW || step == SQLITE_DONE;
+        if (step == SQLITE_ROW) {
+            latestVersion = sqlite3_column_int64(player.handle, 0);
+            kept =
+                decodeNumbers(sqlite3_column_blob(player.handle, 1), sqlite3_column_bytes(player.handle, 1));
+        }
+        if (!ok) logSqlite(db, "read a player");
+    }
+    ~PlayerRead() {
+        backup.begin();
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    // Steps the backup statement to the row of one kept id; false, logged, when it cannot.
+    bool readBackup(std::int64_t id) {
+        const int step = backup.begin().bind(1, id).step();
+        if (step == SQLITE_DONE) logFormat("sqlite: kept backup %lld is missing", static_cast<long long>(id));
+        if (step != SQLITE_ROW && step != SQLITE_DONE) logSqlite(db, "read a backup");
+        return step == SQLITE_ROW;
+    }
+};
+
 GetResult SqliteStore::get(const std::string& userId, std::int64_t version) {
     GetResult result;
     Reader reader = takeReader();
     if (!reader) return result;
-    Statement statement;
-    const char* sql = version == 0
-                          ? "SELECT version, received_at_ms, size, data FROM backups WHERE user_id = ?1 "
-                            "ORDER BY version DESC LIMIT 1"
-                          : "SELECT version, received_at_ms, size, data FROM backups WHERE user_id = ?1 "
-                            "AND version = ?2";
-    if (sqlite3_prepare_v2(reader.get(), sql, -1, &statement.handle, nullptr) != SQLITE_OK) {
-        logSqlite(reader.get(), "prepare a read");
-        return result;
-    }
-    statement.bind(1, userId);
-    if (version != 0) statement.bind(2, version);
-    const int step = statement.step();
-    if (step == SQLITE_ROW) {
-        result.status = StoreStatus::Ok;
-        result.info = {sqlite3_column_int64(statement.handle, 0), sqlite3_column_int64(statement.handle, 1),
-                       sqlite3_column_int64(statement.handle, 2)};
-        const void* bytes = sqlite3_column_blob(statement.handle, 3);
-        const int length = sqlite3_column_bytes(statement.handle, 3);
-        if (bytes != nullptr)
-            result.data.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
-    } else if (step == SQLITE_DONE) {
+    {
+        PlayerRead read(reader.get(), userId,
+                        "SELECT version, received_at_ms, size, data FROM backups WHERE id = ?1");
+        const std::int64_t newerVersions = version == 0 ? 0 : read.latestVersion - version;
+        if (!read.ok) return result;
         result.status = StoreStatus::NotFound;
-    } else {
-        logSqlite(reader.get(), "read a backup");
+        if (newerVersions < 0 || newerVersions >= static_cast<std::int64_t>(read.kept.size())) return result;
+        result.status = StoreStatus::Unavailable;
+        if (read.readBackup(read.kept[read.kept.size() - 1 - static_cast<std::size_t>(newerVersions)])) {
+            sqlite3_stmt* row = read.backup.handle;
+            result.status = StoreStatus::Ok;
+            result.info = {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
+                           sqlite3_column_int64(row, 2)};
+            const void* bytes = sqlite3_column_blob(row, 3);
+            const int length = sqlite3_column_bytes(row, 3);
+            if (bytes != nullptr)
+                result.data.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+        }
     }
-    statement.begin();
     returnReader(std::move(reader));
     return result;
 }
@@ -448,28 +566,21 @@ HistoryResult SqliteStore::history(const std::string& userId) {
     HistoryResult result;
     Reader reader = takeReader();
     if (!reader) return result;
-    Statement statement;
-    if (sqlite3_prepare_v2(
-            reader.get(),
-            "SELECT version, received_at_ms, size FROM backups WHERE user_id = ?1 ORDER BY version", -1,
-            &statement.handle, nullptr) != SQLITE_OK) {
-        logSqlite(reader.get(), "prepare a read");
-        return result;
-    }
-    statement.bind(1, userId);
-    int step;
-    while ((step = statement.step()) == SQLITE_ROW) {
-        result.versions.push_back({sqlite3_column_int64(statement.handle, 0),
-                                   sqlite3_column_int64(statement.handle, 1),
-                                   sqlite3_column_int64(statement.handle, 2)});
-    }
-    if (step == SQLITE_DONE) {
+    {
+        PlayerRead read(reader.get(), userId,
+                        "SELECT version, received_at_ms, size FROM backups WHERE id = ?1");
+        if (!read.ok) return result;
+        for (const std::int64_t id : read.kept) {
+            if (!read.readBackup(id)) {
+                result.versions.clear();
+                return result;
+            }
+            sqlite3_stmt* row = read.backup.handle;
+            result.versions.push_back(
+                {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2)});
+        }
         result.status = result.versions.empty() ? StoreStatus::NotFound : StoreStatus::Ok;
-    } else {
-        logSqlite(reader.get(), "read a history");
-        result.versions.clear();
     }
-    statement.begin();
     returnReader(std::move(reader));
     return result;
 }
@@ -487,8 +598,27 @@ std::string SqliteStore::metrics() const {
                    bytesSynced_.load());
 }
 
+bool SqliteStore::filesInPlace() {
+    const auto inPlace = [](int file, const std::string& path) {
+        struct stat opened {};
+        struct stat named {};
+        return ::fstat(file, &opened) == 0 && opened.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+               named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+    };
+    if (inPlace(databaseFile_, databasePath_) && inPlace(walFile_, logPath_)) return true;
+    if (!refusing_.exchange(true))
+        logFormat(
+            "sqlite: %s or its log is no longer at its path (removed or replaced); refusing uploads "
+            "until restarted",
+            databasePath_.c_str());
+    return false;
+}
+
 bool SqliteStore::healthy() {
-    if (logLost_) return false;
+    const std::int64_t failedCommitMs = lastFailedCommitMs_.load();
+    if (refusing_.load() || !filesInPlace() ||
+        (failedCommitMs != 0 && steadyMs() - failedCommitMs < kUnhealthyAfterFailedCommitMs))
+        return false;
     Reader reader = takeReader();
     if (!reader) return false;
     const bool ok =

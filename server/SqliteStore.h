@@ -45,6 +45,7 @@ private:
         std::promise<PutResult> done;
     };
     struct Statement;
+    struct PlayerRead;
     struct ReaderDeleter {
         void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
     };
@@ -58,9 +59,16 @@ private:
     // The writer's commit hook: asks for a checkpoint as the log grows.
     static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
     void commitBatch(std::vector<PendingPut>& batch);
-    PutResult putInTransaction(const PendingPut& pending);
-    // Creates the tables, or brings a file of the previous schema up to date; refuses a newer one.
+    // Unavailable, with failure set to why, when the database fails.
+    PutResult putInTransaction(const PendingPut& pending, std::string& failure);
+    // Whether the database and its log are still the files at their paths. A file removed or replaced
+    // while open takes every later commit with it (a restart opens what is at the path), so from the
+    // first time they are not, the store refuses uploads, with one log line.
+    bool filesInPlace();
+    // Creates the tables, or brings a file of an earlier schema up to date; refuses a newer one.
     bool createSchema();
+    // From schema 2: lists each player's renumbered backups in its row.
+    bool keepRenumberedBackups();
     bool execute(const char* sql);
 
     Reader takeReader();
@@ -73,7 +81,7 @@ private:
     Statement* readPlayer_ = nullptr;
     Statement* writePlayer_ = nullptr;
     Statement* insertBackup_ = nullptr;
-    Statement* pruneBackups_ = nullptr;
+    Statement* deleteBackup_ = nullptr;
 
     // Uploads waiting for the writer; committed ones waiting for the log to reach the disk; requests
     // for a checkpoint (the log's size in pages).
@@ -83,10 +91,17 @@ private:
     std::thread writerThread_;
     std::thread syncerThread_;
     std::thread checkpointerThread_;
-    int walFile_ = -1;                  // the log, opened to sync it
-    std::atomic<bool> logLost_{false};  // a sync of the log failed
-    std::int64_t frameBytes_ = 0;       // a page of the file and its frame header in the log
-    int framesInLog_ = 0;               // as the writer's last commit left the log
+    std::string databasePath_;  // as SQLite resolved the path given
+    std::string logPath_;
+    int databaseFile_ = -1;  // the database, opened to tell whether it is still at its path
+    int walFile_ = -1;       // the log, opened to sync it and for the same
+    // Set for good once no upload may be acknowledged: a sync of the log failed, or the files left
+    // their paths.
+    std::atomic<bool> refusing_{false};
+    // When the last group commit failed (steady clock, ms), 0 once one succeeds.
+    std::atomic<std::int64_t> lastFailedCommitMs_{0};
+    std::int64_t frameBytes_ = 0;  // a page of the file and its frame header in the log
+    int framesInLog_ = 0;          // as the writer's last commit left the log
     std::atomic<std::uint64_t> logBytesWritten_{0};
     std::atomic<std::uint64_t> logSyncs_{0};
     std::atomic<std::uint64_t> uploadsSynced_{0};
