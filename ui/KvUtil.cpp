@@ -78,10 +78,6 @@ void KvUtil::SetNumberFormat(NumberFormat format) {
     numberFormat = format;
 }
 
-NumberFormat KvUtil::GetNumberFormat() {
-    return numberFormat;
-}
-
 std::string KvUtil::ToShortChange(double before, double after) {
     const std::string from = ToShortString(before), to = ToShortString(after);
     return from == to ? from : from + " \u2192 " + to;

@@ -34,7 +34,6 @@ public:
     // format writes the whole number.
     static std::string ToShortString(double value, ShortForm shortForm = ShortForm::Units);
     static void SetNumberFormat(NumberFormat format);
-    static NumberFormat GetNumberFormat();
     // A value before and after a change, both in the short form ("12 → 13"); one value when the two
     // read the same.
     static std::string ToShortChange(double before, double after);
