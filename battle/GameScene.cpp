@@ -967,7 +967,6 @@ void GameScene::onClick_Popup(eng::Node* sender) {
                     return;
                 }
                 drawGoods();
-                row->drawCell();
             });
         return;
     }
