@@ -1,5 +1,7 @@
 // Collects the triangles of one frame and submits them through SDL_RenderGeometry, batching consecutive
-// draws that share texture, blend mode and clip rectangle into one call.
+// draws that share texture, blend mode and clip rectangle into one call. Geometry wholly outside the
+// picture or the current clip is left out, and geometry partly outside it is cut to it, so that
+// off-screen area costs nothing to rasterise.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +9,7 @@
 
 #include "engine/base/Rect.h"
 #include "engine/base/Size.h"
+#include "engine/render/ClipGeometry.h"
 #include "engine/render/Vertex.h"
 
 struct SDL_Renderer;
@@ -17,6 +20,7 @@ namespace eng {
 class Node;
 class Texture;
 
+// What one frame submitted to SDL: calls and triangles after culling and clipping.
 struct FrameStats {
     std::size_t drawCalls = 0;
     std::size_t triangles = 0;
@@ -33,7 +37,8 @@ public:
 
     // Design units → pixels: p_pixel = p_design * scale + offset, with y flipped (pixel origin top-left).
     // picturePixels is the size of the picture that the offset places inside bars: nothing is drawn
-    // outside it, so the bars of a window resized to another shape stay black. Zero size: no bars.
+    // outside it, so the bars of a window resized to another shape stay black. Zero size: no bars, and
+    // nothing is culled but by clip rectangles.
     void setViewport(float scale, Vec2 offsetPixels, float framePixelHeight, Size picturePixels = {});
     float getViewportScale() const { return scale_; }
 
@@ -70,10 +75,20 @@ private:
         bool operator==(const PixelRect&) const = default;
     };
 
-    // Starts a new batch when the draw's state differs from the open one.
+    // Starts a new batch when the draw's state differs from the open one or it has no room for the
+    // draw, and makes room for it.
     void prepareBatch(Texture* texture, BlendMode blend, std::size_t vertexCount, std::size_t indexCount);
+    // Grows the open batch's buffers to hold that much more.
+    void reserve(std::size_t vertexCount, std::size_t indexCount);
     void flush();
-    void appendVertex(const Vertex& v);
+    SDL_Vertex toPixels(const Vertex& v) const;
+    // The area drawing can reach now; false when nothing bounds it.
+    bool currentBounds(ClipBounds& bounds) const;
+    // Appends the part of a triangle inside the bounds as a fan of triangles.
+    void appendClippedTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
+                               const ClipBounds& bounds);
+    // Appends a quad that needs no clipping, as two triangles sharing an edge where SDL allows.
+    void appendQuad(const SDL_Vertex corners[4]);
 
     SDL_Renderer* sdl_;
     bool softwareQuads_ = false;
@@ -95,7 +110,10 @@ private:
     // With bars, its bottom is the picture's own rectangle, which every frame starts with.
     std::vector<PixelRect> clips_;
     bool hasBars_ = false;
+    bool hasPicture_ = false;
     PixelRect picture_;
+    // Per-vertex outcodes of the mesh being drawn, kept for their capacity.
+    std::vector<unsigned> outcodes_;
     bool batchClipped_ = false;
     PixelRect batchClip_;
     // What the SDL renderer was last told, to skip redundant state calls.
