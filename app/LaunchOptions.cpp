@@ -101,6 +101,16 @@ const OptionEntry kOptions[] = {
          o.height = static_cast<int>(height);
          return true;
      }},
+    {"--renderer", "KIND", "gl, software, or auto: OpenGL where it can be made, else software (default)",
+     [](LaunchOptions& o, const char* v, std::string& error) {
+         const std::optional<eng::RendererChoice> choice = eng::parseRendererChoice(v);
+         if (!choice) {
+             error = "--renderer wants auto, gl or software, got " + std::string(v);
+             return false;
+         }
+         o.renderer = *choice;
+         return true;
+     }},
     {"--resources", "DIR", "application files folder (default: the build tree's Resources/)",
      [](LaunchOptions& o, const char* v, std::string&) {
          o.resourceRoot = v;

@@ -78,7 +78,7 @@ int runHeadless(eng::Application& app, const LaunchOptions& options) {
     if (!options.script.empty() && !readScript(options.script, script)) return 1;
     eng::HeadlessView* view =
         eng::HeadlessView::create(options.width > 0 ? options.width : kHeadlessWidth,
-                                  options.height > 0 ? options.height : kHeadlessHeight);
+                                  options.height > 0 ? options.height : kHeadlessHeight, options.renderer);
     if (!view) return 1;
     eng::Director* director = eng::Director::getInstance();
     director->setView(view);
@@ -108,9 +108,9 @@ int runHeadless(eng::Application& app, const LaunchOptions& options) {
         std::fprintf(stderr, "brickmoor: wrote %s\n", options.screenshot.c_str());
     }
     const eng::FrameStats stats = view->getLastFrameStats();
-    std::fprintf(stderr, "brickmoor: %llu frames headless, last frame %zu draw calls, %zu triangles\n",
-                 static_cast<unsigned long long>(director->getTotalFrames()), stats.drawCalls,
-                 stats.triangles);
+    std::fprintf(stderr, "brickmoor: %llu frames headless (%s), last frame %zu draw calls, %zu triangles\n",
+                 static_cast<unsigned long long>(director->getTotalFrames()), view->getRendererName(),
+                 stats.drawCalls, stats.triangles);
     return rc;
 }
 
@@ -120,10 +120,11 @@ int runProgram(const LaunchOptions& options) {
         // Without --size the window takes the design's shape (the demo shares it), so that the launch
         // keeps the design 1334 tall. The view says why when it fails.
         const char* title = AppDelegate::kViewName;
-        eng::WindowView* window = options.width > 0
-                                      ? eng::WindowView::create(title, options.width, options.height)
-                                      : eng::WindowView::createFitting(
-                                            title, {AppDelegate::kDesignWidth, AppDelegate::kDesignHeight});
+        eng::WindowView* window =
+            options.width > 0
+                ? eng::WindowView::create(title, options.width, options.height, options.renderer)
+                : eng::WindowView::createFitting(
+                      title, {AppDelegate::kDesignWidth, AppDelegate::kDesignHeight}, options.renderer);
         if (window) return runInWindow(*app, window, options);
         if (options.window) {
             eng::logError("cannot open the window that --window asks for");

@@ -13,7 +13,8 @@ namespace {
 enum Side : unsigned { Left = 1, Right = 2, Top = 4, Bottom = 8 };
 
 std::uint8_t mix(std::uint8_t from, std::uint8_t to, float t) {
-    return static_cast<std::uint8_t>(std::lround(static_cast<float>(from) + (static_cast<float>(to) - from) * t));
+    return static_cast<std::uint8_t>(
+        std::lround(static_cast<float>(from) + (static_cast<float>(to) - from) * t));
 }
 
 SDL_Vertex lerp(const SDL_Vertex& from, const SDL_Vertex& to, float t) {

@@ -76,6 +76,7 @@ void Renderer::beginFrame() {
 
 FrameStats Renderer::endFrame() {
     flush();
+    ++framesEnded_;
     clips_.clear();
     if (sdl_ && appliedClipped_) {
         SDL_RenderSetClipRect(sdl_, nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Rect.h"
@@ -49,6 +50,8 @@ public:
     // Flushes what is left and returns the frame's counts.
     FrameStats endFrame();
     const FrameStats& getFrameStats() const { return stats_; }
+    // Frames ended so far, so that a reader of the target knows whether its copy is current.
+    std::uint64_t getFramesEnded() const { return framesEnded_; }
 
     // Triangles in design-space world coordinates; texture may be null for untextured colour.
     void drawTriangles(Texture* texture, BlendMode blend, const Vertex* vertices, std::size_t vertexCount,
@@ -96,6 +99,7 @@ private:
     Vec2 offset_;
     float frameHeight_ = 0;
     FrameStats stats_;
+    std::uint64_t framesEnded_ = 0;
 
     // The open batch: its state and its triangles, in pixels. The buffers keep their capacity between
     // frames so that a steady scene allocates nothing per frame.
