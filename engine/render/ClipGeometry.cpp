@@ -104,7 +104,8 @@ bool clipUprightRectangle(SDL_Vertex corners[4], const ClipBounds& bounds, int t
     const float tSpan = sAlongX ? p2.y - p0.y : p2.x - p0.x;
     if (sSpan == 0 || tSpan == 0) return false;
     const SDL_Vertex original[4] = {corners[0], corners[1], corners[2], corners[3]};
-    const auto wide = static_cast<float>(texturePixelsWide), high = static_cast<float>(texturePixelsHigh);
+    const auto textureWide = static_cast<float>(texturePixelsWide);
+    const auto textureHigh = static_cast<float>(texturePixelsHigh);
 
     // The visible range of one parameter, widened to whole texels and one more on each side: the
     // software renderer copies whole texels only, and filtering at the cut sees its neighbours.
@@ -113,14 +114,15 @@ bool clipUprightRectangle(SDL_Vertex corners[4], const ClipBounds& bounds, int t
         const float a = (low - origin) / span, b = (high - origin) / span;
         range[0] = std::max(0.0f, std::min(a, b));
         range[1] = std::min(1.0f, std::max(a, b));
-        const float texelsX = (end.tex_coord.x - original[0].tex_coord.x) * wide;
-        const float texelsY = (end.tex_coord.y - original[0].tex_coord.y) * high;
+        const float texelsX = (end.tex_coord.x - original[0].tex_coord.x) * textureWide;
+        const float texelsY = (end.tex_coord.y - original[0].tex_coord.y) * textureHigh;
         const bool alongX = std::abs(texelsX) >= std::abs(texelsY);
         const float texels = alongX ? texelsX : texelsY;
         if (texels == 0) return;
         // Texel edges fall on whole values of `at`, which grows with the parameter.
-        const float start = (alongX ? original[0].tex_coord.x * wide : original[0].tex_coord.y * high) *
-                            (texels > 0 ? 1.0f : -1.0f);
+        const float start =
+            (alongX ? original[0].tex_coord.x * textureWide : original[0].tex_coord.y * textureHigh) *
+            (texels > 0 ? 1.0f : -1.0f);
         const float perParameter = std::abs(texels);
         const float first = std::floor(start + range[0] * perParameter) - 1;
         const float last = std::ceil(start + range[1] * perParameter) + 1;
