@@ -111,6 +111,11 @@ const OptionEntry kOptions[] = {
          o.renderer = *choice;
          return true;
      }},
+    {"--stats", nullptr, "show the frame statistics over the picture (F3 toggles them in a window)",
+     [](LaunchOptions& o, const char*, std::string&) {
+         o.stats = true;
+         return true;
+     }},
     {"--resources", "DIR", "application files folder (default: the build tree's Resources/)",
      [](LaunchOptions& o, const char* v, std::string&) {
          o.resourceRoot = v;

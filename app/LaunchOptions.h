@@ -31,6 +31,8 @@ struct LaunchOptions {
     std::string language;
     std::optional<std::uint32_t> seed;
     eng::RendererChoice renderer = eng::RendererChoice::Auto;
+    // Show the frame statistics overlay from the first frame (F3 toggles it in a window).
+    bool stats = false;
 
     LaunchOptions();
 

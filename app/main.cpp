@@ -21,6 +21,7 @@
 #include "app/LaunchOptions.h"
 #include "app/ScratchFolder.h"
 #include "app/ScriptRunner.h"
+#include "battle/GameScene.h"
 #include "battle/ServerLink.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
@@ -31,6 +32,7 @@
 #include "engine/view/HeadlessView.h"
 #include "engine/view/WindowView.h"
 #include "ui/SceneShutdown.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -58,6 +60,18 @@ bool readScript(const std::string& path, std::string& script) {
     }
     script = text.str();
     return true;
+}
+
+// The frame statistics overlay: the game's font, the battle's enemies below the engine's figures, and
+// shown from the first frame when asked for (the application hides it while it launches).
+void setUpStats(const LaunchOptions& options) {
+    eng::Director* director = eng::Director::getInstance();
+    director->setStatsFont(toolkit::kMainFont);
+    director->setStatsExtra([director] {
+        const auto* battle = dynamic_cast<const GameScene*>(director->getRunningScene());
+        return battle ? "enemies " + std::to_string(battle->enemies.size()) : std::string();
+    });
+    if (options.stats) director->getTaskQueue().post([director] { director->setDisplayStats(true); });
 }
 
 int runInWindow(eng::Application& app, eng::WindowView* window, const LaunchOptions& options) {
@@ -171,6 +185,7 @@ int main(int argc, char** argv) {
         options.dataDir = scriptProfile->path().string();
     }
     options.applyToEngine();
+    setUpStats(options);
     const int rc = runProgram(options);
     // Closes the stored settings before their scratch folder goes.
     shutDownEngine();

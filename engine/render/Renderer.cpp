@@ -51,7 +51,7 @@ void Renderer::setViewport(float scale, Vec2 offsetPixels, float framePixelHeigh
                 static_cast<int>(std::lround(framePixelHeight - offsetPixels.y)) - top};
 }
 
-FrameStats Renderer::drawFrame(Node* root) {
+FrameStats Renderer::drawFrame(Node* root, Node* overlay) {
     if (sdl_) {
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
@@ -60,6 +60,7 @@ FrameStats Renderer::drawFrame(Node* root) {
     }
     beginFrame();
     if (root) root->visit(*this, AffineTransform::identity());
+    if (overlay) overlay->visit(*this, AffineTransform::identity());
     return endFrame();
 }
 

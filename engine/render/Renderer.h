@@ -11,6 +11,7 @@
 #include "engine/base/Rect.h"
 #include "engine/base/Size.h"
 #include "engine/render/ClipGeometry.h"
+#include "engine/render/FrameStats.h"
 #include "engine/render/Vertex.h"
 
 struct SDL_Renderer;
@@ -20,12 +21,6 @@ namespace eng {
 
 class Node;
 class Texture;
-
-// What one frame submitted to SDL: calls and triangles after culling and clipping.
-struct FrameStats {
-    std::size_t drawCalls = 0;
-    std::size_t triangles = 0;
-};
 
 class Renderer {
 public:
@@ -43,8 +38,9 @@ public:
     void setViewport(float scale, Vec2 offsetPixels, float framePixelHeight, Size picturePixels = {});
     float getViewportScale() const { return scale_; }
 
-    // One whole frame: clears the target to black and draws the tree under root (null draws nothing).
-    FrameStats drawFrame(Node* root);
+    // One whole frame: clears the target to black and draws the tree under root, then the overlay's
+    // (null draws nothing).
+    FrameStats drawFrame(Node* root, Node* overlay = nullptr);
 
     void beginFrame();
     // Flushes what is left and returns the frame's counts.

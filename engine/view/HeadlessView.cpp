@@ -106,7 +106,7 @@ void HeadlessView::render(Scene* scene) {
     const ViewFrame frame =
         ViewFrame::compute(Director::getInstance()->getDesignResolutionSize(), size, size);
     renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight, frame.picture);
-    lastStats_ = renderer_->drawFrame(scene);
+    lastStats_ = renderer_->drawFrame(scene, overlay_.get());
     SDL_RenderPresent(sdl_);
 }
 

@@ -38,9 +38,9 @@ public:
     SDL_Surface* getSurface() const;
     Renderer& getRenderer() { return *renderer_; }
     // SDL's name of the renderer that draws: "opengl", "opengles2", "software".
-    const char* getRendererName() const;
+    const char* getRendererName() const override;
     bool isAccelerated() const { return window_ != nullptr; }
-    const FrameStats& getLastFrameStats() const { return lastStats_; }
+    FrameStats getLastFrameStats() const override { return lastStats_; }
 
 private:
     HeadlessView() = default;

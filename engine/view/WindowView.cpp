@@ -214,6 +214,11 @@ void WindowView::handleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (event.key.keysym.sym == SDLK_F3) {
+                if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+                    director->setDisplayStats(!director->isDisplayStats());
+                break;
+            }
             KeyCode key;
             if (event.key.repeat == 0 && keyFor(event.key.keysym.sym, key))
                 director->injectKey(key, event.type == SDL_KEYDOWN);
@@ -261,7 +266,7 @@ void WindowView::handleEvent(const SDL_Event& event) {
 void WindowView::render(Scene* scene) {
     const ViewFrame frame = currentFrame();
     renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight, frame.picture);
-    renderer_->drawFrame(scene);
+    lastStats_ = renderer_->drawFrame(scene, overlay_.get());
     if (!pendingScreenshot_.empty()) {
         saveScreenshot(pendingScreenshot_);
         pendingScreenshot_.clear();

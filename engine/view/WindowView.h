@@ -48,7 +48,8 @@ public:
     Renderer& getRenderer() { return *renderer_; }
     SDL_Window* getWindow() const { return window_; }
     // SDL's name of the renderer that draws: "opengl", "opengles2", "software".
-    const char* getRendererName() const;
+    const char* getRendererName() const override;
+    FrameStats getLastFrameStats() const override { return lastStats_; }
 
 private:
     WindowView() = default;
@@ -64,6 +65,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    FrameStats lastStats_;
     Size logicalSize_;
     bool touching_ = false;
     bool minimised_ = false;
