@@ -107,7 +107,7 @@ TEST_F(HeadlessViewTest, NothingIsDrawnIntoTheBarsOfAFrameOfAnotherShape) {
 
 // Each choice draws through the renderer it names, and the OpenGL frame is read back anew after each
 // frame, by pixel and by screenshot alike.
-TEST(HeadlessRendererTest, EachChoiceDrawsThroughItsRendererAndReadsTheLastFrameBack) {
+TEST_F(HeadlessViewTest, EachRendererChoiceDrawsThroughItsRendererAndReadsTheLastFrameBack) {
     eng::Director* director = eng::Director::getInstance();
     director->setDesignResolutionSize(40, 40);
     eng::RefPtr<eng::Scene> scene(eng::Scene::create());
@@ -132,7 +132,10 @@ TEST(HeadlessRendererTest, EachChoiceDrawsThroughItsRendererAndReadsTheLastFrame
         EXPECT_TRUE(rendertest::near(view->readPixel(5, 35), {0, 0, 255, 255}));
         const std::string path = ::testing::TempDir() + "/headless_renderer.png";
         ASSERT_TRUE(view->screenshot(path));
-        SDL_Surface* saved = SDL_ConvertSurfaceFormat(IMG_Load(path.c_str()), SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* saved = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
         ASSERT_NE(saved, nullptr);
         const auto* bottomLeft = static_cast<const std::uint8_t*>(saved->pixels) + 35 * saved->pitch + 5 * 4;
         EXPECT_TRUE(rendertest::near({bottomLeft[0], bottomLeft[1], bottomLeft[2], 255}, {0, 0, 255, 255}));
