@@ -52,7 +52,7 @@ void writeStage(Writer& out, const UserInfo* user) {
     out.EndObject();
 }
 
-void writeWallAndGoods(Writer& out, const UserInfo* user) {
+void writeWallAndGoods(Writer& out, const UserInfo* user, const GameScene* scene) {
     const InfoWall* wall = user->getWall(WALL_MAX_HP);
     out.Key("wall");
     out.StartObject();
@@ -60,6 +60,8 @@ void writeWallAndGoods(Writer& out, const UserInfo* user) {
     out.Double(KvEncrypt::SimpleDecrypt(user->wallHp));
     out.Key("max");
     out.Double(wall ? wall->getValue(wall->getLevel()) : 0);
+    out.Key("dps");
+    out.Double(scene->getWallDps());
     out.EndObject();
     out.Key("goods");
     out.StartObject();
@@ -91,6 +93,8 @@ void writeBattle(Writer& out, const GameScene* scene) {
         out.Int(weapon ? weapon->getLevel() : 0);
         out.Key("grade");
         out.Int(weapon ? weapon->getGrade() : 0);
+        out.Key("dps");
+        out.Double(slot->getDps());
         out.EndObject();
     }
     out.EndArray();
@@ -193,7 +197,7 @@ std::string GameStateReport::toJson() {
     out.Key("seconds");
     out.Double(scene->getPlayedSeconds());
     writeStage(out, user);
-    writeWallAndGoods(out, user);
+    writeWallAndGoods(out, user, scene);
     writeBattle(out, scene);
     writePopups(out, scene);
     writeStorage(out, user);

@@ -109,22 +109,27 @@ bool AmmoNode::init() {
 
 // ---- values ----
 
+FittedWeapon AmmoNode::getFitted() const {
+    return UserInfo::Instance()->getFittedWeapon(*info_);
+}
+
+double AmmoNode::getDps() const {
+    return info_ ? getFitted().dps() : 0;
+}
+
 double AmmoNode::getDamage(bool parts) const {
     if (!info_) return 0;
-    const double power = info_->getPower(info_->getGrade(), info_->getLevel());
-    return parts ? power + power * getFindPartValue(PART_DAMAGE) : power;
+    return parts ? getFitted().damage() : info_->getPower(info_->getGrade(), info_->getLevel());
 }
 
 float AmmoNode::getDelay(bool parts) const {
     if (!info_) return 0;
-    const float delay = info_->getDelay();
-    return parts ? delay - delay * getFindPartValue(PART_DELAY) : delay;
+    return parts ? getFitted().delay() : info_->getDelay();
 }
 
 float AmmoNode::getRange(bool parts) const {
     if (!info_) return 0;
-    const float range = info_->getRange();
-    return parts ? range + range * getFindPartValue(PART_RANGE) : range;
+    return parts ? getFitted().range() : info_->getRange();
 }
 
 float AmmoNode::getSplashRange(bool parts) const {
@@ -139,33 +144,24 @@ float AmmoNode::getSplashAngle(bool) const {
 
 float AmmoNode::getCriticalPer(bool parts) const {
     if (!info_) return 0;
-    return parts ? kBaseCriticalChance + getFindPartValue(PART_CRITICAL_PROB) : kBaseCriticalChance;
+    return parts ? getFitted().criticalChance() : FittedWeapon::kBaseCriticalChance;
 }
 
 float AmmoNode::getCriticalDmg(bool parts) const {
     if (!info_) return 0;
-    return parts ? kBaseCriticalDamage + getFindPartValue(PART_CRITICAL_DAMAGE) : kBaseCriticalDamage;
+    return parts ? getFitted().criticalDamage() : FittedWeapon::kBaseCriticalDamage;
 }
 
 InfoPart* AmmoNode::getEquipPart(E_Part kind) const {
-    if (!info_) return nullptr;
-    UserInfo* user = UserInfo::Instance();
-    const int slot = info_->getSlot();
-    for (int i = 1; i <= kPartSlots; ++i) {
-        InfoPart* part = user->getPart(user->getPartSlotUniqueIndex(slot, i));
-        if (part && part->getIndex() == kind) return part;
-    }
-    return nullptr;
+    return info_ ? getFitted().part(kind) : nullptr;
 }
 
 float AmmoNode::getFindPartValue(E_Part kind) const {
-    const InfoPart* part = getEquipPart(kind);
-    return part ? part->getEffect(part->getGrade()) : 0;
+    return info_ ? getFitted().partValue(kind) : 0;
 }
 
 float AmmoNode::getFindPartProb(E_Part kind) const {
-    const InfoPart* part = getEquipPart(kind);
-    return part ? part->getProb(part->getGrade()) : 0;
+    return info_ ? getFitted().partProb(kind) : 0;
 }
 
 void AmmoNode::readHitParts() {

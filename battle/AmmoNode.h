@@ -4,6 +4,7 @@
 #pragma once
 
 #include "battle/ThrowObject.h"
+#include "catalogue/FittedWeapon.h"
 #include "catalogue/GameTypes.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
@@ -24,7 +25,7 @@ class Sprite;
 
 class AmmoNode : public eng::Node {
 public:
-    static constexpr int kPartSlots = 3;
+    static constexpr int kPartSlots = FittedWeapon::kPartSlots;
 
     // What a hit of this slot's weapon carries, with its parts counted. Read once per shot (the parts
     // are looked up through the profile, and a sector shot hits many enemies) and cleared when the slot
@@ -80,11 +81,12 @@ public:
     float getRange(bool parts) const;
     float getSplashRange(bool parts) const;
     float getSplashAngle(bool parts = false) const;
-    // A weapon's own critical chance and damage, before parts.
-    static constexpr float kBaseCriticalChance = 0.2f;
-    static constexpr float kBaseCriticalDamage = 1.5f;
     float getCriticalPer(bool parts) const;
     float getCriticalDmg(bool parts) const;
+    // The equipped weapon with this slot's parts; only while a weapon is equipped.
+    FittedWeapon getFitted() const;
+    // The slot's damage per second with its parts; 0 for an empty slot.
+    double getDps() const;
 
     // The first fitted part of that kind, in part-slot order; null without a weapon or such a part.
     InfoPart* getEquipPart(E_Part kind) const;

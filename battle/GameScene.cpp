@@ -32,6 +32,7 @@
 #include "engine/text/Label.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
+#include "screens/EquipBest.h"
 #include "screens/LevelUp.h"
 #include "screens/PopupGradeUp.h"
 #include "screens/PopupInven.h"
@@ -46,6 +47,7 @@
 #include "services/SoundMgr.h"
 #include "ui/CellItem.h"
 #include "ui/CellList.h"
+#include "ui/DpsText.h"
 #include "ui/KvButton.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvLayerColor.h"
@@ -786,13 +788,23 @@ void GameScene::initField() {
     wallHpLabel_ = makeLabel("", 20, wallHpBarBack_, {barSize.width / 2, barSize.height / 2});
     wallHpLabel_->setColor(kLight);
     wallHpLabel_->enableOutline(kOutline, 2);
+    // The wall's damage per second in the room right of the HP bar.
+    wallDpsLabel_ = makeLabel("", 20, wall_, {barSize.width / 2 + W / 2 + 8, kWallTop - 20});
+    wallDpsLabel_->setAnchorPoint({0, 0.5f});
+    wallDpsLabel_->setColor(kLight);
+    wallDpsLabel_->enableOutline(kOutline, 2);
 
     selectView_ = SelectView::create();
     selectView_->setAnchorPoint({0.5f, 1});
     selectView_->setPosition({375, 0});
+    selectView_->setEquipBestCallback([this] {
+        EquipBest::Apply();
+        drawAmmoNodeSlot();
+        selectView_->drawUI();
+    });
     field_->addChild(selectView_, 300);
 
-    infoBox_ = makeBox(toolkit::kBoxFrame, {132, 72}, eng::Color3B::WHITE);
+    infoBox_ = makeBox(toolkit::kBoxFrame, {132, 100}, eng::Color3B::WHITE);
     infoBox_->setCascadeOpacityEnabled(true);
     infoBox_->setOpacity(200);
     infoBox_->setVisible(false);
@@ -800,9 +812,12 @@ void GameScene::initField() {
     TextButton* info =
         TextButton::create({120, 60}, [this](KvButtonItem* item) { onClick_SelectInfo(item); });
     info->setText(Language::Lang("text_info"), 0);
+    info->setName("SlotInfo");
     info->setTouchEnabled(true, true);
     info->setPosition({66, 36});
     infoBox_->addChild(info);
+    infoDpsLabel_ = makeLabel("", 18, infoBox_, {66, 82});
+    infoDpsLabel_->setColor(kLight);
 }
 
 // The defeat overlay with its countdown, stage label and arrows.
@@ -908,6 +923,11 @@ void GameScene::drawAmmoNodeSlot() {
         slot->getCell()->getSelectMark()->setVisible(slot->getSlot() == user->getSelectSlot());
         slot->setAmmo(user->getAmmo(user->getAmmoSlotUniqueIndex(slot->getSlot())));
     }
+    if (ammoNodes.empty()) return;
+    const float room = visibleSize_.width / 2 - wallHpBarBack_->getContentSize().width / 2 - 16;
+    wallDpsLabel_->setString(DpsText::Wall(getWallDps()));
+    wallDpsLabel_->setScale(std::min(1.0f, room / std::max(1.0f, wallDpsLabel_->getContentSize().width)));
+    infoDpsLabel_->setString(DpsText::Short(getAmmoNode(user->getSelectSlot())->getDps()));
 }
 
 void GameScene::onClick_Popup(eng::Node* sender) {
@@ -941,7 +961,7 @@ void GameScene::onClick_Popup(eng::Node* sender) {
             [this](CellList* row) {
                 InfoWall* wall = row->getInfoWall();
                 if (!wall) return;
-                const Outcome outcome = LevelUp::Wall(*wall);
+                const Outcome outcome = LevelUp::Wall(*wall, UserInfo::Instance()->getLevelStep());
                 if (!outcome.isDone()) {
                     PopupMgr::Instance()->showToastPopup(Language::Lang(outcome.refusal()));
                     return;
@@ -1047,6 +1067,13 @@ AmmoNode* GameScene::getAmmoNode(int slot) const {
     for (AmmoNode* ammo : ammoNodes)
         if (ammo->getSlot() == slot) return ammo;
     return ammoNodes.empty() ? nullptr : ammoNodes.front();
+}
+
+double GameScene::getWallDps() const {
+    double total = 0;
+    for (const AmmoNode* ammo : ammoNodes)
+        total += ammo->getDps();
+    return total;
 }
 
 PopupBase* GameScene::getPopup(const std::string& name) const {

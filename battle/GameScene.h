@@ -119,6 +119,7 @@ public:
     void drawGoods();
     void drawStage();
     void drawWallHp();
+    // The slots show their weapons; the wall's and the selected slot's damage per second follow.
     void drawAmmoNodeSlot();
     void checkAmmoUpGrade();
     void checkPartUpGrade();
@@ -134,6 +135,8 @@ public:
 
     // The slot whose number is `slot`, or the first slot when none matches.
     AmmoNode* getAmmoNode(int slot) const;
+    // The wall's damage per second: the sum of its five slots'.
+    double getWallDps() const;
     // The first popup of the list not being removed whose name is `name`; null if none.
     PopupBase* getPopup(const std::string& name) const;
     // Adds a one-use popup to the scene (removed when hidden) and shows it when `show`.
@@ -167,6 +170,8 @@ public:
     eng::Label* getWallHpLabel() const { return wallHpLabel_; }
     KvSprite* getWallHpBar() const { return wallHpBar_; }
     eng::Node* getInfoBox() const { return infoBox_; }
+    eng::Label* getInfoDpsLabel() const { return infoDpsLabel_; }
+    eng::Label* getWallDpsLabel() const { return wallDpsLabel_; }
     // The alarm mark of a top button ("AMMO", "MISSION", "SHOP", "OPTION"), or null.
     eng::Sprite* getTopButtonAlarm(const std::string& name) const;
     eng::Node* getStageCheckPopup() const { return stageCheckPopup_; }
@@ -242,9 +247,11 @@ private:
     eng::Sprite* wallHpBarBack_ = nullptr;
     KvSprite* wallHpBar_ = nullptr;
     eng::Label* wallHpLabel_ = nullptr;
+    eng::Label* wallDpsLabel_ = nullptr;
     SelectView* selectView_ = nullptr;
     NotiView* notiView_ = nullptr;
     eng::Node* infoBox_ = nullptr;
+    eng::Label* infoDpsLabel_ = nullptr;
     KvLayerColor* diePopup_ = nullptr;
     eng::Label* dieCountLabel_ = nullptr;
     eng::Label* dieStageLabel_ = nullptr;

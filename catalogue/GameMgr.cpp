@@ -711,6 +711,18 @@ std::vector<int> GameMgr::GetGachaIndex(ItemType type, int draw) {
     return kinds;
 }
 
+std::vector<GameMgr::GachaOdds> GameMgr::GetGachaOdds(ItemType, int draw) {
+    constexpr int kFirstRare = 4, kLastRare = 10;
+    constexpr double kRareKinds = kLastRare - kFirstRare + 1;
+    std::vector<GachaOdds> odds;
+    if (draw < 1 || draw > 4) return odds;
+    const bool premium = draw >= 3;
+    if (!premium) odds = {{1, 0.5}, {2, 0.3}, {3, 0.17}};
+    for (int kind = kFirstRare; kind <= kLastRare; ++kind)
+        odds.push_back({kind, (premium ? 1.0 : 0.03) / kRareKinds});
+    return odds;
+}
+
 std::string GameMgr::GetResourcesPath(E_Resources resource, int type) {
     switch (resource) {
         case RESOURCES_GOODS:

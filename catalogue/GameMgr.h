@@ -97,6 +97,13 @@ public:
     static int GetGachaRewardCount(ItemType type, int draw);
     // The kinds drawn, from the shared random engine; empty for a draw outside 1 to 4.
     static std::vector<int> GetGachaIndex(ItemType type, int draw);
+    // The chance of each kind that the draw's rule gives (the odds GetGachaIndex draws with), in kind
+    // order; empty for a draw index that draws nothing.
+    struct GachaOdds {
+        int kind;
+        double chance;
+    };
+    static std::vector<GachaOdds> GetGachaOdds(ItemType type, int draw);
 
     // Icon file name and name text of a reward or price.
     static std::string GetResourcesPath(E_Resources resource, int type);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "catalogue/LevelPurchase.h"
 #include "catalogue/Scrambled.h"
 #include "engine/base/Ref.h"
 
@@ -32,6 +33,10 @@ public:
     double getValue(int level) const;
     // Gold price of the level-up from that level, a whole amount.
     double getPrice(int level) const;
+    // The levels a tap of that step buys with the gold held (the wall has no level cap), and what its
+    // button shows.
+    LevelPurchase getPurchase(LevelStep step, double gold) const;
+    LevelPurchase getQuote(LevelStep step, double gold) const;
 
 private:
     Scrambled<int> index_;

@@ -14,7 +14,9 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_path(MP3LAME_INCLUDE_DIR lame/lame.h REQUIRED)
 find_package(Threads REQUIRED)
-# The game server: HTTP on cpp-httplib, the shared store through libpq.
+# The game server: HTTP on Boost.Beast over Boost.Asio (header-only), the shared store through libpq;
+# its tests and load generator are cpp-httplib clients.
+find_package(Boost 1.81 REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
 if(BRICKMOOR_TESTS)

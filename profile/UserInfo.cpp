@@ -103,6 +103,7 @@ UserInfo::UserInfo() {
 
 void UserInfo::applyStartValues() {
     stageMode = 1;
+    levelStep_ = LevelStep::One;
     setStageGradeMax(1);
     stageGrade_.set(1);
     setStageLevel(1);
@@ -233,6 +234,17 @@ int UserInfo::getPartSlotUniqueIndex(int slot, int sub) const {
 
 void UserInfo::setPartSlotUniqueIndex(int slot, int sub, int unique) {
     if (validSlot(slot) && sub >= 1 && sub <= kPartSlotCount) partSlot_[slot][sub].set(unique);
+}
+
+FittedWeapon::Parts UserInfo::getSlotParts(int slot) const {
+    FittedWeapon::Parts parts{};
+    for (int sub = 1; sub <= kPartSlotCount; ++sub)
+        parts[static_cast<std::size_t>(sub - 1)] = getPart(getPartSlotUniqueIndex(slot, sub));
+    return parts;
+}
+
+FittedWeapon UserInfo::getFittedWeapon(const InfoAmmo& weapon) const {
+    return FittedWeapon(weapon, getSlotParts(isAmmoSlot(weapon.getUniqueIndex())));
 }
 
 void UserInfo::sortAmmo() {

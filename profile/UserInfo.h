@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/FittedWeapon.h"
 #include "catalogue/GameTypes.h"
 #include "catalogue/InfoAmmo.h"
 #include "catalogue/InfoPart.h"
@@ -27,7 +28,7 @@ public:
     using MissionNotice = std::function<void(int type, const std::string& title, const std::string& text)>;
 
     static constexpr int kSlotCount = 5;
-    static constexpr int kPartSlotCount = 3;
+    static constexpr int kPartSlotCount = FittedWeapon::kPartSlots;
     static constexpr int kGoodsCount = 3;
     static constexpr int kMissionCount = 10;
     static constexpr int kTimerCount = 4;
@@ -48,6 +49,10 @@ public:
 
     virtual int getSelectSlot() const { return selectSlot_; }
     virtual void setSelectSlot(int slot) { selectSlot_ = slot; }
+    // How many levels a level-up tap buys, on the weapon detail and the wall tab alike (not saved: a
+    // load starts at one).
+    LevelStep getLevelStep() const { return levelStep_; }
+    void setLevelStep(LevelStep step) { levelStep_ = step; }
     virtual bool getServerTimeRecv() const { return serverTimeRecv_; }
     virtual void setServerTimeRecv(bool received) { serverTimeRecv_ = received; }
     virtual unsigned int getServerTime() const { return serverTime_; }
@@ -105,6 +110,10 @@ public:
     void setAmmoSlotUniqueIndex(int slot, int unique);
     int getPartSlotUniqueIndex(int slot, int sub) const;
     void setPartSlotUniqueIndex(int slot, int sub, int unique);
+    // The parts in a weapon slot's part slots, in order; null where empty (all null outside 1 to 5).
+    FittedWeapon::Parts getSlotParts(int slot) const;
+    // The weapon with the parts of the slot holding it; with none when it is in no slot.
+    FittedWeapon getFittedWeapon(const InfoAmmo& weapon) const;
     // Rebuild the sorted lists: equipped first by slot, then grade, level and kind, descending.
     void sortAmmo();
     void sortPart();
@@ -212,6 +221,7 @@ private:
     eng::RefVector<InfoPart> partVector_;
 
     int selectSlot_ = 0;
+    LevelStep levelStep_ = LevelStep::One;
     bool serverTimeRecv_ = false;
     unsigned int serverTime_ = 0;
     bool adsView_ = false;

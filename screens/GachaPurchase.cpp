@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
@@ -17,6 +18,15 @@ constexpr int kDrawnGrade = 1;
 
 bool isRareDraw(int draw) {
     return draw >= 3;
+}
+
+// A chance as a percentage with at most two decimals and no trailing zeros: "50%", "0.43%".
+std::string percentText(double chance) {
+    std::string text = TextFormat::Format("%.2f", chance * 100);
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text + "%";
 }
 
 }  // namespace
@@ -47,7 +57,25 @@ std::string GachaPurchase::GetConfirmText(ItemType type, int draw) {
                            : TextFormat::Format(format, offer.count, goodsName, offer.price);
     if (offer.goods == GOODS_RUBY)
         text += "\n\n" + Language::Lang(type == ITEM_AMMO ? "gacha_buy_ruby_ammo" : "gacha_buy_ruby_part");
-    return text;
+    return text + "\n\n" + GetOddsText(type, draw);
+}
+
+std::string GachaPurchase::GetOddsText(ItemType type, int draw) {
+    const E_Resources resource = type == ITEM_AMMO ? RESOURCES_AMMO : RESOURCES_PART;
+    const std::vector<GameMgr::GachaOdds> odds = GameMgr::GetGachaOdds(type, draw);
+    std::string lines;
+    for (std::size_t first = 0; first < odds.size();) {
+        std::size_t end = first;
+        std::string names;
+        for (; end < odds.size() && odds[end].chance == odds[first].chance; ++end)
+            names += (names.empty() ? "" : ", ") + GameMgr::GetResourcesName(resource, odds[end].kind);
+        const std::string chance = percentText(odds[first].chance);
+        lines += (lines.empty() ? "" : "\n") +
+                 (end - first == 1 ? names + " " + chance
+                                   : TextFormat::Format(Language::Lang("gacha_odds_each"), names, chance));
+        first = end;
+    }
+    return TextFormat::Format(Language::Lang("gacha_odds"), lines);
 }
 
 GachaPurchase::Result GachaPurchase::Buy(ItemType type, int draw) {

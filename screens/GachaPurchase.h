@@ -31,6 +31,9 @@ public:
     static std::string GetConfirmTitle();
     // The confirmation, stating goods, price and count; ruby draws add the rare-draw paragraph.
     static std::string GetConfirmText(ItemType type, int draw);
+    // The odds of the draw, a line for each chance: "Pistol 50%", ..., kinds of the same chance
+    // together ("Tank gun, Cannon 14.29% each").
+    static std::string GetOddsText(ItemType type, int draw);
     // Refused with "pool_bag" when the drawn items would not fit the storage, then with the toast that
     // names the goods ("pool_coin", "pool_ruby") when fewer are held than the price; a refusal takes
     // and adds nothing. Otherwise the

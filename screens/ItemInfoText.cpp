@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr float kBaseCriticalChance = 20;
-constexpr float kBaseCriticalDamage = 150;
+// Part kinds whose bonus each ability line shows: damage, delay, range, critical chance and damage.
+constexpr E_Part kBonusParts[ItemInfoText::kAbilityCount] = {PART_DAMAGE, PART_DELAY, PART_RANGE,
+                                                             PART_CRITICAL_PROB, PART_CRITICAL_DAMAGE};
 
 std::string percentText(float fraction) {
     return TextFormat::Format("%.0f", static_cast<double>(fraction) * 100);
@@ -17,18 +18,25 @@ std::string percentText(float fraction) {
 
 }  // namespace
 
-ItemInfoText::Abilities ItemInfoText::GetUnmountedAbilities(const InfoAmmo& weapon) {
+ItemInfoText::Abilities ItemInfoText::GetAbilities(const FittedWeapon& weapon) {
     Abilities abilities;
-    abilities.damage = weapon.getPower(weapon.getGrade(), weapon.getLevel());
-    abilities.values = {weapon.getDelay(), weapon.getRange(), kBaseCriticalChance, kBaseCriticalDamage};
+    abilities.damage = weapon.damage();
+    abilities.values = {weapon.delay(), weapon.range(), weapon.criticalChance() * 100,
+                        weapon.criticalDamage() * 100};
+    for (std::size_t i = 0; i < abilities.bonuses.size(); ++i)
+        abilities.bonuses[i] = weapon.partValue(kBonusParts[i]) * 100;
     return abilities;
 }
 
 std::string ItemInfoText::GetAbilityLine(const Abilities& abilities, int i) {
     if (i < 0 || i >= kAbilityCount) return std::string();
-    const std::string value = i == 0 ? KvUtil::ToShortString(abilities.damage)
-                                     : FloatText(abilities.values[static_cast<std::size_t>(i - 1)]);
-    return TextFormat::Format(Language::Lang(TextFormat::Format("ammo_abildesc_%d", i + 1)), value);
+    if (i == 0) return GetDamageLine(abilities.damage, abilities.damage);
+    return TextFormat::Format(Language::Lang(TextFormat::Format("ammo_abildesc_%d", i + 1)),
+                              FloatText(abilities.values[static_cast<std::size_t>(i - 1)]));
+}
+
+std::string ItemInfoText::GetDamageLine(double now, double after) {
+    return TextFormat::Format(Language::Lang("ammo_abildesc_1"), KvUtil::ToShortChange(now, after));
 }
 
 std::string ItemInfoText::GetBonusText(float bonus) {

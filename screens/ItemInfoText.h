@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "catalogue/FittedWeapon.h"
 #include "catalogue/InfoAmmo.h"
 #include "catalogue/InfoPart.h"
 
@@ -20,10 +21,13 @@ public:
         std::array<float, kAbilityCount> bonuses{};
     };
 
-    // A weapon in no slot: its own values, the base critical values and no bonuses.
-    static Abilities GetUnmountedAbilities(const InfoAmmo& weapon);
+    // The weapon's values with its fitted parts and what each part adds (a weapon in no slot has
+    // none: its own values and the base criticals).
+    static Abilities GetAbilities(const FittedWeapon& weapon);
     // Ability line i (0 to 4): "Damage 1.23K", "Delay 0.5 s", ...
     static std::string GetAbilityLine(const Abilities& abilities, int i);
+    // The damage line with the damage after a level-up beside it when that differs ("Damage 10 → 11").
+    static std::string GetDamageLine(double now, double after);
     // "(+15%)".
     static std::string GetBonusText(float bonus);
     // Shots, attack kind, splash radius and splash angle ("-" for the last two without splash).

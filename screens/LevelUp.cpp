@@ -7,12 +7,16 @@ namespace {
 
 constexpr double kPriceUnit = 100;
 
-// Takes the gold; false (nothing taken) when the gold held is below the price.
-bool pay(double price) {
-    UserInfo* user = UserInfo::Instance();
-    if (price > user->getGoods(GOODS_GOLD)) return false;
-    user->subGoods(GOODS_GOLD, price);
-    return true;
+double gold() {
+    return UserInfo::Instance()->getGoods(GOODS_GOLD);
+}
+
+// `rule` is LevelPurchase::Plan or LevelPurchase::Quote, over the weapon's prices up to its grade's cap.
+template <typename Rule>
+LevelPurchase weaponPlan(const InfoAmmo& weapon, LevelStep step, Rule rule) {
+    const int grade = weapon.getGrade();
+    return rule(step, weapon.getLevel(), LevelUp::GetMaxLevel(weapon), gold(),
+                [grade](int level) { return LevelUp::GetPrice(grade, level); });
 }
 
 }  // namespace
@@ -25,20 +29,27 @@ int LevelUp::GetMaxLevel(const InfoAmmo& weapon) {
     return GameMgr::GetGradeData(weapon.getGrade())->getMaxLevel();
 }
 
-LevelUp::WeaponResult LevelUp::Weapon(InfoAmmo& weapon) {
+LevelPurchase LevelUp::GetWeaponQuote(const InfoAmmo& weapon, LevelStep step) {
+    return weaponPlan(weapon, step, LevelPurchase::Quote);
+}
+
+LevelUp::WeaponResult LevelUp::Weapon(InfoAmmo& weapon, LevelStep step) {
     const int grade = weapon.getGrade();
     const int oldLevel = weapon.getLevel();
     if (oldLevel >= GetMaxLevel(weapon)) return {Outcome::refused("level_up_max_error")};
-    if (!pay(GetPrice(grade, oldLevel))) return {Outcome::refused("pool_gold")};
-    weapon.setLevel(oldLevel + 1);
+    const LevelPurchase purchase = weaponPlan(weapon, step, LevelPurchase::Plan);
+    if (purchase.levels == 0) return {Outcome::refused("pool_gold")};
+    UserInfo::Instance()->subGoods(GOODS_GOLD, purchase.price);
+    weapon.setLevel(oldLevel + purchase.levels);
     UserInfo::Instance()->saveAllData();
-    return {Outcome::done(), weapon.getPower(grade, oldLevel + 1) - weapon.getPower(grade, oldLevel)};
+    return {Outcome::done(), weapon.getPower(grade, weapon.getLevel()) - weapon.getPower(grade, oldLevel)};
 }
 
-Outcome LevelUp::Wall(InfoWall& wall) {
-    const int level = wall.getLevel();
-    if (!pay(wall.getPrice(level))) return Outcome::refused("pool_gold");
-    wall.setLevel(level + 1);
+Outcome LevelUp::Wall(InfoWall& wall, LevelStep step) {
+    const LevelPurchase purchase = wall.getPurchase(step, gold());
+    if (purchase.levels == 0) return Outcome::refused("pool_gold");
+    UserInfo::Instance()->subGoods(GOODS_GOLD, purchase.price);
+    wall.setLevel(wall.getLevel() + purchase.levels);
     UserInfo::Instance()->saveAllData();
     return Outcome::done();
 }

@@ -1,6 +1,8 @@
 #include "screens/MaterialPicks.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "screens/OwnedItems.h"
 
@@ -61,6 +63,27 @@ bool MaterialPicks<Item>::ArePaid(const Item& target, const InfoGradeData& cost)
         }
     }
     return true;
+}
+
+template <typename Item>
+void MaterialPicks<Item>::AutoPick(const Item& target, const InfoGradeData& cost) {
+    const struct {
+        MaterialRole role;
+        int grade;
+        int count;
+    } needs[] = {{MATERIAL_MAIN, cost.getMaterialMainGrade(), cost.getMaterialMainCount()},
+                 {MATERIAL_SUB, cost.getMaterialSubGrade(), cost.getMaterialSubCount()}};
+    for (const auto& need : needs) {
+        eng::RefVector<Item>& picks = GetPicks(need.role);
+        const eng::RefVector<Item> candidates = GetCandidates(target, need.role, need.grade);
+        std::vector<Item*> byLevel(candidates.begin(), candidates.end());
+        std::stable_sort(byLevel.begin(), byLevel.end(),
+                         [](const Item* a, const Item* b) { return a->getLevel() < b->getLevel(); });
+        for (Item* item : byLevel) {
+            if (picks.size() >= static_cast<std::size_t>(std::max(need.count, 0))) break;
+            if (!picks.contains(item)) picks.pushBack(item);
+        }
+    }
 }
 
 template <typename Item>

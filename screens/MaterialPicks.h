@@ -30,6 +30,10 @@ public:
     // Whether the picks pay for the target's next grade: enough of each role, and every pick still
     // owned and eligible (an item consumed or fitted since it was picked is not).
     static bool ArePaid(const Item& target, const InfoGradeData& cost);
+    // Fills both pick lists up to the counts the cost asks (main first, so that the sub materials
+    // never take what the main ones need) with eligible items, the lowest level first; picks already
+    // made stay.
+    static void AutoPick(const Item& target, const InfoGradeData& cost);
     // Drops every pick of both roles.
     static void Clear();
 };

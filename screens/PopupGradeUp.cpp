@@ -17,12 +17,15 @@
 #include "ui/CellItem.h"
 #include "ui/GradeStar.h"
 #include "ui/KvButtonItem.h"
+#include "ui/KvLabel.h"
 #include "ui/TextButton.h"
 #include "ui/ToolkitFiles.h"
 
 namespace {
 
 constexpr float kMaterialSize = 128;
+constexpr float kTitleRoom = 60;
+constexpr float kExplanationRoom = 70;
 constexpr int kArrowCount = 3;
 constexpr std::uint8_t kUnpaidOpacity = 50;
 // The merge: the materials fly into the target, which swells, shows its new grade and settles.
@@ -68,7 +71,7 @@ PopupGradeUp::Material PopupGradeUp::makeMaterial(float x, float arrowRotation,
         toolkit::kBoxFrame, [this, onClick](KvButtonItem* sender) { (this->*onClick)(sender); });
     material.button->setTextureSize(eng::Size(kMaterialSize, kMaterialSize));
     material.button->setTouchEnabled(true, true);
-    material.home = eng::Vec2(x, panelSize.height - 300);
+    material.home = eng::Vec2(x, panelSize.height - kTitleRoom - 300);
     material.button->setPosition(material.home);
     panel->addChild(material.button);
 
@@ -88,15 +91,16 @@ void PopupGradeUp::initUI() {
     PopupBase::initUI();
     setName("PopupGradeUp");
     setTitle(Language::Lang("grade_up"));
-    setPopupSize(eng::Size(720, 720));
-    getTitleLabel()->setVisible(false);
+    // Taller than the materials and the result need: the title on top and the explanation above the
+    // button.
+    setPopupSize(eng::Size(720, 720 + kTitleRoom + kExplanationRoom));
     getInnerArea()->setVisible(false);
     eng::Node* panel = getPanel();
     const eng::Size panelSize = panel->getContentSize();
     const float centre = panelSize.width / 2;
 
     targetCell_ = CellItem::create(CellItem::TypeFrame, nullptr);
-    targetCell_->setPosition(centre, panelSize.height - 120);
+    targetCell_->setPosition(centre, panelSize.height - kTitleRoom - 120);
     panel->addChild(targetCell_);
 
     main_ = makeMaterial(centre - 180, 45, &PopupGradeUp::onClick_MaterialMain);
@@ -120,8 +124,20 @@ void PopupGradeUp::initUI() {
         TextButton::create(eng::Size(180, 100), [this](KvButtonItem* sender) { onClick_GradeUp(sender); });
     gradeUpButton_->setText(Language::Lang("grade_up"), 0);
     gradeUpButton_->setPosition(centre, 60);
+    explanation_ = KvLabel::createWithTTF("", toolkit::kMainFont, 22);
+    explanation_->setAlignment(eng::TextHAlignment::CENTER);
+    explanation_->setMaxLineWidth(panelSize.width - 60);
+    explanation_->setTextColor(eng::Color4B(ScreenKit::kPale, 255));
+    explanation_->setPosition(centre, 110 + kExplanationRoom / 2 + 10);
+    panel->addChild(explanation_);
     gradeUpButton_->setName("GradeUpConfirm");
     panel->addChild(gradeUpButton_);
+    autoPickButton_ =
+        TextButton::create(eng::Size(160, 80), [this](KvButtonItem* sender) { onClick_AutoPick(sender); });
+    autoPickButton_->setText(Language::Lang("grade_up_auto_pick"), 0);
+    autoPickButton_->setPosition(centre + 230, 60);
+    autoPickButton_->setName("AutoPick");
+    panel->addChild(autoPickButton_);
 
     eng::Scale9Sprite* result = ScreenKit::MakePanel(eng::Size(660, 160));
     result->setAnchorPoint(eng::Vec2(0.5f, 1));
@@ -178,6 +194,16 @@ int PopupGradeUp::targetGrade() const {
     return infoAmmo_ ? infoAmmo_->getGrade() : (infoPart_ ? infoPart_->getGrade() : 1);
 }
 
+void PopupGradeUp::onClick_AutoPick(KvButtonItem*) {
+    ScreenKit::PlayClick();
+    const InfoGradeData* cost = GameMgr::GetGradeData(targetGrade());
+    if (infoAmmo_)
+        MaterialPicks<InfoAmmo>::AutoPick(*infoAmmo_, *cost);
+    else if (infoPart_)
+        MaterialPicks<InfoPart>::AutoPick(*infoPart_, *cost);
+    drawUI();
+}
+
 void PopupGradeUp::drawUI() {
     if (!infoAmmo_ && !infoPart_) return;
     const int grade = targetGrade();
@@ -207,6 +233,12 @@ void PopupGradeUp::drawUI() {
     sub_.star->setOpacity(subPaid ? 255 : kUnpaidOpacity);
     sub_.arrows->setVisible(subPaid);
 
+    explanation_->setString(
+        TextFormat::Format(Language::Lang("grade_up_materials"), std::to_string(cost->getMaterialMainCount()),
+                           std::to_string(cost->getMaterialMainGrade()),
+                           std::to_string(cost->getMaterialSubCount()),
+                           std::to_string(cost->getMaterialSubGrade())) +
+        "\n" + Language::Lang(infoAmmo_ ? "grade_up_gives_weapon" : "grade_up_gives_part"));
     if (infoAmmo_) {
         resultTitle_->setString(Language::Lang("level_up_max"));
         resultBefore_->setString(std::to_string(cost->getMaxLevel()));

@@ -9,6 +9,7 @@
 
 class CellItem;
 class GradeStar;
+class KvLabel;
 class KvButtonItem;
 class TextButton;
 namespace eng {
@@ -39,6 +40,8 @@ public:
     void onClick_MaterialMain(KvButtonItem* sender);
     void onClick_MaterialSub(KvButtonItem* sender);
     void onClick_GradeUp(KvButtonItem* sender);
+    // Fills the material picks with eligible items, the lowest level first; they can still be changed.
+    void onClick_AutoPick(KvButtonItem* sender);
 
 private:
     struct Material {
@@ -63,6 +66,9 @@ private:
     Material sub_;
     eng::Sprite* mainPicture_ = nullptr;
     TextButton* gradeUpButton_ = nullptr;
+    TextButton* autoPickButton_ = nullptr;
+    // What the materials are and what the new grade gives.
+    KvLabel* explanation_ = nullptr;
     eng::Label* resultTitle_ = nullptr;
     eng::Label* resultBefore_ = nullptr;
     eng::Label* resultAfter_ = nullptr;

@@ -16,6 +16,7 @@
 #include "screens/StorageExpansion.h"
 #include "ui/CellItem.h"
 #include "ui/CellList.h"
+#include "ui/LevelStepToggle.h"
 #include "ui/PopupMgr.h"
 #include "ui/PriceButton.h"
 #include "ui/TextButton.h"
@@ -64,7 +65,14 @@ void PopupInven::initStorageBox() {
     plus->getLabel()->enableOutline(eng::Color4B(eng::Color3B::WHITE, 255), 2);
     plus->setPosition(160, 18);
     plus->setName("StoragePlus");
+    storagePlus_ = plus;
     box->addChild(plus);
+
+    levelStepToggle_ = LevelStepToggle::Create(eng::Size(120, 56), [this] { drawUI(); });
+    levelStepToggle_->setAnchorPoint(eng::Vec2(0, 0.5f));
+    levelStepToggle_->setPosition(24, panel->getContentSize().height - 40);
+    levelStepToggle_->setVisible(false);
+    panel->addChild(levelStepToggle_);
 }
 
 void PopupInven::initTabs() {
@@ -133,6 +141,7 @@ void PopupInven::initDrawButtons(eng::Node* box, ItemType type) {
         button->setTag(draw);
         button->setPosition(places[draw - 1]);
         box->addChild(button);
+        drawButtons_.push_back(button);
     }
 }
 
@@ -140,8 +149,26 @@ void PopupInven::showPopup(ItemCallback onItem, WallCallback onWall) {
     onItem_ = std::move(onItem);
     onWall_ = std::move(onWall);
     PopupBase::showPopup();
+    scheduleUpdate();
     drawUI();
     drawStorage();
+}
+
+void PopupInven::hidePopup() {
+    unscheduleUpdate();
+    PopupBase::hidePopup();
+}
+
+void PopupInven::update(float) {
+    const UserInfo* user = UserInfo::Instance();
+    for (PriceButton* button : drawButtons_) {
+        const ItemType type = button->getName() == "AMMO" ? ITEM_AMMO : ITEM_PART;
+        const GachaPurchase::Offer offer = GachaPurchase::GetOffer(type, button->getTag());
+        button->setDimmed(offer.price > user->getGoods(offer.goods));
+    }
+    if (tab_ != kTabWall)
+        storagePlus_->setDimmed(StorageExpansion::GetPrice(storageCapacity(currentItemType())) >
+                                user->getGoods(GOODS_RUBY));
 }
 
 void PopupInven::onClick_Tab(KvButtonItem* sender) {
@@ -188,6 +215,8 @@ void PopupInven::drawUI() {
     for (int t = 0; t < kTabCount; ++t)
         tabButtons_[static_cast<std::size_t>(t)]->setEnabled(t != tab_, false);
     if (tab_ == kTabWall) storageBox_->setVisible(false);
+    levelStepToggle_->setVisible(tab_ == kTabWall);
+    LevelStepToggle::Draw(levelStepToggle_);
     tabButtons_[kTabAmmo]->getIcon2()->setVisible(scene->getAmmoUpgradeAlarm());
     tabButtons_[kTabPart]->getIcon2()->setVisible(scene->getPartUpgradeAlarm());
 }

@@ -4,11 +4,13 @@
 //
 // Node names, for scripted taps: the tabs "TabWall", "TabAmmo", "TabPart"; "StoragePlus"; the draw
 // buttons "AMMO" and "PART" (tagged 1 to 4 by draw); the item tiles "InvenItem<i>", i the tile's place
-// in the tab's grid from 0; the wall rows' buttons "WallRow<wall index>" (CellList).
+// in the tab's grid from 0; the wall rows' buttons "WallRow<wall index>" (CellList); the wall tab's
+// level step toggle "LevelStep".
 #pragma once
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "catalogue/GameTypes.h"
 #include "catalogue/InfoAmmo.h"
@@ -45,6 +47,9 @@ public:
     void drawUI();
     // Owned over capacity of the current item tab.
     void drawStorage();
+    void hidePopup() override;
+    // While shown: the draw buttons and the storage "+" look dimmed while their price is not held.
+    void update(float dt) override;
     void onClick_Tab(KvButtonItem* sender);
     void onClick_Buy(KvButtonItem* sender);
     void onClick_Storage(KvButtonItem* sender);
@@ -79,5 +84,9 @@ private:
     std::array<eng::Node*, kTabCount> boxes_{};
     std::array<TextButton*, kTabCount> tabButtons_{};
     eng::Node* storageBox_ = nullptr;
+    // The wall tab's level step, where the item tabs show their storage.
+    TextButton* levelStepToggle_ = nullptr;
     eng::Label* storageLabel_ = nullptr;
+    TextButton* storagePlus_ = nullptr;
+    std::vector<PriceButton*> drawButtons_;
 };

@@ -1,5 +1,7 @@
 #include "screens/PopupItemInfo.h"
 
+#include <algorithm>
+
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "battle/GameScene.h"
@@ -17,9 +19,11 @@
 #include "screens/PopupGradeUp.h"
 #include "screens/ScreenKit.h"
 #include "ui/CellItem.h"
+#include "ui/DpsText.h"
 #include "ui/KvButton.h"
 #include "ui/KvLabel.h"
 #include "ui/KvUtil.h"
+#include "ui/LevelStepToggle.h"
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 #include "ui/TextButton.h"
@@ -27,15 +31,15 @@
 
 namespace {
 
-const eng::Size kWeaponSize(720, 700);
+// A weapon's view is one line taller than its base layout for the damage per second; the lines above
+// the buttons move up by it.
+constexpr float kDpsLineRoom = 48;
+const eng::Size kWeaponSize(720, 700 + kDpsLineRoom);
 const eng::Size kPartSize(720, 400);
 const eng::Color3B kBonusColor(0, 173, 181);
 const eng::Color3B kGainColor(0, 200, 0);
 constexpr const char* kStatisticKeys[] = {"attack_count", "attack_splash_type", "attack_splash_range",
                                           "attack_splash_angle"};
-// Part kinds whose bonus each ability line shows: damage, delay, range, critical chance and damage.
-constexpr int kBonusParts[ItemInfoText::kAbilityCount] = {PART_DAMAGE, PART_DELAY, PART_RANGE,
-                                                          PART_CRITICAL_PROB, PART_CRITICAL_DAMAGE};
 
 }  // namespace
 
@@ -76,7 +80,7 @@ void PopupItemInfo::initUI() {
 void PopupItemInfo::initStatistics() {
     eng::Node* panel = getPanel();
     statisticsBox_ = ScreenKit::MakeRoundBox(eng::Size(664, 96), ScreenKit::kPanel);
-    statisticsBox_->setPosition(panel->getContentSize().width / 2, 454);
+    statisticsBox_->setPosition(panel->getContentSize().width / 2, 454 + kDpsLineRoom);
     panel->addChild(statisticsBox_);
     const float middle = statisticsBox_->getContentSize().width / 2;
     const float offsets[] = {-246, -82, 82, 246};
@@ -99,17 +103,21 @@ void PopupItemInfo::initAbilities() {
     abilityNode_ = eng::Node::create();
     panel->addChild(abilityNode_);
     const eng::Size panelSize = panel->getContentSize();
-    for (std::size_t i = 0; i < abilityRows_.size(); ++i) {
+    // The five ability lines, then the damage per second with the fitted parts' chances beside it.
+    for (std::size_t i = 0; i <= abilityRows_.size(); ++i) {
         eng::Node* row = ScreenKit::MakeRoundBox(eng::Size(660, 36), ScreenKit::kPanel);
-        row->setPosition(panelSize.width / 2, panelSize.height - 220 - 48 * static_cast<float>(i));
+        row->setPosition(panelSize.width / 2,
+                         panelSize.height + kDpsLineRoom - 220 - 48 * static_cast<float>(i));
         abilityNode_->addChild(row);
-        abilityRows_[i].value = ScreenKit::MakeLabel("", 24, eng::Vec2(0, 0.5f));
-        abilityRows_[i].value->setPosition(10, 18);
-        row->addChild(abilityRows_[i].value);
-        abilityRows_[i].bonus = ScreenKit::MakeLabel("", 20, eng::Vec2(0, 0.5f));
-        abilityRows_[i].bonus->setTextColor(eng::Color4B(kBonusColor, 255));
-        row->addChild(abilityRows_[i].bonus);
+        AbilityRow& line = i < abilityRows_.size() ? abilityRows_[i] : dpsRow_;
+        line.value = ScreenKit::MakeLabel("", 24, eng::Vec2(0, 0.5f));
+        line.value->setPosition(10, 18);
+        row->addChild(line.value);
+        line.bonus = ScreenKit::MakeLabel("", 20, eng::Vec2(0, 0.5f));
+        line.bonus->setTextColor(eng::Color4B(kBonusColor, 255));
+        row->addChild(line.bonus);
     }
+    dpsRow_.value->setName("DpsValue");
 }
 
 void PopupItemInfo::initButtons() {
@@ -121,6 +129,8 @@ void PopupItemInfo::initButtons() {
     levelUpButton_->setTitleText(Language::Lang("level_up"), 0);
     levelUpButton_->setName("LevelUp");
     menu->addChild(levelUpButton_);
+    levelStepToggle_ = LevelStepToggle::Create(eng::Size(100, 80), [this] { drawLevelUpButton(); });
+    menu->addChild(levelStepToggle_);
     gradeUpButton_ =
         TextButton::create(eng::Size(180, 100), [this](KvButtonItem* sender) { onClick_GradeUp(sender); });
     gradeUpButton_->setText(Language::Lang("grade_up"), 0);
@@ -165,15 +175,11 @@ void PopupItemInfo::hidePopup() {
     PopupBase::hidePopup();
 }
 
-double PopupItemInfo::getUpgradePrice() const {
-    if (infoAmmo_) return LevelUp::GetPrice(infoAmmo_->getGrade(), infoAmmo_->getLevel());
-    if (infoPart_) return LevelUp::GetPrice(infoPart_->getGrade(), infoPart_->getLevel());
-    return 0;
-}
-
 void PopupItemInfo::update(float) {
-    if (infoAmmo_)
-        levelUpButton_->setEnabled(getUpgradePrice() <= UserInfo::Instance()->getGoods(GOODS_GOLD), false);
+    if (!infoAmmo_) return;
+    const LevelPurchase quote = LevelUp::GetWeaponQuote(*infoAmmo_, UserInfo::Instance()->getLevelStep());
+    if (quote.levels != shownQuote_.levels || quote.price != shownQuote_.price) drawLevelUpButton();
+    levelUpButton_->setEnabled(quote.price <= UserInfo::Instance()->getGoods(GOODS_GOLD), false);
 }
 
 void PopupItemInfo::placeHeader() {
@@ -195,18 +201,6 @@ void PopupItemInfo::drawUI() {
         drawPart();
 }
 
-ItemInfoText::Abilities PopupItemInfo::weaponAbilities() const {
-    if (!infoAmmo_->isSlot()) return ItemInfoText::GetUnmountedAbilities(*infoAmmo_);
-    const AmmoNode* slot = GameScene::Instance()->getAmmoNode(infoAmmo_->getSlot());
-    ItemInfoText::Abilities abilities;
-    abilities.damage = slot->getDamage(true);
-    abilities.values = {slot->getDelay(true), slot->getRange(true), slot->getCriticalPer(true) * 100,
-                        slot->getCriticalDmg(true) * 100};
-    for (std::size_t i = 0; i < abilities.bonuses.size(); ++i)
-        abilities.bonuses[i] = slot->getFindPartValue(static_cast<E_Part>(kBonusParts[i])) * 100;
-    return abilities;
-}
-
 void PopupItemInfo::drawWeapon() {
     setPopupSize(kWeaponSize);
     placeHeader();
@@ -216,17 +210,16 @@ void PopupItemInfo::drawWeapon() {
     levelCapLabel_->setVisible(true);
     levelUpButton_->setVisible(true);
     levelUpButton_->setPosition(width / 2 - 150, 80);
+    levelStepToggle_->setVisible(true);
+    levelStepToggle_->setPosition(width / 2, 80);
     gradeUpButton_->setPosition(width / 2 + 150, 80);
     partPanel_->setPosition(width / 2, -16);
 
     const int grade = infoAmmo_->getGrade();
     const int maxLevel = GameMgr::GetGradeData(grade)->getMaxLevel();
     const bool topGrade = grade >= GameMgr::GetGradeMax();
-    // The gold icon with the shortened price (the button starts with no goods of its own).
-    levelUpButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, getUpgradePrice(), true);
     gradeUpButton_->setEnabled(!topGrade, false);
     gradeUpButton_->setText(Language::Lang(topGrade ? "grade_up_max" : "grade_up"), 0);
-    drawLevelUpButton();
 
     itemCell_->setInfo(infoAmmo_.get());
     itemCell_->drawCell();
@@ -237,17 +230,13 @@ void PopupItemInfo::drawWeapon() {
     const std::array<std::string, 4> statistics = ItemInfoText::GetStatistics(*infoAmmo_);
     for (std::size_t i = 0; i < statistics.size(); ++i)
         statisticValues_[i]->setString(statistics[i]);
-    const ItemInfoText::Abilities abilities = weaponAbilities();
-    for (std::size_t i = 0; i < abilityRows_.size(); ++i) {
-        AbilityRow& row = abilityRows_[i];
-        row.value->setString(ItemInfoText::GetAbilityLine(abilities, static_cast<int>(i)));
-        const float bonus = abilities.bonuses[i];
-        row.bonus->setVisible(bonus != 0);
-        if (bonus == 0) continue;
-        row.bonus->setString(ItemInfoText::GetBonusText(bonus));
-        row.bonus->setPosition(row.value->getPositionX() + row.value->getContentSize().width + 10,
-                               row.value->getPositionY());
-    }
+    const FittedWeapon fitted = UserInfo::Instance()->getFittedWeapon(*infoAmmo_);
+    const ItemInfoText::Abilities abilities = ItemInfoText::GetAbilities(fitted);
+    // The damage line and the damage per second come with the level-up's preview.
+    for (std::size_t i = 1; i < abilityRows_.size(); ++i)
+        drawRow(abilityRows_[i], ItemInfoText::GetAbilityLine(abilities, static_cast<int>(i)),
+                bonusText(abilities.bonuses[i]));
+    drawLevelUpButton();
 
     const int slot = infoAmmo_->getSlot();
     partPanel_->setVisible(slot != 0);
@@ -259,17 +248,47 @@ void PopupItemInfo::drawWeapon() {
     gradeUpButton_->getIcon2()->setVisible(infoAmmo_->getGradeAlarm());
 }
 
+std::string PopupItemInfo::bonusText(float bonus) {
+    return bonus == 0 ? std::string() : ItemInfoText::GetBonusText(bonus);
+}
+
+void PopupItemInfo::drawRow(AbilityRow& row, const std::string& value, const std::string& beside) {
+    row.value->setString(value);
+    row.bonus->setVisible(!beside.empty());
+    if (beside.empty()) return;
+    row.bonus->setString(beside);
+    const float x = row.value->getPositionX() + row.value->getContentSize().width + 10;
+    row.bonus->setPosition(x, row.value->getPositionY());
+    // A long list of chances shrinks to end inside the line's box.
+    const float room = row.value->getParent()->getContentSize().width - 10 - x;
+    row.bonus->setScale(std::min(1.0f, room / std::max(1.0f, row.bonus->getContentSize().width)));
+}
+
 void PopupItemInfo::drawLevelUpButton() {
     const int grade = infoAmmo_->getGrade();
     const bool belowCap = infoAmmo_->getLevel() < GameMgr::GetGradeData(grade)->getMaxLevel();
     const float height = levelUpButton_->getContentSize().height;
+    const LevelStep step = UserInfo::Instance()->getLevelStep();
+    shownQuote_ = LevelUp::GetWeaponQuote(*infoAmmo_, step);
+    LevelStepToggle::Draw(levelStepToggle_);
+    // The gold icon with the shortened total (the button starts with no goods of its own).
+    levelUpButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, shownQuote_.price, true);
     levelUpButton_->setEnabled(belowCap, false);
-    const char* title =
-        belowCap ? "level_up" : (grade < GameMgr::GetGradeMax() ? "grade_up_need" : "level_up_max");
-    levelUpButton_->setTitleText(Language::Lang(title), 0);
+    const char* capTitle = grade < GameMgr::GetGradeMax() ? "grade_up_need" : "level_up_max";
+    levelUpButton_->setTitleText(
+        belowCap ? LevelStepToggle::LevelUpTitle(step, shownQuote_.levels) : Language::Lang(capTitle), 0);
     levelUpButton_->getLabel()->setPositionY(height * (belowCap ? 0.74f : 0.5f));
     levelUpButton_->getLabel2()->setVisible(belowCap);
     levelUpButton_->getIcon2()->setVisible(belowCap);
+
+    // What the tap's levels give: the damage and the damage per second now and after.
+    UserInfo* user = UserInfo::Instance();
+    const FittedWeapon now = user->getFittedWeapon(*infoAmmo_);
+    const FittedWeapon after(*infoAmmo_, grade, infoAmmo_->getLevel() + shownQuote_.levels,
+                             user->getSlotParts(infoAmmo_->getSlot()));
+    drawRow(abilityRows_[0], ItemInfoText::GetDamageLine(now.damage(), after.damage()),
+            bonusText(now.partValue(PART_DAMAGE) * 100));
+    drawRow(dpsRow_, DpsText::Full(now, after), DpsText::Chances(now));
 }
 
 void PopupItemInfo::drawPart() {
@@ -278,6 +297,7 @@ void PopupItemInfo::drawPart() {
     descriptionLabel_->setVisible(true);
     levelCapLabel_->setVisible(false);
     levelUpButton_->setVisible(false);
+    levelStepToggle_->setVisible(false);
     gradeUpButton_->setPosition(getPanel()->getContentSize().width / 2, 80);
 
     itemCell_->setInfo(infoPart_.get());
@@ -293,7 +313,7 @@ void PopupItemInfo::drawPart() {
 void PopupItemInfo::onClick_LevelUp(KvButtonItem*) {
     ScreenKit::PlayClick();
     if (!infoAmmo_) return;
-    const LevelUp::WeaponResult result = LevelUp::Weapon(*infoAmmo_);
+    const LevelUp::WeaponResult result = LevelUp::Weapon(*infoAmmo_, UserInfo::Instance()->getLevelStep());
     if (!result.outcome.isDone()) {
         ScreenKit::ShowToast(result.outcome.refusal());
         return;

@@ -8,6 +8,7 @@
 
 #include "catalogue/InfoAmmo.h"
 #include "catalogue/InfoPart.h"
+#include "catalogue/LevelPurchase.h"
 #include "engine/base/RefPtr.h"
 #include "screens/ItemInfoText.h"
 #include "ui/PopupBase.h"
@@ -41,8 +42,6 @@ public:
     using PopupBase::showPopup;
     void showPopup(CellItem* cell);
     void drawUI();
-    // Gold for the shown item's next level.
-    double getUpgradePrice() const;
     void onClick_LevelUp(KvButtonItem* sender);
     void onClick_GradeUp(KvButtonItem* sender);
 
@@ -59,8 +58,12 @@ private:
     void placeHeader();
     void drawWeapon();
     void drawPart();
-    // The weapon's values as its slot fires them, parts included, or its own when it is in no slot.
-    ItemInfoText::Abilities weaponAbilities() const;
+    // A line's value, and in the bonus colour beside it what the parts add (hidden when empty).
+    static void drawRow(AbilityRow& row, const std::string& value, const std::string& beside);
+    // A part bonus in percent as the line shows it beside its value; none for no bonus.
+    static std::string bonusText(float bonus);
+    // The level-up button for the profile's level step, and the damage and DPS lines with what its
+    // levels give.
     void drawLevelUpButton();
     // The fitted part tapped on the panel, in a popup of its own that goes away when closed.
     void openFittedPart(CellItem* cell);
@@ -77,8 +80,12 @@ private:
     std::array<eng::Label*, 4> statisticValues_{};
     eng::Node* abilityNode_ = nullptr;
     std::array<AbilityRow, ItemInfoText::kAbilityCount> abilityRows_{};
+    AbilityRow dpsRow_;
     KvLabel* descriptionLabel_ = nullptr;
     PriceButton* levelUpButton_ = nullptr;
+    TextButton* levelStepToggle_ = nullptr;
+    // What the level-up button shows; the per-frame update redraws it when the gold changes it.
+    LevelPurchase shownQuote_;
     TextButton* gradeUpButton_ = nullptr;
     eng::Node* partPanel_ = nullptr;
     std::array<CellItem*, 3> partCells_{};

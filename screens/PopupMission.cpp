@@ -6,6 +6,7 @@
 #include "screens/MissionClaim.h"
 #include "screens/ScreenKit.h"
 #include "ui/CellList.h"
+#include "ui/TextButton.h"
 
 PopupMission* PopupMission::create() {
     return eng::createAutoreleased<PopupMission>();
@@ -15,7 +16,14 @@ void PopupMission::initUI() {
     PopupBase::initUI();
     setName("PopupMission");
     setTitle(Language::Lang("mission_title"));
+    leaveButtonRowBelowInnerArea();
     table_ = addInnerList(this, this);
+    claimAllButton_ =
+        TextButton::create(eng::Size(240, 80), [this](KvButtonItem* sender) { onClick_ClaimAll(sender); });
+    claimAllButton_->setText(Language::Lang("mission_claim_all"), 0);
+    claimAllButton_->setName("ClaimAll");
+    claimAllButton_->setPosition(getPanel()->getContentSize().width / 2, 50);
+    getPanel()->addChild(claimAllButton_);
 }
 
 void PopupMission::showPopup() {
@@ -61,5 +69,11 @@ void PopupMission::onClick_Cell(CellList* row) {
     // Claimed or not (a row left over from before a claim pays nothing), the list shows the chains as
     // they now stand.
     MissionClaim::Claim(*record);
+    setList();
+}
+
+void PopupMission::onClick_ClaimAll(KvButtonItem*) {
+    ScreenKit::PlayClick();
+    MissionClaim::ClaimAll();
     setList();
 }

@@ -1,6 +1,6 @@
 // The missions: one row per mission chain at its current level, with its progress and reward; a
 // clear mission's reward button pays the reward and moves the chain to its next level. One instance,
-// registered as "PopupMission".
+// registered as "PopupMission". Below the list, "ClaimAll" claims every clear mission at once.
 #pragma once
 
 #include "engine/base/RefVector.h"
@@ -11,6 +11,8 @@
 
 class CellList;
 class InfoMission;
+class KvButtonItem;
+class TextButton;
 
 class PopupMission : public PopupBase, public eng::TableViewDataSource, public eng::TableViewDelegate {
 public:
@@ -34,6 +36,8 @@ public:
     void setList();
     // A row's reward button: claims the row's mission.
     void onClick_Cell(CellList* row);
+    // Claims every clear mission at once (none clear: nothing happens).
+    void onClick_ClaimAll(KvButtonItem* sender);
 
     const eng::RefVector<InfoMission>& getList() const { return list_; }
     eng::TableView* getTableView() const { return table_; }
@@ -41,4 +45,5 @@ public:
 private:
     eng::RefVector<InfoMission> list_;
     eng::TableView* table_ = nullptr;
+    TextButton* claimAllButton_ = nullptr;
 };

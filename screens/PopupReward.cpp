@@ -1,6 +1,10 @@
 #include "screens/PopupReward.h"
 
+#include <algorithm>
+
+#include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
+#include "engine/text/Label.h"
 #include "screens/ScreenKit.h"
 #include "ui/CellItem.h"
 #include "ui/KvUtil.h"
@@ -9,6 +13,9 @@
 namespace {
 
 constexpr float kCellSize = 128;
+// Under each tile the name of what it shows.
+constexpr float kNameRoom = 36;
+constexpr int kNameTag = 2;
 
 }  // namespace
 
@@ -57,17 +64,29 @@ void PopupReward::addList(int kind, int index, int count) {
 }
 
 eng::Size PopupReward::cellSizeForTable(KvGridView*) {
-    return eng::Size(kCellSize, kCellSize);
+    return eng::Size(kCellSize, kCellSize + kNameRoom);
 }
 
 eng::TableViewCell* PopupReward::tableCellAtIndex(KvGridView* grid, int index) {
     const auto [cell, item] = ScreenKit::ItemGridCell(
         grid, {.type = CellItem::TypeFrame, .callback = nullptr, .scale = 0.95f, .touchable = false});
+    auto* name = static_cast<eng::Label*>(cell->getChildByTag(kNameTag));
+    if (name == nullptr) {
+        // A new cell: its tile moves up over the name.
+        item->setPositionY(item->getPositionY() + kNameRoom);
+        name = ScreenKit::MakeLabel("", 18);
+        name->setPosition(item->getPositionX(), kNameRoom / 2 + 4);
+        cell->addChild(name, 0, kNameTag);
+    }
+    name->setString("");
     if (index >= 0 && index < static_cast<int>(list_.size())) {
         const Entry& entry = list_[static_cast<std::size_t>(index)];
         item->setInfo(static_cast<E_Resources>(entry.kind), entry.index, entry.count);
         item->drawCell();
+        name->setString(GameMgr::GetResourcesName(static_cast<E_Resources>(entry.kind), entry.index));
     }
+    // A long name shrinks to the tile's width.
+    name->setScale(std::min(1.0f, (kCellSize - 4) / std::max(1.0f, name->getContentSize().width)));
     return cell;
 }
 

@@ -4,7 +4,9 @@
 #include "catalogue/TextFormat.h"
 #include "screens/ScreenKit.h"
 #include "ui/CellItem.h"
+#include "ui/KvLabel.h"
 #include "ui/TextButton.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -33,6 +35,12 @@ void PopupSelect::initUI() {
     panel->addChild(okButton_);
 
     grid_ = addInnerGrid(this, this, 5);
+    emptyLabel_ = KvLabel::createWithTTF("", toolkit::kMainFont, 24);
+    emptyLabel_->setAlignment(eng::TextHAlignment::CENTER);
+    const eng::Size inner = getInnerArea()->getContentSize();
+    emptyLabel_->setMaxLineWidth(inner.width - 60);
+    emptyLabel_->setPosition(inner.width / 2, inner.height / 2);
+    getInnerArea()->addChild(emptyLabel_);
 }
 
 void PopupSelect::showPopup(ItemType type, SelectType select, InfoAmmo* target, int grade, int count,
@@ -69,6 +77,11 @@ void PopupSelect::drawUI() {
     else if (type_ != ITEM_AMMO && selectPart_ != nullptr)
         partCandidates_ = MaterialPicks<InfoPart>::GetCandidates(*selectPart_, select_, grade_);
     grid_->reloadData();
+    // An empty list says what would qualify.
+    emptyLabel_->setVisible(ammoCandidates_.empty() && partCandidates_.empty());
+    emptyLabel_->setString(TextFormat::Format(
+        Language::Lang(select_ == MATERIAL_MAIN ? "select_empty_main" : "select_empty_sub"),
+        std::to_string(grade_)));
 }
 
 int PopupSelect::pickedCount() const {

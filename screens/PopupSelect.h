@@ -16,6 +16,7 @@
 #include "ui/PopupBase.h"
 
 class CellItem;
+class KvLabel;
 class TextButton;
 
 class PopupSelect : public PopupBase, public KvGridViewDataSource, public KvGridViewDelegate {
@@ -50,6 +51,8 @@ public:
     int numberOfCellsInTableView(KvGridView* grid) override;
     void tableCellTouched(KvGridView* grid, eng::TableViewCell* cell) override {}
 
+    KvLabel* getEmptyLabel() const { return emptyLabel_; }
+
 private:
     void open(ItemType type, SelectType select, int grade, int count, std::function<void()> onClose);
     // The size of the current pick list.
@@ -66,4 +69,6 @@ private:
     eng::RefVector<InfoPart> partCandidates_;
     KvGridView* grid_ = nullptr;
     TextButton* okButton_ = nullptr;
+    // Why no item is offered, while none is.
+    KvLabel* emptyLabel_ = nullptr;
 };

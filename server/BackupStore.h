@@ -59,6 +59,8 @@ public:
     virtual HistoryResult history(const std::string& userId) = 0;
     // Whether the database answers.
     virtual bool healthy() = 0;
+    // Counters of the store's own, in the Prometheus text format, for GET /metrics.
+    virtual std::string metrics() const { return {}; }
 };
 
 enum class DatabaseKind { SQLite, PostgreSQL };

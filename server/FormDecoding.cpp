@@ -25,20 +25,26 @@ std::string quotedName(const std::string& name) {
 bool percentDecode(std::string_view text, std::string& out) {
     out.clear();
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '+') {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Plain characters go over a run at a time: a backup is mostly one long run.
+        std::size_t plain = i;
+        while (plain < text.size() && text[plain] != '%' && text[plain] != '+')
+            ++plain;
+        out.append(text.substr(i, plain - i));
+        i = plain;
+        if (i == text.size()) break;
+        if (text[i] == '+') {
             out += ' ';
-        } else if (c != '%') {
-            out += c;
-        } else {
-            if (i + 2 >= text.size()) return false;
-            const int high = hexDigit(text[i + 1]);
-            const int low = hexDigit(text[i + 2]);
-            if (high < 0 || low < 0) return false;
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
+            ++i;
+            continue;
         }
+        if (i + 2 >= text.size()) return false;
+        const int high = hexDigit(text[i + 1]);
+        const int low = hexDigit(text[i + 2]);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high * 16 + low);
+        i += 3;
     }
     return true;
 }

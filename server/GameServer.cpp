@@ -1,24 +1,21 @@
 #include "server/GameServer.h"
 
-#include <chrono>
+#include <boost/asio/post.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
 #include <variant>
 
 #include "server/BackupRequests.h"
-#include "server/ListeningSocket.h"
-#include "server/RequestLog.h"
 #include "server/ServerLog.h"
 
 namespace gameserver {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr const char* kText = "text/plain; charset=utf-8";
-
-// When the request this worker thread is serving reached routing; empty for requests refused
-// before that (a malformed request line, say), which are logged with a duration of 0.
-thread_local std::optional<Clock::time_point> requestStart;
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
 
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -26,204 +23,200 @@ std::int64_t nowMs() {
         .count();
 }
 
-void answer(httplib::Response& res, int status, const std::string& text) {
-    res.status = status;
-    res.set_content(text + "\n", kText);
+HttpResponse contentAnswer(std::string body, const char* contentType) {
+    HttpResponse response(http::status::ok, 11);
+    response.set(http::field::content_type, contentType);
+    response.body() = std::move(body);
+    return response;
 }
-void refuse(httplib::Response& res, const Refusal& refusal) {
-    answer(res, refusal.status, refusal.reason);
+HttpResponse refusalAnswer(const Refusal& refusal) {
+    return textAnswer(refusal.status, refusal.reason);
 }
-void answerStoreFailure(httplib::Response& res) {
-    answer(res, 503, "storage unavailable, try again later");
+HttpResponse storeFailureAnswer() {
+    return textAnswer(503, "storage unavailable, try again later");
 }
-// The query string as sent (cpp-httplib's own parse is lenient about bad percent-encoding).
-std::string rawQuery(const httplib::Request& req) {
-    const std::size_t question = req.target.find('?');
-    return question == std::string::npos ? std::string() : req.target.substr(question + 1);
+std::string_view rawQuery(const HttpRequest& request) {
+    const std::string_view target = request.target();
+    const std::size_t question = target.find('?');
+    return question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
 }
-std::size_t declaredLength(const httplib::Request& req) {
-    const std::string value = req.get_header_value("Content-Length");
-    std::size_t length = 0;
-    for (const char c : value) {
-        if (c < '0' || c > '9' || length > kMaxBodyBytes * 10) return length;
-        length = length * 10 + static_cast<std::size_t>(c - '0');
-    }
-    return length;
-}
-}  // namespace
-GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, int threads)
-    : store_(store), token_(std::move(token)) {
-    http_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    http_.set_payload_max_length(kMaxBodyBytes);
-    // The head and the body of an answer go out as separate writes; without this, Nagle's algorithm
-    // holds the second until the client's delayed acknowledgement (tens of milliseconds).
-    http_.set_tcp_nodelay(true);
-    http_.set_keep_alive_max_count(1000);
-    // Short: an idle keep-alive connection holds a worker thread, and stopping waits for it.
-    http_.set_keep_alive_timeout(2);
-    http_.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        requestStart = Clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    // Refusals the library makes itself (unknown path, declared body over the limit, malformed
-    // request) get a one-line reason like the server's own.
-    http_.set_error_handler(
-        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            const char* reason = res.status == 404   ? "not found"
-                                 : res.status == 413 ? "body over the limit"
-                                 : res.status == 414 ? "request target too long"
-                                                     : "bad request";
-            res.set_content(std::string(reason) + "\n", kText);
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    http_.set_logger(
-        [this](const httplib::Request& req, const httplib::Response& res) { logRequest(req, res); });
-    http_.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr failure) {
-            try {
-                std::rethrow_exception(failure);
-            } catch (const std::exception& error) {
-                logFormat("request failed: %s", error.what());
-            } catch (...) {
-                logLine("request failed");
-            }
-            answer(res, 500, "internal error");
-        });
-    http_.Get("/time/", [this](const httplib::Request&, httplib::Response& res) { handleTime(res); });
-    http_.Post("/info/set", [this](const httplib::Request& req, httplib::Response& res,
-                                   const httplib::ContentReader& reader) { handleUpload(req, res, reader); });
-    http_.Get("/info/get",
-              [this](const httplib::Request& req, httplib::Response& res) { handleGet(req, res); });
-    http_.Get("/info/history",
-              [this](const httplib::Request& req, httplib::Response& res) { handleHistory(req, res); });
-    http_.Get("/health", [this](const httplib::Request&, httplib::Response& res) { handleHealth(res); });
-    http_.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(metrics_.render(), "text/plain; version=0.0.4; charset=utf-8");
-    });
+std::string timestampOfMs(std::int64_t ms) {
+    return utcTimestamp(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)));
 }
 
+unsigned coreCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+struct GameServer::Route {
+    http::verb method;
+    std::string_view path;
+    // Whether answering may wait for the store, and so runs on the store pool.
+    bool usesStore;
+    HttpResponse (GameServer::*answer)(const HttpRequest&);
+};
+
+GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, int storeThreads,
+                       const HttpLimits& limits)
+    : store_(store),
+      token_(std::move(token)),
+      limits_(limits),
+      registry_(limits.maxConnections, limits.maxConnectionsPerClient),
+      loops_(coreCount()),
+      listener_(loops_, *this, limits_, registry_, bodies_),
+      storeWorkers_(static_cast<std::size_t>(storeThreads)) {}
+
 int GameServer::bind(const std::string& host, int port) {
-    return bindListeningSocket(http_, host, port);
+    return listener_.bind(host, port);
 }
 
 bool GameServer::run() {
-    return http_.listen_after_bind();
+    listener_.start();
+    loops_.run();
+    {
+        std::lock_guard lock(runMutex_);
+        ended_ = true;
+    }
+    runEnded_.notify_all();
+    return true;
 }
 
 void GameServer::stop() {
-    http_.stop();
+    listener_.stop();
+    loops_.finish();
+    std::unique_lock lock(runMutex_);
+    if (!runEnded_.wait_for(lock, kStopGrace, [this] { return ended_; })) loops_.stop();
 }
 
-void GameServer::handleTime(httplib::Response& res) {
+const GameServer::Route* GameServer::routeOf(const HttpRequest& request) {
+    static constexpr Route kRoutes[] = {
+        {http::verb::get, "/time/", false, &GameServer::answerTime},
+        {http::verb::post, "/info/set", true, &GameServer::answerUpload},
+        {http::verb::get, "/info/get", true, &GameServer::answerGet},
+        {http::verb::get, "/info/history", true, &GameServer::answerHistory},
+        {http::verb::get, "/health", true, &GameServer::answerHealth},
+        {http::verb::get, "/metrics", false, &GameServer::answerMetrics},
+    };
+    // HEAD is answered as GET; the connection leaves the body out.
+    const http::verb method = request.method() == http::verb::head ? http::verb::get : request.method();
+    const std::string_view path = targetPath(request.target());
+    for (const Route& route : kRoutes) {
+        if (route.method == method && route.path == path) return &route;
+    }
+    return nullptr;
+}
+
+std::size_t GameServer::bodyLimit(const HttpRequestHeader& header) const {
+    const bool upload = header.method() == http::verb::post && targetPath(header.target()) == "/info/set";
+    return upload ? kMaxBodyBytes : 0;
+}
+
+void GameServer::handle(HttpRequest request, Reply reply) {
+    const Route* route = routeOf(request);
+    if (route == nullptr) return reply(textAnswer(404, "not found"));
+    if (!route->usesStore) return reply(answerSafely(*route, request));
+    asio::post(storeWorkers_, [this, route, request = std::move(request), reply = std::move(reply)] {
+        reply(answerSafely(*route, request));
+    });
+}
+
+HttpResponse GameServer::answerSafely(const Route& route, const HttpRequest& request) {
+    try {
+        return (this->*route.answer)(request);
+    } catch (const std::exception& error) {
+        logFormat("request failed: %s", error.what());
+    } catch (...) {
+        logLine("request failed");
+    }
+    return textAnswer(500, "internal error");
+}
+
+void GameServer::answered(const RequestRecord& record) {
+    metrics_.countRequest(record.path, record.status);
+    logLine(formatRequestLine(record));
+}
+
+HttpResponse GameServer::answerTime(const HttpRequest&) {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
-    res.set_content(std::to_string(seconds.count()), kText);
+    return contentAnswer(std::to_string(seconds.count()), kPlainText);
 }
 
-void GameServer::handleUpload(const httplib::Request& req, httplib::Response& res,
-                              const httplib::ContentReader& reader) {
-    std::string body;
-    bool tooLarge = false;
-    const bool read = reader([&](const char* data, std::size_t length) {
-        if (body.size() + length > kMaxBodyBytes) {
-            tooLarge = true;
-            return false;
-        }
-        body.append(data, length);
-        return true;
-    });
-    if (tooLarge) return refuse(res, {413, "body over the limit"});
-    // The library has already set the status (such as 413 for a declared length over the limit).
-    if (!read) {
-        if (res.status == -1) res.status = 400;
-        return;
-    }
+HttpResponse GameServer::answerUpload(const HttpRequest& request) {
     const std::int64_t receivedAtMs = nowMs();
-    std::variant<BackupUpload, Refusal> parsed = parseBackupUpload(body);
-    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refuse(res, *refusal);
+    std::variant<BackupUpload, Refusal> parsed = parseBackupUpload(request.body());
+    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
     const BackupUpload& upload = std::get<BackupUpload>(parsed);
     const PutResult result = timed([&] { return store_.put(upload.userId, upload.data, receivedAtMs); });
     switch (result.status) {
         case StoreStatus::Ok:
             metrics_.countBackupStored();
-            return answer(res, 200, "stored " + std::to_string(result.version));
-        case StoreStatus::RateLimited:
-            res.set_header("Retry-After", "60");
-            return answer(res, 429, "too many uploads for this userId, try again in a minute");
+            return textAnswer(200, "stored " + std::to_string(result.version));
+        case StoreStatus::RateLimited: {
+            HttpResponse refused = textAnswer(429, "too many uploads for this userId, try again in a minute");
+            refused.set(http::field::retry_after, "60");
+            return refused;
+        }
         case StoreStatus::NotFound:
         case StoreStatus::Unavailable:
-            return answerStoreFailure(res);
+            break;
     }
-}
-bool GameServer::admitOperator(const httplib::Request& req, httplib::Response& res) {
-    if (!token_) {
-        answer(res, 404, "not found");
-        return false;
-    }
-    if (!token_->admits(req.get_header_value("Authorization"))) {
-        res.set_header("WWW-Authenticate", "Bearer");
-        answer(res, 401, "operator token required");
-        return false;
-    }
-    return true;
+    return storeFailureAnswer();
 }
 
-void GameServer::handleGet(const httplib::Request& req, httplib::Response& res) {
-    if (!admitOperator(req, res)) return;
-    std::variant<OperatorQuery, Refusal> parsed = parseOperatorQuery(rawQuery(req), true);
-    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refuse(res, *refusal);
+std::optional<HttpResponse> GameServer::refuseOperator(const HttpRequest& request) const {
+    if (!token_) return textAnswer(404, "not found");
+    if (token_->admits(std::string(request[http::field::authorization]))) return std::nullopt;
+    HttpResponse refused = textAnswer(401, "operator token required");
+    refused.set(http::field::www_authenticate, "Bearer");
+    return refused;
+}
+
+HttpResponse GameServer::answerGet(const HttpRequest& request) {
+    if (std::optional<HttpResponse> refused = refuseOperator(request)) return std::move(*refused);
+    std::variant<OperatorQuery, Refusal> parsed = parseOperatorQuery(rawQuery(request), true);
+    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
     const OperatorQuery& query = std::get<OperatorQuery>(parsed);
 
     GetResult result = timed([&] { return store_.get(query.userId, query.version); });
-    if (result.status == StoreStatus::NotFound) return answer(res, 404, "no such backup");
-    if (result.status != StoreStatus::Ok) return answerStoreFailure(res);
-    res.set_header("X-Backup-Version", std::to_string(result.info.version));
-    res.set_header("X-Backup-Received-At", utcTimestamp(std::chrono::system_clock::time_point(
-                                               std::chrono::milliseconds(result.info.receivedAtMs))));
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content(std::move(result.data), kText);
+    if (result.status == StoreStatus::NotFound) return textAnswer(404, "no such backup");
+    if (result.status != StoreStatus::Ok) return storeFailureAnswer();
+    HttpResponse found = contentAnswer(std::move(result.data), kPlainText);
+    found.set("X-Backup-Version", std::to_string(result.info.version));
+    found.set("X-Backup-Received-At", timestampOfMs(result.info.receivedAtMs));
+    found.set("X-Content-Type-Options", "nosniff");
+    return found;
 }
 
-void GameServer::handleHistory(const httplib::Request& req, httplib::Response& res) {
-    if (!admitOperator(req, res)) return;
-    std::variant<OperatorQuery, Refusal> parsed = parseOperatorQuery(rawQuery(req), false);
-    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refuse(res, *refusal);
+HttpResponse GameServer::answerHistory(const HttpRequest& request) {
+    if (std::optional<HttpResponse> refused = refuseOperator(request)) return std::move(*refused);
+    std::variant<OperatorQuery, Refusal> parsed = parseOperatorQuery(rawQuery(request), false);
+    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
     const OperatorQuery& query = std::get<OperatorQuery>(parsed);
 
     const HistoryResult result = timed([&] { return store_.history(query.userId); });
-    if (result.status == StoreStatus::NotFound) return answer(res, 404, "no backups for this userId");
-    if (result.status != StoreStatus::Ok) return answerStoreFailure(res);
+    if (result.status == StoreStatus::NotFound) return textAnswer(404, "no backups for this userId");
+    if (result.status != StoreStatus::Ok) return storeFailureAnswer();
     std::string json = "[";
     for (const VersionInfo& version : result.versions) {
         if (json.size() > 1) json += ',';
         json += "{\"version\":" + std::to_string(version.version) +
                 ",\"receivedAtMs\":" + std::to_string(version.receivedAtMs) + ",\"receivedAt\":\"" +
-                utcTimestamp(
-                    std::chrono::system_clock::time_point(std::chrono::milliseconds(version.receivedAtMs))) +
-                "\",\"size\":" + std::to_string(version.size) + "}";
+                timestampOfMs(version.receivedAtMs) + "\",\"size\":" + std::to_string(version.size) + "}";
     }
     json += "]";
-    res.set_content(json, "application/json");
+    return contentAnswer(std::move(json), "application/json");
 }
 
-void GameServer::handleHealth(httplib::Response& res) {
-    if (store_.healthy()) return answer(res, 200, "ok");
-    answer(res, 503, "storage unreachable");
+HttpResponse GameServer::answerHealth(const HttpRequest&) {
+    if (store_.healthy()) return textAnswer(200, "ok");
+    return textAnswer(503, "storage unreachable");
 }
-void GameServer::logRequest(const httplib::Request& req, const httplib::Response& res) {
-    RequestRecord record;
-    record.when = std::chrono::system_clock::now();
-    record.method = req.method;
-    record.path = req.path;
-    record.status = res.status;
-    record.bytesIn = declaredLength(req);
-    record.bytesOut = res.body.size();
-    if (requestStart) {
-        record.durationMs = std::chrono::duration<double, std::milli>(Clock::now() - *requestStart).count();
-        requestStart.reset();
-    }
-    metrics_.countRequest(req.path, res.status);
-    logLine(formatRequestLine(record));
+
+HttpResponse GameServer::answerMetrics(const HttpRequest&) {
+    return contentAnswer(metrics_.render() + store_.metrics(), "text/plain; version=0.0.4; charset=utf-8");
 }
+
 }  // namespace gameserver

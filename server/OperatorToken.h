@@ -10,8 +10,9 @@ namespace gameserver {
 
 class OperatorToken {
 public:
-    // The token is the file's first line without surrounding white space. Nothing, with error set,
-    // when the file cannot be read or holds no token.
+    // The token is the file's first line with the blanks around it (spaces, tabs, the CR of a CRLF
+    // file) trimmed; blanks inside it are kept. Nothing, with error set, when the file cannot be read
+    // or its first line holds nothing but blanks.
     static std::optional<OperatorToken> readFile(const std::string& path, std::string& error);
 
     // Whether an Authorization header value is "Bearer <the token>".

@@ -20,7 +20,12 @@ constexpr OptionName kDatabase{"--db", "BRICKMOOR_SERVER_DB"};
 constexpr OptionName kHistory{"--history", "BRICKMOOR_SERVER_HISTORY"};
 constexpr OptionName kTokenFile{"--operator-token-file", "BRICKMOOR_SERVER_OPERATOR_TOKEN_FILE"};
 constexpr OptionName kThreads{"--threads", "BRICKMOOR_SERVER_THREADS"};
-constexpr OptionName kOptions[] = {kListen, kDatabase, kHistory, kTokenFile, kThreads};
+constexpr OptionName kMaxConnections{"--max-connections", "BRICKMOOR_SERVER_MAX_CONNECTIONS"};
+constexpr OptionName kMaxPerClient{"--max-connections-per-client",
+                                   "BRICKMOOR_SERVER_MAX_CONNECTIONS_PER_CLIENT"};
+constexpr OptionName kRequestTimeout{"--request-timeout", "BRICKMOOR_SERVER_REQUEST_TIMEOUT"};
+constexpr OptionName kOptions[] = {kListen,  kDatabase,       kHistory,      kTokenFile,
+                                   kThreads, kMaxConnections, kMaxPerClient, kRequestTimeout};
 
 std::optional<int> parseInt(const std::string& text, int low, int high) {
     int value = 0;
@@ -53,6 +58,16 @@ bool parseListen(const std::string& text, ServerOptions& options) {
     return true;
 }
 
+// A whole number within [low, high] for the flag into target; returns an error line, or empty.
+std::string applyNumber(const char* flag, const std::string& value, int low, int high, int& target) {
+    const std::optional<int> number = parseInt(value, low, high);
+    if (!number)
+        return std::string(flag) + " wants a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high) + ", got '" + value + "'";
+    target = *number;
+    return {};
+}
+
 // Applies one option's value; returns an error line, or empty on success.
 std::string apply(const std::string& flag, const std::string& value, ServerOptions& options) {
     if (flag == kListen.flag) {
@@ -63,16 +78,18 @@ std::string apply(const std::string& flag, const std::string& value, ServerOptio
             return "--db wants sqlite:PATH or postgresql://..., got " + describeDatabaseUrl(value);
         options.databaseUrl = value;
     } else if (flag == kHistory.flag) {
-        const std::optional<int> number = parseInt(value, 1, 100000);
-        if (!number) return "--history wants a whole number from 1 to 100000, got '" + value + "'";
-        options.history = *number;
+        return applyNumber(kHistory.flag, value, 1, 100000, options.history);
     } else if (flag == kTokenFile.flag) {
         if (value.empty()) return "--operator-token-file wants a file name";
         options.operatorTokenFile = value;
     } else if (flag == kThreads.flag) {
-        const std::optional<int> number = parseInt(value, 1, 1024);
-        if (!number) return "--threads wants a whole number from 1 to 1024, got '" + value + "'";
-        options.threads = *number;
+        return applyNumber(kThreads.flag, value, 1, 1024, options.threads);
+    } else if (flag == kMaxConnections.flag) {
+        return applyNumber(kMaxConnections.flag, value, 1, 1000000, options.maxConnections);
+    } else if (flag == kMaxPerClient.flag) {
+        return applyNumber(kMaxPerClient.flag, value, 1, 1000000, options.maxConnectionsPerClient);
+    } else if (flag == kRequestTimeout.flag) {
+        return applyNumber(kRequestTimeout.flag, value, 1, 3600, options.requestTimeoutSeconds);
     }
     return {};
 }
@@ -136,11 +153,20 @@ std::string usageText() {
            "  --operator-token-file FILE  enables the operator endpoints for 'Authorization: Bearer "
            "<token>',\n"
            "                              the token being the file's first line\n"
-           "  --threads N                 request worker threads (default 64)\n"
+           "  --threads N                 store worker threads: how many store calls (uploads waiting for\n"
+           "                              their commit, operator reads) run at once (default 64);\n"
+           "                              connections take no thread\n"
+           "  --max-connections N         open connections in all (default 10000)\n"
+           "  --max-connections-per-client N\n"
+           "                              open connections from one client address (default 100)\n"
+           "  --request-timeout S         seconds for all of one request, headers and body, and again for\n"
+           "                              its answer (default 20)\n"
            "  --help                      this text\n"
            "\n"
            "Each option may also come from the environment: BRICKMOOR_SERVER_LISTEN, BRICKMOOR_SERVER_DB,\n"
-           "BRICKMOOR_SERVER_HISTORY, BRICKMOOR_SERVER_OPERATOR_TOKEN_FILE, BRICKMOOR_SERVER_THREADS;\n"
+           "BRICKMOOR_SERVER_HISTORY, BRICKMOOR_SERVER_OPERATOR_TOKEN_FILE, BRICKMOOR_SERVER_THREADS,\n"
+           "BRICKMOOR_SERVER_MAX_CONNECTIONS, BRICKMOOR_SERVER_MAX_CONNECTIONS_PER_CLIENT,\n"
+           "BRICKMOOR_SERVER_REQUEST_TIMEOUT;\n"
            "the command line wins.\n";
 }
 

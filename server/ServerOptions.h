@@ -14,7 +14,10 @@ struct ServerOptions {
     std::string databaseUrl;        // "sqlite:PATH" or "postgresql://..."; empty means defaultDatabaseUrl()
     int history = 20;               // backups kept per player
     std::string operatorTokenFile;  // empty: no operator endpoints
-    int threads = 64;               // request worker threads
+    int threads = 64;               // store worker threads: store calls that may run at once
+    int maxConnections = 10000;     // open connections, in all
+    int maxConnectionsPerClient = 100;  // open connections from one client address
+    int requestTimeoutSeconds = 20;     // for all of one request (headers and body), and for its answer
 };
 
 struct ParsedOptions {

@@ -41,9 +41,13 @@ constexpr const char* kFromSchema1 =
     "DROP TABLE recent_uploads;"
     "PRAGMA user_version = 2;";
 // Log sizes, in pages, at which a background checkpoint is asked for and at which the writer stops
-// to checkpoint itself.
-constexpr int kBackgroundCheckpointFrames = 1000;
+// to checkpoint itself. The pages every upload changes (the players' and the index's leaves) come
+// again and again in the log; a checkpoint copies each only once, so the less often they run, the
+// less they write and sync beside the log's own syncs.
+constexpr int kBackgroundCheckpointFrames = 4000;
 constexpr int kWriterCheckpointFrames = 16000;
+// Each page in the log comes after a header of its own.
+constexpr std::int64_t kFrameHeaderBytes = 24;
 // Fresh files get pages big enough for a typical backup's overflow chain to be a few pages.
 constexpr const char* kPageSize = "PRAGMA page_size = 16384";
 
@@ -159,6 +163,12 @@ bool SqliteStore::start() {
         sqlite3_exec(checkpointer_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return false;
     }
+    sqlite3_stmt* pageSize = nullptr;
+    if (sqlite3_prepare_v2(writer_, "PRAGMA page_size", -1, &pageSize, nullptr) == SQLITE_OK &&
+        sqlite3_step(pageSize) == SQLITE_ROW) {
+        frameBytes_ = sqlite3_column_int64(pageSize, 0) + kFrameHeaderBytes;
+    }
+    sqlite3_finalize(pageSize);
     sqlite3_wal_hook(writer_, &SqliteStore::onCommit, this);
     struct Prepared {
         Statement** slot;
@@ -172,9 +182,6 @@ bool SqliteStore::start() {
         {&insertBackup_,
          "INSERT INTO backups (user_id, version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4, ?5)"},
         {&pruneBackups_, "DELETE FROM backups WHERE user_id = ?1 AND version <= ?2"},
-        {&savepoint_, "SAVEPOINT upload"},
-        {&release_, "RELEASE upload"},
-        {&rollbackTo_, "ROLLBACK TO upload"},
     };
     for (const Prepared& entry : prepared) {
         auto statement = std::make_unique<Statement>();
@@ -262,6 +269,11 @@ void SqliteStore::writerLoop() {
 
 int SqliteStore::onCommit(void* self, sqlite3* db, const char*, int frames) {
     auto* store = static_cast<SqliteStore*>(self);
+    // Fewer frames than after the last commit: the log started over from its beginning.
+    const int appended = frames >= store->framesInLog_ ? frames - store->framesInLog_ : frames;
+    store->framesInLog_ = frames;
+    store->logBytesWritten_ +=
+        static_cast<std::uint64_t>(appended) * static_cast<std::uint64_t>(store->frameBytes_);
     if (frames >= kWriterCheckpointFrames) {
         // The background checkpoints have fallen behind (or readers held them back): the writer
         // catches up itself, which also lets the log start over from its beginning.
@@ -282,16 +294,24 @@ void SqliteStore::checkpointerLoop() {
 
 void SqliteStore::syncerLoop() {
     std::vector<PendingPut> synced;
+    std::uint64_t logBytesSynced = 0;
     // A failed sync may have lost pages of the log while the system marks them written; later frames
     // follow them in the log, and recovery stops at the first lost one. So once a sync fails, no later
     // upload counts as durable either, and the store reports itself unhealthy until restarted.
     while (committed_.take(synced)) {
         // Everything these uploads committed was written to the log before this sync started.
+        const std::uint64_t written = logBytesWritten_.load();
         const bool lost = logLost_.load();
         const bool durable = !lost && ::fdatasync(walFile_) == 0;
         if (!durable && !lost) {
             logLost_ = true;
             logFormat("sqlite: cannot sync the log of %s: %s", path_.c_str(), std::strerror(errno));
+        }
+        if (durable) {
+            ++logSyncs_;
+            uploadsSynced_ += synced.size();
+            bytesSynced_ += written - logBytesSynced;
+            logBytesSynced = written;
         }
         for (PendingPut& pending : synced) {
             if (!durable && pending.result.status == StoreStatus::Ok)
@@ -302,31 +322,27 @@ void SqliteStore::syncerLoop() {
 }
 
 void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
-    if (!execute("BEGIN IMMEDIATE")) {
+    const auto failAll = [&batch] {
         for (PendingPut& pending : batch)
             pending.result = {StoreStatus::Unavailable, 0};
-        return;
-    }
+    };
+    if (!execute("BEGIN IMMEDIATE")) return failAll();
     for (PendingPut& pending : batch) {
-        // Each upload in its own savepoint, so one that fails does not take the others with it.
-        savepoint_->begin().step();
         pending.result = putInTransaction(pending);
-        if (sqlite3_get_autocommit(writer_)) {
-            // A full disk, an I/O error or a lack of memory can roll back the whole transaction, not
-            // just the statement. The uploads after this one must not go on outside it (each savepoint
-            // would then commit on its own, and be answered as failed by the COMMIT below).
-            logFormat("sqlite: a group of %zu uploads was rolled back", batch.size());
-            for (PendingPut& failed : batch)
-                failed.result = {StoreStatus::Unavailable, 0};
-            return;
-        }
-        if (pending.result.status == StoreStatus::Unavailable) rollbackTo_->begin().step();
-        release_->begin().step();
+        if (pending.result.status != StoreStatus::Unavailable) continue;
+        // The group fails as one. The errors that fail a write (a full disk, an I/O error, a lack of
+        // memory) can roll back the whole transaction, and with it the uploads already put; and
+        // undoing one upload alone would take a savepoint around each, which copies every page an
+        // upload changes. The uploads after it must not go on outside the transaction either (each
+        // would commit on its own, and be answered as failed).
+        logFormat("sqlite: a group of %zu uploads was rolled back", batch.size());
+        if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
+        return failAll();
     }
     if (!execute("COMMIT")) {
-        execute("ROLLBACK");
-        for (PendingPut& pending : batch)
-            pending.result = {StoreStatus::Unavailable, 0};
+        // An I/O error may have rolled the transaction back already.
+        if (!sqlite3_get_autocommit(writer_)) execute("ROLLBACK");
+        failAll();
     }
 }
 
@@ -456,6 +472,19 @@ HistoryResult SqliteStore::history(const std::string& userId) {
     statement.begin();
     returnReader(std::move(reader));
     return result;
+}
+
+std::string SqliteStore::metrics() const {
+    const auto counter = [](const char* name, const char* help, std::uint64_t value) {
+        return std::string("# HELP ") + name + " " + help + "\n# TYPE " + name + " counter\n" + name + " " +
+               std::to_string(value) + "\n";
+    };
+    return counter("brickmoor_sqlite_log_syncs_total",
+                   "Syncs of the SQLite log, one per group commit or more.", logSyncs_.load()) +
+           counter("brickmoor_sqlite_log_synced_uploads_total",
+                   "Uploads whose group those syncs made durable.", uploadsSynced_.load()) +
+           counter("brickmoor_sqlite_log_synced_bytes_total", "Bytes of the log those syncs made durable.",
+                   bytesSynced_.load());
 }
 
 bool SqliteStore::healthy() {

@@ -31,6 +31,8 @@ public:
     GetResult get(const std::string& userId, std::int64_t version) override;
     HistoryResult history(const std::string& userId) override;
     bool healthy() override;
+    // How the group commits go: syncs of the log, and the uploads and log bytes each made durable.
+    std::string metrics() const override;
 
 private:
     // An upload waiting for the writer. The strings belong to the waiting request thread, which
@@ -72,9 +74,6 @@ private:
     Statement* writePlayer_ = nullptr;
     Statement* insertBackup_ = nullptr;
     Statement* pruneBackups_ = nullptr;
-    Statement* savepoint_ = nullptr;
-    Statement* release_ = nullptr;
-    Statement* rollbackTo_ = nullptr;
 
     // Uploads waiting for the writer; committed ones waiting for the log to reach the disk; requests
     // for a checkpoint (the log's size in pages).
@@ -86,7 +85,13 @@ private:
     std::thread checkpointerThread_;
     int walFile_ = -1;                  // the log, opened to sync it
     std::atomic<bool> logLost_{false};  // a sync of the log failed
-    sqlite3* checkpointer_ = nullptr;   // used by the checkpointer thread only, once started
+    std::int64_t frameBytes_ = 0;       // a page of the file and its frame header in the log
+    int framesInLog_ = 0;               // as the writer's last commit left the log
+    std::atomic<std::uint64_t> logBytesWritten_{0};
+    std::atomic<std::uint64_t> logSyncs_{0};
+    std::atomic<std::uint64_t> uploadsSynced_{0};
+    std::atomic<std::uint64_t> bytesSynced_{0};
+    sqlite3* checkpointer_ = nullptr;  // used by the checkpointer thread only, once started
 
     std::mutex readersMutex_;
     std::vector<Reader> idleReaders_;

@@ -75,7 +75,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    GameServer server(*store, std::move(token), options.threads);
+    HttpLimits httpLimits;
+    httpLimits.requestTimeout = std::chrono::seconds(options.requestTimeoutSeconds);
+    httpLimits.maxConnections = options.maxConnections;
+    httpLimits.maxConnectionsPerClient = options.maxConnectionsPerClient;
+    GameServer server(*store, std::move(token), options.threads, httpLimits);
     const int port = server.bind(options.host, options.port);
     if (port < 0) {
         logFormat("cannot listen on %s:%d (the port is taken, or the host is not an address of this machine)",

@@ -9,7 +9,8 @@
 
 namespace {
 
-const eng::Color3B kItemColour(10, 0, 0);
+// Item pictures are pale silhouettes, so they stand out from the dark tile.
+const eng::Color3B kItemColour(225, 215, 200);
 const eng::Color3B kMarkColour(225, 225, 225);
 const eng::Color4B kOutline(0, 0, 0, 255);
 

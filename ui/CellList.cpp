@@ -11,6 +11,7 @@
 #include "ui/KvLabel.h"
 #include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
+#include "ui/LevelStepToggle.h"
 #include "ui/PriceButton.h"
 #include "ui/ToolkitFiles.h"
 
@@ -151,15 +152,19 @@ void CellList::fitLines() {
 
 void CellList::drawWall(InfoWall* wall) {
     const int level = wall->getLevel();
-    const std::string value = KvUtil::ToShortString(wall->getValue(level));
     priceButton_->setName("WallRow" + std::to_string(wall->getIndex()));
     lines_[0]->setString(TextFormat::Format("%s Lv.%d", Language::Lang(wall->getName()), level));
     lines_[1]->setString(Language::Lang(wall->getDesc()));
+    const UserInfo* user = UserInfo::Instance();
+    const double gold = user->getGoods(GOODS_GOLD);
+    const LevelPurchase quote = wall->getQuote(user->getLevelStep(), gold);
+    // The value now and after the levels the button buys.
+    const std::string value =
+        KvUtil::ToShortChange(wall->getValue(level), wall->getValue(level + quote.levels));
     lines_[2]->setString(TextFormat::Format(Language::Lang(wall->getDesc2()), value));
-    const double price = wall->getPrice(level);
-    priceButton_->setTitleText(Language::Lang("level_up"), 0);
-    priceButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, price, true);
-    priceButton_->setEnabled(price <= UserInfo::Instance()->getGoods(GOODS_GOLD), false);
+    priceButton_->setTitleText(LevelStepToggle::LevelUpTitle(user->getLevelStep(), quote.levels), 0);
+    priceButton_->setPriceData(RESOURCES_GOODS, GOODS_GOLD, quote.price, true);
+    priceButton_->setEnabled(quote.price <= gold, false);
 }
 
 void CellList::drawShop(InfoShop* shop) {
@@ -193,6 +198,9 @@ void CellList::drawShop(InfoShop* shop) {
         if (eng::Label* price = priceButton_->getLabel2()) price->setVisible(false);
     }
     priceButton_->setEnabled(enabled, false);
+    // A price in goods the player cannot pay looks dimmed (the row refreshes as goods land).
+    priceButton_->setDimmed(shop->getPriceType() == RESOURCES_GOODS &&
+                            shop->getPriceCount() > UserInfo::Instance()->getGoods(shop->getPriceIndex()));
 }
 
 // Two slot rules meet here. Taking a free offer starts the cool-down of the slot its index names, 1 to

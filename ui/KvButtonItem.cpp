@@ -243,7 +243,8 @@ eng::Vec2 KvButtonItem::movedPosition(const eng::Vec2& offset) const {
 void KvButtonItem::animateLook(Look look) {
     const bool sel = look == Look::Selected;
     if (anyEffect()) stopAllActions();
-    if (color_.on) runAction(eng::TintTo::create(color_.duration, sel ? color_.selected : color_.normal));
+    const eng::Color3B& rest = restLook() == Look::Disabled ? color_.disabled : color_.normal;
+    if (color_.on) runAction(eng::TintTo::create(color_.duration, sel ? color_.selected : rest));
     if (scale_.on) runAction(eng::ScaleTo::create(scale_.duration, sel ? scale_.selected : scale_.normal));
     if (opacity_.on)
         runAction(
@@ -254,7 +255,7 @@ void KvButtonItem::animateLook(Look look) {
 
 void KvButtonItem::applyLook(Look look) {
     const bool dis = look == Look::Disabled;
-    if (color_.on) setColor(dis ? color_.disabled : color_.normal);
+    if (color_.on) setColor(dis || restLook() == Look::Disabled ? color_.disabled : color_.normal);
     if (scale_.on) setScale(dis ? scale_.disabled : scale_.normal);
     if (opacity_.on) setOpacity(toOpacity(dis ? opacity_.disabled : opacity_.normal));
     if (move_.on) setPosition(movedPosition(dis ? move_.disabled : move_.normal));
@@ -283,6 +284,12 @@ void KvButtonItem::setEnabled(bool enabled, bool force) {
         applyLook(Look::Disabled);
     }
     changeTexture();
+}
+
+void KvButtonItem::setDimmed(bool dimmed) {
+    if (dimmed == dimmed_) return;
+    dimmed_ = dimmed;
+    if (enabled_ && !selected_) applyLook(Look::Normal);
 }
 
 void KvButtonItem::changeTexture() {

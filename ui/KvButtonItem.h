@@ -96,6 +96,10 @@ public:
     // With force false, setting the current state again changes nothing.
     void setEnabled(bool enabled, bool force);
     void setEnabled(bool enabled) override { setEnabled(enabled, false); }
+    // A dimmed item still takes taps but rests in its disabled tint: a price the player cannot pay
+    // (a tap shows the refusal).
+    void setDimmed(bool dimmed);
+    bool isDimmed() const { return dimmed_; }
     // Shows the image of the current state (nothing when the normal image name is empty).
     void changeTexture();
 
@@ -159,6 +163,8 @@ private:
     void animateLook(Look look);
     // Jumps to a look without animation.
     void applyLook(Look look);
+    // The look of an item at rest: normal, or disabled while dimmed.
+    Look restLook() const { return dimmed_ ? Look::Disabled : Look::Normal; }
     void placeBackground();
     eng::Label* makeLabel(const std::string& text, const std::string& fontFile, float fontSize,
                           const eng::Color3B& colour);
@@ -168,6 +174,7 @@ private:
     Callback moveCallback_;
     Callback clickCallback_;
     bool nineSlice_ = false;
+    bool dimmed_ = false;
     eng::Sprite* background_ = nullptr;  // a child
     eng::Label* label_ = nullptr;
     eng::Label* label2_ = nullptr;

@@ -53,6 +53,11 @@ std::string KvUtil::ToShortString(double value) {
     return ConvertToShort(text);
 }
 
+std::string KvUtil::ToShortChange(double before, double after) {
+    const std::string from = ToShortString(before), to = ToShortString(after);
+    return from == to ? from : from + " \u2192 " + to;
+}
+
 std::string KvUtil::ConvertToShort(std::string& text) {
     const std::size_t sign = signLength(text);
     const std::size_t n = text.size() - sign;

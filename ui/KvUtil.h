@@ -27,6 +27,9 @@ public:
     static std::string ConvertToShort(std::string& text);
     // The value as ToString writes it, in the short unit form.
     static std::string ToShortString(double value);
+    // A value before and after a change, both in the short form ("12 → 13"); one value when the two
+    // read the same.
+    static std::string ToShortChange(double before, double after);
     static std::string ConvertToTime(double seconds, ConvertTimeType type);
     // Replaces every occurrence of `from` by `to`, in place.
     static void ReplaceString(std::string& text, const char* from, const char* to);

@@ -23,6 +23,9 @@ constexpr int kToastZ = 10000000;
 constexpr int kBoxTag = 100;
 constexpr int kTitleTag = 1001;
 constexpr int kTextTag = 1002;
+// The message box is at least this tall; its text keeps this much room for the title and the buttons.
+constexpr float kDefaultBoxHeight = 500;
+constexpr float kDefaultTextMargins = 300;
 constexpr int kButtonsTag = 1003;
 constexpr int kToastLabelTag = 101;
 const eng::Color3B kTextColour(225, 225, 225);
@@ -127,7 +130,7 @@ void PopupMgr::initDefaultPopup() {
     eng::Scale9Sprite* panel = eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kBoxFrame);
     panel->setAnchorPoint({0.5f, 0.5f});
     panel->setPosition(size.width / 2, size.height / 2);
-    panel->setContentSize({600, 500});
+    panel->setContentSize({600, kDefaultBoxHeight});
     layer->addChild(panel, 0, kBoxTag);
     const eng::Size boxSize = panel->getContentSize();
 
@@ -172,8 +175,18 @@ void PopupMgr::showDefaultPopup(Type type, const std::string& title, const std::
     eng::Node* panel = box(layer);
     KvUtil::ShowPopupAction(panel, 1);
 
-    if (auto* label = dynamic_cast<eng::Label*>(panel->getChildByTag(kTitleTag))) label->setString(title);
-    if (auto* label = dynamic_cast<KvLabel*>(panel->getChildByTag(kTextTag))) label->setString(text);
+    auto* titleLabel = dynamic_cast<eng::Label*>(panel->getChildByTag(kTitleTag));
+    auto* textLabel = dynamic_cast<KvLabel*>(panel->getChildByTag(kTextTag));
+    if (titleLabel) titleLabel->setString(title);
+    if (textLabel) {
+        textLabel->setString(text);
+        // A long text makes the box taller, so that it never runs under the title or the buttons.
+        const float height =
+            std::max(kDefaultBoxHeight, textLabel->getContentSize().height + kDefaultTextMargins);
+        panel->setContentSize({panel->getContentSize().width, height});
+        textLabel->setPositionY(height / 2);
+        if (titleLabel) titleLabel->setPositionY(height - 80);
+    }
     eng::Node* buttons = panel->getChildByTag(kButtonsTag);
     auto* yes = static_cast<TextButton*>(buttons->getChildByTag(kDefaultConfirmTag));
     auto* no = static_cast<TextButton*>(buttons->getChildByTag(kDefaultCancelTag));

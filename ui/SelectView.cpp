@@ -5,9 +5,17 @@
 #include "catalogue/Language.h"
 #include "engine/app/Director.h"
 #include "profile/UserInfo.h"
+#include "services/SoundMgr.h"
 #include "ui/CellItem.h"
+#include "ui/DpsText.h"
 #include "ui/KvButtonItem.h"
 #include "ui/ToolkitFiles.h"
+
+namespace {
+
+constexpr float kEquipBestWidth = 110;
+
+}  // namespace
 
 SelectView* SelectView::create() {
     return eng::createAutoreleased<SelectView>();
@@ -54,7 +62,23 @@ void SelectView::initUI() {
     if (eng::Label* text = switchButton_->getLabel()) text->setPositionY(20);
     addChild(switchButton_);
 
-    table_ = eng::TableView::create(this, {size.width - 168, size.height});
+    // The same make-up as the switch button, at the strip's right end.
+    equipBestButton_ =
+        KvButtonItem::createWithScale9SpriteFrame(toolkit::kCircle16Frame, [this](KvButtonItem*) {
+            SoundMgr::PlayEft(toolkit::kClickSound);
+            if (equipBest_) equipBest_();
+        });
+    equipBestButton_->setName("EquipBest");
+    equipBestButton_->setTextureSize({kEquipBestWidth, 100}, {7, 7, 2, 2});
+    equipBestButton_->getBackground()->setColor({41, 37, 33});
+    equipBestButton_->setTouchEnabled(true, true);
+    equipBestButton_->actionColor(0.05f, eng::Color3B::WHITE, {166, 166, 166}, eng::Color3B::WHITE);
+    equipBestButton_->setAnchorPoint({1, 0});
+    equipBestButton_->setPosition(size.width - 2, 2);
+    equipBestButton_->createText(Language::Lang("equip_best"), toolkit::kMainFont, 20, eng::Color3B::WHITE);
+    addChild(equipBestButton_);
+
+    table_ = eng::TableView::create(this, {size.width - 168 - kEquipBestWidth - 6, size.height});
     table_->setPosition(168, 0);
     table_->setDirection(eng::ScrollView::Direction::HORIZONTAL);
     table_->setDelegate(this);
@@ -71,6 +95,7 @@ void SelectView::showView(Callback callback) {
 void SelectView::drawTab() {
     if (eng::Label* text = switchButton_->getLabel())
         text->setString(Language::Lang(showParts_ ? "ammo" : "part"));
+    equipBestButton_->setVisible(!showParts_);
 }
 
 void SelectView::drawUI() {
@@ -122,6 +147,10 @@ eng::TableViewCell* SelectView::tableCellAtIndex(eng::TableView* table, int idx)
         tile->setPosition(51, 52);
         tile->setScale(0.78125f);
         cell->addChild(tile, 0, kTileTag);
+        eng::Label* dps = eng::Label::createWithTTF("", toolkit::kMainFont, 16);
+        dps->setPosition(51, 30);
+        dps->enableOutline({0, 0, 0, 255}, 2);
+        cell->addChild(dps, 1, kDpsTag);
     }
     auto* tile = static_cast<CellItem*>(cell->getChildByTag(kTileTag));
     tile->setName("StripItem" + std::to_string(idx));
@@ -133,6 +162,13 @@ eng::TableViewCell* SelectView::tableCellAtIndex(eng::TableView* table, int idx)
     } else if (!showParts_ && i < ammoList_.size()) {
         tile->setInfo(ammoList_.at(i));
         slotted = ammoList_.at(i)->isSlot();
+    }
+    auto* dps = static_cast<eng::Label*>(cell->getChildByTag(kDpsTag));
+    dps->setVisible(tile->getInfoAmmo() != nullptr);
+    if (InfoAmmo* weapon = tile->getInfoAmmo()) {
+        UserInfo* user = UserInfo::Instance();
+        dps->setString(
+            DpsText::Short(FittedWeapon(*weapon, user->getSlotParts(user->getSelectSlot())).dps()));
     }
     tile->getSelectMark()->setVisible(slotted);
     tile->drawCell();

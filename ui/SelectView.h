@@ -3,7 +3,7 @@
 // two lists; tapping a tile runs the callback with the tile (a CellItem).
 //
 // Node names, for scripted taps: the switch button "StripSwitch"; the tiles "StripItem<i>", i the
-// tile's place in the list shown, from 0.
+// tile's place in the list shown, from 0; "EquipBest" at the right end while weapons are listed.
 #pragma once
 
 #include <functional>
@@ -24,6 +24,8 @@ public:
     using Callback = std::function<void(eng::Node*)>;
     static constexpr float kHeight = 108;
     static constexpr int kTileTag = 1;
+    // A weapon tile's damage per second in the slot being edited, under the tile's picture.
+    static constexpr int kDpsTag = 2;
 
     static SelectView* create();
     SelectView() = default;
@@ -36,6 +38,8 @@ public:
     void tableCellTouched(eng::TableView* table, eng::TableViewCell* cell) override {}
 
     void showView(Callback callback);
+    // What the "EquipBest" button does (fit the strongest weapons); the owner redraws after it.
+    void setEquipBestCallback(std::function<void()> callback) { equipBest_ = std::move(callback); }
     // The switch button names the other list.
     void drawTab();
     // Sorts the profile's items and lists those that may go into the selected slot.
@@ -47,6 +51,7 @@ public:
     bool isPartList() const { return showParts_; }
     eng::TableView* getTableView() const { return table_; }
     KvButtonItem* getSwitchButton() const { return switchButton_; }
+    KvButtonItem* getEquipBestButton() const { return equipBestButton_; }
     const eng::RefVector<InfoAmmo>& getAmmoList() const { return ammoList_; }
     const eng::RefVector<InfoPart>& getPartList() const { return partList_; }
 
@@ -58,7 +63,9 @@ private:
     eng::Scale9Sprite* background_ = nullptr;
     eng::TableView* table_ = nullptr;
     KvButtonItem* switchButton_ = nullptr;
+    KvButtonItem* equipBestButton_ = nullptr;
     Callback callback_;
+    std::function<void()> equipBest_;
     eng::RefVector<InfoAmmo> ammoList_;
     eng::RefVector<InfoPart> partList_;
 };

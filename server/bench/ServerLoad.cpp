@@ -1,9 +1,13 @@
 // Load generator for the game server: concurrent clients posting backups (and asking the time) for a
 // fixed time against the real program on SQLite and, when given a database, on PostgreSQL, beside a
 // cpp-httplib handler on the same thread pool that answers without storing: the limit of this
-// machine. Prints throughput and the median and 99th-percentile latency of each.
+// machine. Uploads are also set beside the disk's own limit: a bare loop appending the bytes of the
+// SQLite store's group commits in the same round, in groups of the same size, each synced. Prints
+// throughput and the median and 99th-percentile latency of each.
 //   usage: brickmoor-server-load [--seconds S] [--clients N] [--size BYTES] [--rounds N] [--postgresql URL]
+#include <fcntl.h>
 #include <httplib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +43,10 @@ struct Figures {
     double p99Ms = 0;
     long errors = 0;
 };
+
+double percentile(std::vector<double>& sorted, std::size_t percent) {
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * percent / 100)];
+}
 
 // A backup as the game sends it: base64-like cipher text, URL-encoded ('+' and '=' escaped).
 std::string backupBody(const std::string& userId, std::size_t size, unsigned seed) {
@@ -109,12 +117,95 @@ Figures drive(int port, bool post, const Settings& settings, unsigned round) {
     }
     std::sort(all.begin(), all.end());
     figures.perSecond = static_cast<double>(all.size()) / elapsed;
-    if (!all.empty()) {
-        figures.p50Ms = all[all.size() / 2];
-        figures.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    }
+    figures.p50Ms = percentile(all, 50);
+    figures.p99Ms = percentile(all, 99);
     return figures;
 }
+
+// The SQLite store's group commits, from its counters in /metrics.
+struct GroupCommits {
+    double syncs = 0;
+    double uploads = 0;
+    double bytes = 0;
+
+    static GroupCommits read(int port) {
+        httplib::Client client("127.0.0.1", port);
+        const auto answer = client.Get("/metrics");
+        GroupCommits read;
+        if (!answer || answer->status != 200) return read;
+        const auto counter = [&](const std::string& name) {
+            const std::size_t at = answer->body.find("\n" + name + " ");
+            return at == std::string::npos ? 0 : std::atof(answer->body.c_str() + at + name.size() + 2);
+        };
+        read.syncs = counter("brickmoor_sqlite_log_syncs_total");
+        read.uploads = counter("brickmoor_sqlite_log_synced_uploads_total");
+        read.bytes = counter("brickmoor_sqlite_log_synced_bytes_total");
+        return read;
+    }
+    GroupCommits since(const GroupCommits& before) const {
+        return {syncs - before.syncs, uploads - before.uploads, bytes - before.bytes};
+    }
+};
+
+// The disk's own limit for the store's pattern: groups of the same bytes appended to a file beside
+// the database and synced one after the other, with nothing else in the way. The file is reused
+// from its start once full, as the log is once checkpointed, and written through once before, so
+// that the loop overwrites blocks as the log does after its first round.
+class DiskReference {
+public:
+    explicit DiskReference(const std::string& path) : path_(path) {
+        file_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const std::string block(1 << 20, 'x');
+        bool written = file_ >= 0;
+        for (std::size_t offset = 0; written && offset < kFileBytes; offset += block.size())
+            written = ::pwrite(file_, block.data(), block.size(), static_cast<off_t>(offset)) ==
+                      static_cast<ssize_t>(block.size());
+        if (written && ::fsync(file_) == 0) return;
+        if (file_ >= 0) ::close(file_);
+        file_ = -1;
+    }
+    ~DiskReference() {
+        if (file_ >= 0) ::close(file_);
+        ::unlink(path_.c_str());
+    }
+    bool usable() const { return file_ >= 0; }
+
+    // Appends groups of groupBytes for the given time; the latency is that of one group's write and
+    // sync, and each group counts as uploadsPerGroup uploads.
+    Figures measure(std::size_t groupBytes, double uploadsPerGroup, double seconds) {
+        Figures figures;
+        if (groupBytes == 0 || groupBytes > kFileBytes) return figures;
+        const std::string group(groupBytes, 'g');
+        std::vector<double> latencies;
+        std::size_t offset = 0;
+        const auto started = Clock::now();
+        const auto end = started + std::chrono::duration<double>(seconds);
+        while (Clock::now() < end) {
+            if (offset + groupBytes > kFileBytes) offset = 0;
+            const auto groupStarted = Clock::now();
+            if (::pwrite(file_, group.data(), groupBytes, static_cast<off_t>(offset)) !=
+                    static_cast<ssize_t>(groupBytes) ||
+                ::fdatasync(file_) != 0) {
+                ++figures.errors;
+                break;
+            }
+            offset += groupBytes;
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - groupStarted).count());
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+        std::sort(latencies.begin(), latencies.end());
+        figures.perSecond = static_cast<double>(latencies.size()) * uploadsPerGroup / elapsed;
+        figures.p50Ms = percentile(latencies, 50);
+        figures.p99Ms = percentile(latencies, 99);
+        return figures;
+    }
+
+private:
+    static constexpr std::size_t kFileBytes = 64u << 20;
+    std::string path_;
+    int file_ = -1;
+};
 
 // The limit: cpp-httplib on the same pool size, keep-alive and listening settings, reading the body
 // and answering at once.
@@ -184,7 +275,32 @@ double median(std::vector<double> values) {
 struct Target {
     std::string name;
     int port;
+    bool sqlite;
 };
+
+// The medians over the rounds of one target's figures, and of its ratios to those of a reference.
+void printRow(const std::string& name, const char* request, const std::vector<Figures>& rounds,
+              const std::vector<const std::vector<Figures>*>& references) {
+    std::vector<double> perSecond, p50, p99;
+    std::vector<std::vector<double>> ratios(references.size());
+    long errors = 0;
+    for (std::size_t round = 0; round < rounds.size(); ++round) {
+        const Figures& got = rounds[round];
+        perSecond.push_back(got.perSecond);
+        p50.push_back(got.p50Ms);
+        p99.push_back(got.p99Ms);
+        errors += got.errors;
+        for (std::size_t i = 0; i < references.size(); ++i) {
+            const double reference = (*references[i])[round].perSecond;
+            ratios[i].push_back(reference > 0 ? got.perSecond / reference : 0);
+        }
+    }
+    std::printf("%-26s %-14s %10.0f %9.2f %9.2f %7ld", name.c_str(), request, median(perSecond), median(p50),
+                median(p99), errors);
+    for (const std::vector<double>& ratio : ratios)
+        std::printf(" %7.2fx", median(ratio));
+    std::printf("\n");
+}
 
 }  // namespace
 
@@ -198,7 +314,7 @@ int main(int argc, char** argv) {
     }
     servertest::ScratchFolder scratch;
     NoopServer noop;
-    std::vector<Target> targets = {{"no-op cpp-httplib handler", noop.port()}};
+    std::vector<Target> targets = {{"no-op cpp-httplib handler", noop.port(), false}};
     std::vector<std::unique_ptr<servertest::ServerProcess>> servers;
     std::vector<std::pair<std::string, std::string>> stores = {
         {"server, SQLite", "sqlite:" + scratch.file("load.sqlite")}};
@@ -210,7 +326,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the server did not start on %s\n", name.c_str());
             return 1;
         }
-        targets.push_back({name, servers.back()->port()});
+        targets.push_back({name, servers.back()->port(), targets.size() == 1});
+    }
+    DiskReference disk(scratch.file("disk-reference"));
+    if (!disk.usable()) {
+        std::fprintf(stderr, "cannot write the disk reference's file in %s\n", scratch.path().c_str());
+        return 1;
     }
 
     std::printf(
@@ -220,35 +341,47 @@ int main(int argc, char** argv) {
     // figures[request][target][round]; request 0 is the upload, 1 the time.
     std::vector<std::vector<std::vector<Figures>>> figures(2,
                                                            std::vector<std::vector<Figures>>(targets.size()));
+    std::vector<Figures> diskFigures;
+    GroupCommits groups;
     unsigned drives = 0;
     for (int round = 0; round < settings.rounds; ++round) {
         for (int request = 0; request < 2; ++request) {
             for (std::size_t target = 0; target < targets.size(); ++target) {
+                const bool measureDisk = request == 0 && targets[target].sqlite;
+                const GroupCommits before =
+                    measureDisk ? GroupCommits::read(targets[target].port) : GroupCommits{};
                 figures[request][target].push_back(
                     drive(targets[target].port, request == 0, settings, ++drives));
+                if (!measureDisk) continue;
+                const GroupCommits committed = GroupCommits::read(targets[target].port).since(before);
+                if (committed.syncs <= 0) {
+                    std::fprintf(stderr, "the SQLite store reported no group commits\n");
+                    return 1;
+                }
+                diskFigures.push_back(
+                    disk.measure(static_cast<std::size_t>(committed.bytes / committed.syncs),
+                                 committed.uploads / committed.syncs, settings.seconds));
+                groups.syncs += committed.syncs;
+                groups.uploads += committed.uploads;
+                groups.bytes += committed.bytes;
             }
         }
     }
 
-    std::printf("%-26s %-14s %10s %9s %9s %7s %8s\n", "target", "request", "per second", "p50 ms", "p99 ms",
-                "errors", "vs limit");
+    std::printf(
+        "disk reference: a bare loop appending the SQLite store's group commits of the same round\n"
+        "(on average %.1f uploads, %.0f bytes of log each) to a file beside its database, each synced;\n"
+        "its latency is that of one group's write and sync\n",
+        groups.uploads / groups.syncs, groups.bytes / groups.syncs);
+    std::printf("%-26s %-14s %10s %9s %9s %7s %8s %8s\n", "target", "request", "per second", "p50 ms",
+                "p99 ms", "errors", "vs limit", "vs disk");
     for (int request = 0; request < 2; ++request) {
-        for (std::size_t target = 0; target < targets.size(); ++target) {
-            std::vector<double> perSecond, p50, p99, ratio;
-            long errors = 0;
-            for (int round = 0; round < settings.rounds; ++round) {
-                const Figures& got = figures[request][target][round];
-                perSecond.push_back(got.perSecond);
-                p50.push_back(got.p50Ms);
-                p99.push_back(got.p99Ms);
-                errors += got.errors;
-                const double limit = figures[request][0][round].perSecond;
-                ratio.push_back(limit > 0 ? got.perSecond / limit : 0);
-            }
-            std::printf("%-26s %-14s %10.0f %9.2f %9.2f %7ld %7.2fx\n", targets[target].name.c_str(),
-                        request == 0 ? "POST /info/set" : "GET /time/", median(perSecond), median(p50),
-                        median(p99), errors, median(ratio));
-        }
+        const char* name = request == 0 ? "POST /info/set" : "GET /time/";
+        std::vector<const std::vector<Figures>*> references = {&figures[request][0]};
+        if (request == 0) references.push_back(&diskFigures);
+        for (std::size_t target = 0; target < targets.size(); ++target)
+            printRow(targets[target].name, name, figures[request][target], references);
+        if (request == 0) printRow("disk reference", name, diskFigures, {&figures[request][0], &diskFigures});
     }
     std::printf("(medians over the rounds; errors summed)\n");
     return 0;

@@ -61,6 +61,12 @@ TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
     EXPECT_GT(state["enemies"].GetInt(), 0);
     EXPECT_EQ(state["wall"]["hp"].GetDouble(), state["wall"]["max"].GetDouble());
     ASSERT_EQ(state["slots"].Size(), 5u);
+    // A new player's pistols (10 every 0.5 s, with the base criticals) stand in slots 2 to 4, the
+    // middle one with a damage part (+15 %).
+    const double slotDps[] = {0, 22, 25.3, 22, 0};
+    for (rapidjson::SizeType i = 0; i < 5; ++i)
+        EXPECT_NEAR(state["slots"][i]["dps"].GetDouble(), slotDps[i], 1e-3) << "slot " << i + 1;
+    EXPECT_NEAR(state["wall"]["dps"].GetDouble(), 69.3, 1e-3) << "the five slots together";
     EXPECT_EQ(state["storage"]["ammo"][0].GetInt(), 3) << "a new player owns three weapons";
     ASSERT_TRUE(state["toasts"].IsArray());
     ASSERT_TRUE(state["popups"].IsArray());

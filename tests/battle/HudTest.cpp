@@ -13,8 +13,10 @@
 #include "engine/events/Touch.h"
 #include "engine/text/Label.h"
 #include "ui/CellItem.h"
+#include "ui/DpsText.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvLayerColor.h"
+#include "ui/KvSprite.h"
 #include "ui/KvUtil.h"
 #include "ui/PopupBase.h"
 #include "ui/PopupMgr.h"
@@ -167,6 +169,25 @@ TEST_F(HudTest, DrawerPicksEquipUnequipAndRefuseWeaponsInOtherSlotsAndSecondPart
     EXPECT_TRUE(PopupMgr::Instance()->isToastPopup());
     scene_->onClick_SelectView(tile(user()->getPart(first)));
     EXPECT_EQ(user()->getPartSlotUniqueIndex(2, 1), 0) << "the fitted part comes off";
+}
+
+TEST_F(HudTest, TheWallAndTheSelectedSlotShowTheirDamagePerSecondAsTheSlotsChange) {
+    // A new player's pistols in slots 2 to 4, the middle one with a damage part: 22 + 25.3 + 22.
+    EXPECT_EQ(scene_->getWallDps(), scene_->getAmmoNode(2)->getDps() + scene_->getAmmoNode(3)->getDps() +
+                                        scene_->getAmmoNode(4)->getDps());
+    EXPECT_NEAR(scene_->getWallDps(), 69.3, 1e-3);
+    EXPECT_EQ(scene_->getWallDpsLabel()->getString(), DpsText::Wall(69.3));
+    const eng::Rect bar = scene_->getWallHpBar()->getParent()->getBoundingBox();
+    EXPECT_GE(scene_->getWallDpsLabel()->getBoundingBox().getMinX(), bar.getMaxX()) << "beside the HP bar";
+
+    scene_->onClick_AmmoNode(scene_->getAmmoNode(1)->getCell());
+    EXPECT_EQ(scene_->getInfoDpsLabel()->getString(), DpsText::Short(0)) << "slot 1 is empty";
+    const int tank = addWeapon(AMMO_TANK, 1);
+    user()->sortAmmo();
+    scene_->onClick_SelectView(tile(user()->getAmmo(tank)));
+    EXPECT_NEAR(scene_->getAmmoNode(1)->getDps(), 110, 1e-3);
+    EXPECT_EQ(scene_->getInfoDpsLabel()->getString(), DpsText::Short(110));
+    EXPECT_EQ(scene_->getWallDpsLabel()->getString(), DpsText::Wall(179.3));
 }
 
 TEST_F(HudTest, BackKeyHidesTheMostRecentPopupFirst) {

@@ -53,6 +53,44 @@ TEST_F(GradeUpTest, CandidatesByRole) {
         << "a picked item stays a candidate of its own role";
 }
 
+TEST_F(GradeUpTest, AutoPickTakesTheLowestLevelsAndNeverFittedItemsOrTheTarget) {
+    // Grade 2 asks for one grade-2 sniper and two grade-1 sub materials of any kind.
+    const InfoGradeData* cost = GameMgr::GetGradeData(2);
+    ASSERT_EQ(cost->getMaterialMainGrade(), 2);
+    ASSERT_EQ(cost->getMaterialSubCount(), 2);
+    target_->setGrade(2);
+    InfoAmmo* fitted = ownAmmo(5, 1, 2);
+    user()->setAmmoSlotUniqueIndex(5, fitted->getUniqueIndex());
+    InfoAmmo* highMain = ownAmmo(5, 9, 2);
+    InfoAmmo* highSub = ownAmmo(2, 30, 1);
+    InfoAmmo* lowSub = ownAmmo(7, 3, 1);
+
+    AmmoPicks::AutoPick(*target_, *cost);
+    EXPECT_EQ(uniques(AmmoPicks::GetPicks(MATERIAL_MAIN)), std::vector<int>{secondGrade_->getUniqueIndex()})
+        << "the level-1 sniper, not the fitted one nor the level-9 one";
+    EXPECT_EQ(uniques(AmmoPicks::GetPicks(MATERIAL_SUB)),
+              (std::vector<int>{otherKind_->getUniqueIndex(), sameKind_->getUniqueIndex()}))
+        << "the two level-1 items, before levels 3 and 30";
+    EXPECT_TRUE(AmmoPicks::ArePaid(*target_, *cost));
+
+    // The player swaps a pick for another; a second auto-pick keeps the player's picks.
+    ASSERT_TRUE(AmmoPicks::Toggle(sameKind_, MATERIAL_SUB, 2));
+    ASSERT_TRUE(AmmoPicks::Toggle(highSub, MATERIAL_SUB, 2));
+    AmmoPicks::AutoPick(*target_, *cost);
+    EXPECT_EQ(uniques(AmmoPicks::GetPicks(MATERIAL_SUB)),
+              (std::vector<int>{otherKind_->getUniqueIndex(), highSub->getUniqueIndex()}));
+    EXPECT_FALSE(AmmoPicks::GetPicks(MATERIAL_SUB).contains(lowSub));
+    EXPECT_FALSE(AmmoPicks::GetPicks(MATERIAL_MAIN).contains(highMain));
+
+    // Not enough eligible items: what there is is picked, and the grade-up is still unpaid.
+    AmmoPicks::Clear();
+    target_->setGrade(1);
+    user()->setAmmoSlotUniqueIndex(1, sameKind_->getUniqueIndex());
+    AmmoPicks::AutoPick(*target_, *GameMgr::GetGradeData(1));
+    EXPECT_TRUE(AmmoPicks::GetPicks(MATERIAL_MAIN).empty()) << "the only other grade-1 sniper is fitted";
+    EXPECT_FALSE(AmmoPicks::ArePaid(*target_, *GameMgr::GetGradeData(1)));
+}
+
 TEST_F(GradeUpTest, ToggleRespectsTheCount) {
     EXPECT_FALSE(AmmoPicks::Toggle(otherKind_, MATERIAL_SUB, 0)) << "a count of 0 takes nothing";
     EXPECT_FALSE(AmmoPicks::Toggle(nullptr, MATERIAL_SUB, 1)) << "an empty tile picks nothing";

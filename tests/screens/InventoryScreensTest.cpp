@@ -7,6 +7,8 @@
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "catalogue/GameMgr.h"
+#include "catalogue/Language.h"
+#include "catalogue/TextFormat.h"
 #include "engine/base/Random.h"
 #include "engine/text/Label.h"
 #include "screens/InventoryScreensTestEnv.h"
@@ -20,6 +22,8 @@
 #include "ui/CellList.h"
 #include "ui/KvButtonItem.h"
 #include "ui/KvGridView.h"
+#include "ui/KvLabel.h"
+#include "ui/KvUtil.h"
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 
@@ -120,6 +124,15 @@ TEST_F(InventoryTapsTest, TenDrawAddsTheSeededKindsAndListsThemInTheReward) {
         EXPECT_EQ(entry.kind, RESOURCES_AMMO);
         EXPECT_EQ(entry.count, static_cast<int>(std::count(expected.begin(), expected.end(), entry.index)));
         listed += entry.count;
+        // Each tile is named under its icon.
+        const std::string name = GameMgr::GetResourcesName(RESOURCES_AMMO, entry.index);
+        EXPECT_NE(findShown(popup<PopupReward>("PopupReward"),
+                            [&name](eng::Node* node) {
+                                auto* label = dynamic_cast<eng::Label*>(node);
+                                return label != nullptr && label->getString() == name;
+                            }),
+                  nullptr)
+            << name;
     }
     EXPECT_EQ(listed, 10);
 
@@ -258,6 +271,29 @@ protected:
     InfoAmmo* main_ = nullptr;
     InfoAmmo* sub_ = nullptr;
 };
+
+TEST_F(GradeUpTapsTest, AutoPickThenGradeUpAndAnEmptySelectionSaysWhy) {
+    openWeapon(target_);
+    tapNamed("GradeUp");
+    tapNamed("AutoPick");
+    EXPECT_EQ(user()->selectAmmoMain.size(), 1u);
+    EXPECT_TRUE(user()->selectAmmoMain.contains(main_));
+    EXPECT_EQ(user()->selectAmmoSub.size(), 1u);
+    tapNamed("MaterialMain");
+    EXPECT_FALSE(popup<PopupSelect>("PopupSelect")->getEmptyLabel()->isVisible())
+        << "the picked sniper shows";
+    tapNamed("SelectOk");
+    tapNamed("GradeUpConfirm");
+    EXPECT_EQ(target_->getGrade(), 2);
+    advance(1.5f);
+
+    // Grade 2 takes a grade-2 sniper: there is none.
+    tapNamed("GradeUp");
+    tapNamed("MaterialMain");
+    KvLabel* why = popup<PopupSelect>("PopupSelect")->getEmptyLabel();
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->getString(), TextFormat::Format(Language::Lang("select_empty_main"), "2"));
+}
 
 TEST_F(GradeUpTapsTest, ConsumesExactlyThePickedMaterials) {
     const int mainUnique = main_->getUniqueIndex();
@@ -437,6 +473,91 @@ TEST_F(InventoryTapsTest, ScriptedTapsReachTheWallSlotsByName) {
     }
     tapNamed("Slot5");
     EXPECT_EQ(user()->getSelectSlot(), 0) << "the selected slot closes the drawer";
+}
+
+TEST_F(InventoryTapsTest, OneLevelStepToggleServesTheDetailAndTheWallRows) {
+    InfoAmmo* weapon = user()->getAmmo(1);
+    user()->setGoods(GOODS_GOLD, 1e6, false);
+    const double tenLevels = LevelUp::GetWeaponQuote(*weapon, LevelStep::Ten).price;
+    ASSERT_EQ(LevelUp::GetWeaponQuote(*weapon, LevelStep::Ten).levels, 10);
+    openWeapon(weapon);
+    tapNamed("LevelStep");
+    EXPECT_EQ(user()->getLevelStep(), LevelStep::Ten);
+    auto* levelUp = static_cast<PriceButton*>(ScriptRunner::findTappableNode("LevelUp"));
+    ASSERT_NE(levelUp, nullptr);
+    EXPECT_EQ(levelUp->getLabel()->getString(), "Level +10");
+    EXPECT_EQ(levelUp->getLabel2()->getString(), KvUtil::ToShortString(tenLevels)) << "the total";
+    tap(levelUp);
+    EXPECT_EQ(weapon->getLevel(), 11);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 1e6 - tenLevels);
+    tapNamed("Close");
+
+    // The wall tab shows the same step; one more tap makes it Max there and on the detail.
+    tapNamed("TabWall");
+    InfoWall* wall = user()->getWall(WALL_HEAL);
+    const LevelPurchase allTheGold = wall->getQuote(LevelStep::Max, user()->getGoods(GOODS_GOLD));
+    ASSERT_GT(allTheGold.levels, 10);
+    tapNamed("LevelStep");
+    EXPECT_EQ(user()->getLevelStep(), LevelStep::Max);
+    tapNamed("WallRow" + std::to_string(WALL_HEAL));
+    EXPECT_EQ(wall->getLevel(), 1 + allTheGold.levels);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 1e6 - tenLevels - allTheGold.price);
+}
+
+TEST_F(InventoryTapsTest, TheDetailAndTheWallRowsPreviewWhatTheLevelUpGives) {
+    // An unfitted pistol: 10 a hit at level 1, 11 at level 2 (22 and 24.2 a second).
+    InfoAmmo* pistol = own(AMMO_PISTOL, 1);
+    openWeapon(pistol);
+    auto* detail = popup<PopupItemInfo>("PopupItemInfo");
+    const auto shownLine = [detail](const std::string& start) {
+        eng::Node* label = findShown(detail, [&start](eng::Node* node) {
+            auto* text = dynamic_cast<eng::Label*>(node);
+            return text != nullptr && text->getString().rfind(start, 0) == 0;
+        });
+        return label ? static_cast<eng::Label*>(label)->getString() : std::string();
+    };
+    EXPECT_EQ(shownLine("Damage"), "Damage 10 \u2192 11");
+    EXPECT_EQ(shownLine("DPS"), "DPS 22 \u2192 24");
+    tapNamed("Close");
+    pistol->setLevel(GameMgr::GetGradeData(1)->getMaxLevel());
+    tap(cellOf(popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabAmmo), pistol)->getButton());
+    EXPECT_EQ(shownLine("DPS").find("\u2192"), std::string::npos) << "nothing to preview at the cap";
+    tapNamed("Close");
+
+    tapNamed("TabWall");
+    InfoWall* hp = user()->getWall(WALL_MAX_HP);
+    auto* row = static_cast<CellList*>(
+        findShown(popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabWall), [hp](eng::Node* node) {
+            auto* list = dynamic_cast<CellList*>(node);
+            return list != nullptr && list->getInfoWall() == hp;
+        }));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getLine(2)->getString(),
+              TextFormat::Format(Language::Lang(hp->getDesc2()),
+                                 KvUtil::ToShortChange(hp->getValue(1), hp->getValue(2))));
+}
+
+TEST_F(InventoryTapsTest, DrawAndStorageButtonsLookDimmedWhileTheirPriceIsNotHeld) {
+    user()->setGoods(GOODS_COIN, 0, false);
+    user()->setGoods(GOODS_RUBY, 0, false);
+    openInventory("TabAmmo");
+    PopupInven* inven = popup<PopupInven>("PopupInven");
+    const auto drawButton = [inven](int draw) {
+        return static_cast<KvButtonItem*>(findShown(inven, "AMMO", draw));
+    };
+    frames(1);
+    for (int draw = 1; draw <= 4; ++draw)
+        EXPECT_TRUE(drawButton(draw)->isDimmed()) << draw;
+    EXPECT_TRUE(static_cast<KvButtonItem*>(ScriptRunner::findTappableNode("StoragePlus"))->isDimmed());
+
+    // Five coins land: the single coin draw is affordable, the ten-draw (45) is not.
+    user()->addGoods(GOODS_COIN, 5);
+    frames(1);
+    EXPECT_FALSE(drawButton(1)->isDimmed());
+    EXPECT_TRUE(drawButton(2)->isDimmed());
+    tap(drawButton(2));
+    confirm();
+    EXPECT_EQ(toasts().back(), "Not enough coins.") << "a dimmed button still says why it refuses";
 }
 
 TEST_F(InventoryTapsTest, WallRowLevelsUpForGold) {

@@ -11,7 +11,7 @@ class ItemInfoTextTest : public EconomyTest {};
 
 TEST_F(ItemInfoTextTest, UnmountedWeaponShowsBaseCriticalsAndNoBonus) {
     InfoAmmo* weapon = ownAmmo(1, 1, 1);
-    const ItemInfoText::Abilities abilities = ItemInfoText::GetUnmountedAbilities(*weapon);
+    const ItemInfoText::Abilities abilities = ItemInfoText::GetAbilities(user()->getFittedWeapon(*weapon));
     EXPECT_EQ(ItemInfoText::GetAbilityLine(abilities, 3), "Critical chance 20%");
     EXPECT_EQ(ItemInfoText::GetAbilityLine(abilities, 4), "Critical damage 150%");
     EXPECT_EQ(ItemInfoText::GetAbilityLine(abilities, 1),

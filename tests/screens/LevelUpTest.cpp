@@ -108,4 +108,94 @@ TEST_F(LevelUpTest, WallRowPaysItsOwnPrice) {
     EXPECT_EQ(user()->getWall(WALL_MAX_HP)->getLevel(), 2);
 }
 
+// The gold of `levels` levels bought in turn from `level`, each at its own price.
+template <typename PriceAt>
+double sumOfPrices(int level, int levels, PriceAt priceAt) {
+    double sum = 0;
+    for (int i = 0; i < levels; ++i)
+        sum += priceAt(level + i);
+    return sum;
+}
+
+TEST_F(LevelUpTest, TenAndMaxBuyWhatTheGoldPaysLevelByLevelUpToTheCapWithOneSave) {
+    const int cap = GameMgr::GetGradeData(1)->getMaxLevel();
+    const auto price = [](int level) { return LevelUp::GetPrice(1, level); };
+    struct Case {
+        const char* name;
+        LevelStep step;
+        int level;
+        double gold;
+        int bought;
+    };
+    const Case cases[] = {
+        {"x10, exact", LevelStep::Ten, 5, sumOfPrices(5, 10, price), 10},
+        {"x10, one short", LevelStep::Ten, 5, sumOfPrices(5, 10, price) - 1, 9},
+        {"x10, rich, near the cap", LevelStep::Ten, cap - 3, 1e15, 3},
+        {"Max, exact for 20", LevelStep::Max, 5, sumOfPrices(5, 20, price), 20},
+        {"Max, one short of 20", LevelStep::Max, 5, sumOfPrices(5, 20, price) - 1, 19},
+        {"Max, rich", LevelStep::Max, 5, 1e15, cap - 5},
+        {"x1, rich", LevelStep::One, 5, 1e15, 1},
+    };
+    for (const Case& c : cases) {
+        InfoAmmo* weapon = user()->getAmmo(1);
+        weapon->setLevel(c.level);
+        user()->setGoods(GOODS_GOLD, c.gold, false);
+        const LevelPurchase quote = LevelUp::GetWeaponQuote(*weapon, c.step);
+        EXPECT_EQ(quote.levels, c.bought) << c.name << ": the button shows what a tap buys";
+        const LevelUp::WeaponResult result = LevelUp::Weapon(*weapon, c.step);
+        ASSERT_TRUE(result.outcome.isDone()) << c.name;
+        EXPECT_EQ(weapon->getLevel(), c.level + c.bought) << c.name;
+        EXPECT_EQ(user()->getGoods(GOODS_GOLD), c.gold - sumOfPrices(c.level, c.bought, price)) << c.name;
+        EXPECT_EQ(quote.price, sumOfPrices(c.level, c.bought, price)) << c.name;
+        EXPECT_DOUBLE_EQ(result.gain, weapon->getPower(1, weapon->getLevel()) - weapon->getPower(1, c.level))
+            << c.name;
+        reloadFromStore();
+        EXPECT_EQ(user()->getAmmo(1)->getLevel(), c.level + c.bought) << c.name << ": saved";
+    }
+}
+
+TEST_F(LevelUpTest, ManyLevelStepsRefuseAsOneLevelDoes) {
+    const int cap = GameMgr::GetGradeData(1)->getMaxLevel();
+    InfoAmmo* weapon = user()->getAmmo(1);
+    for (LevelStep step : {LevelStep::Ten, LevelStep::Max}) {
+        weapon->setLevel(5);
+        user()->setGoods(GOODS_GOLD, LevelUp::GetPrice(1, 5) - 1, false);
+        const LevelPurchase quote = LevelUp::GetWeaponQuote(*weapon, step);
+        EXPECT_EQ(quote.levels, 1) << "short of one level, the button shows that level";
+        EXPECT_EQ(quote.price, LevelUp::GetPrice(1, 5));
+        EXPECT_STREQ(LevelUp::Weapon(*weapon, step).outcome.refusal(), "pool_gold");
+        EXPECT_EQ(weapon->getLevel(), 5);
+        EXPECT_EQ(user()->getGoods(GOODS_GOLD), LevelUp::GetPrice(1, 5) - 1);
+
+        weapon->setLevel(cap);
+        user()->setGoods(GOODS_GOLD, 1e15, false);
+        EXPECT_EQ(LevelUp::GetWeaponQuote(*weapon, step).levels, 0) << "nothing to buy at the cap";
+        EXPECT_STREQ(LevelUp::Weapon(*weapon, step).outcome.refusal(), "level_up_max_error");
+        EXPECT_EQ(user()->getGoods(GOODS_GOLD), 1e15);
+
+        InfoWall* wall = user()->getWall(WALL_HEAL);
+        wall->setLevel(1);
+        user()->setGoods(GOODS_GOLD, wall->getPrice(1) - 1, false);
+        EXPECT_STREQ(LevelUp::Wall(*wall, step).refusal(), "pool_gold");
+        EXPECT_EQ(wall->getLevel(), 1);
+    }
+}
+
+TEST_F(LevelUpTest, WallRowsBuyTheirStepAtTheSumOfTheirPrices) {
+    InfoWall* wall = user()->getWall(WALL_MAX_HP);
+    const auto price = [wall](int level) { return wall->getPrice(level); };
+    user()->setGoods(GOODS_GOLD, sumOfPrices(1, 10, price), false);
+    ASSERT_TRUE(LevelUp::Wall(*wall, LevelStep::Ten).isDone());
+    EXPECT_EQ(wall->getLevel(), 11);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0);
+
+    user()->setGoods(GOODS_GOLD, sumOfPrices(11, 7, price) - 1, false);
+    EXPECT_EQ(wall->getQuote(LevelStep::Max, user()->getGoods(GOODS_GOLD)).levels, 6);
+    ASSERT_TRUE(LevelUp::Wall(*wall, LevelStep::Max).isDone());
+    EXPECT_EQ(wall->getLevel(), 17);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), price(17) - 1);
+    reloadFromStore();
+    EXPECT_EQ(user()->getWall(WALL_MAX_HP)->getLevel(), 17);
+}
+
 }  // namespace

@@ -169,7 +169,7 @@ TEST(PopupSupportCredits, TheShippedCreditsSpeakToPlayersInBothLanguages) {
         }
         // The font's maker and the libraries the game and its server are made with.
         for (const char* name : {"NAVER", "SIL", "SDL2_ttf", "SDL2_mixer", "libcurl", "SQLite", "OpenSSL",
-                                 "RapidJSON", "pugixml", "cpp-httplib", "FreeType"})
+                                 "RapidJSON", "pugixml", "Boost.Beast", "FreeType"})
             EXPECT_NE(all.find(name), std::string::npos) << name << " in\n" << all;
     }
     EXPECT_EQ(shape[0], shape[1]) << "both languages have the same sections and entries";

@@ -39,11 +39,18 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     scene_->drawGoods();
     tapNamed("AMMO");
     shoot("inventory_wall");
+    tapNamed("LevelStep");
+    tapNamed("LevelStep");
+    shoot("inventory_wall_level_max");
+    tapNamed("LevelStep");
     tapNamed("TabAmmo");
     tapNamed("StoragePlus");
     shoot("storage_confirm");
     confirm();
     PopupInven* inven = popup<PopupInven>("PopupInven");
+    tap(findShown(inven, "AMMO", 2));
+    shoot("draw_confirm_common");
+    tapNamed("No");
     tap(findShown(inven, "AMMO", 4));
     shoot("draw_confirm");
     confirm();
@@ -64,6 +71,10 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     ASSERT_NE(fittedCell, nullptr);
     tap(fittedCell->getButton());
     shoot("weapon_detail");
+    tapNamed("LevelStep");
+    shoot("weapon_detail_level_ten");
+    tapNamed("LevelStep");
+    tapNamed("LevelStep");
     tapNamed("LevelUp");
     shoot("level_up_gain");
     tapNamed("FittedPart1");
@@ -80,6 +91,12 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     shoot("material_select");
     tapNamed("SelectOk");
     shoot("grade_up");
+    tapNamed("AutoPick");
+    shoot("grade_up_auto_pick");
+    // Every other grade-1 pistol is fitted: no main material qualifies.
+    tapNamed("MaterialMain");
+    shoot("material_select_empty");
+    back();
     back();
     back();
 
@@ -100,6 +117,25 @@ TEST_P(ScreensGalleryTest, EveryScreenInItsMainStates) {
     ASSERT_NE(unfittedCell, nullptr);
     tap(unfittedCell->getButton());
     shoot("weapon_detail_top");
+}
+
+TEST_P(ScreensGalleryTest, BattleDrawerWithDamagePerSecond) {
+    // A tank with a stun and a slow part in slot 5; a second pistol waits in the drawer.
+    user()->addAmmo(AMMO_PISTOL, 5, 1);
+    user()->addAmmo(AMMO_TANK, 1, 2);
+    user()->addPart(PART_STUN, 1, 1);
+    user()->addPart(PART_SLOW, 1, 2);
+    user()->setAmmoSlotUniqueIndex(5, 5);
+    user()->setPartSlotUniqueIndex(5, 1, 2);
+    user()->setPartSlotUniqueIndex(5, 2, 3);
+    scene_->drawAmmoNodeSlot();
+    tapNamed("Slot3");
+    shoot("battle_drawer");
+    tapNamed("EquipBest");
+    shoot("battle_equip_best");
+    tapNamed("Slot5");
+    tapNamed("SlotInfo");
+    shoot("weapon_detail_area");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreensGalleryTest, kGalleryLanguages, GalleryTestName);

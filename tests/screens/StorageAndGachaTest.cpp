@@ -161,20 +161,63 @@ TEST_F(GachaTest, GoodsBeyondTheIntRangeStillPay) {
 }
 
 TEST_F(GachaTest, ConfirmationOrdersItsValuesPerLanguage) {
-    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 2), "Draw 10 weapons for Coins x45?");
+    // The odds end every confirmation.
+    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 2),
+              "Draw 10 weapons for Coins x45?\n\n" + GachaPurchase::GetOddsText(ITEM_AMMO, 2));
     EXPECT_EQ(
         GachaPurchase::GetConfirmText(ITEM_PART, 3),
         "Draw 1 part for Rubies x100?\n\nRare draws give only the seven rare parts: never a power core, "
-        "precision scope or piercing core.");
+        "precision scope or piercing core.\n\n" +
+            GachaPurchase::GetOddsText(ITEM_PART, 3));
     EXPECT_EQ(GachaPurchase::GetButtonTitle(ITEM_AMMO, 4), "Rare weapon x10");
     EXPECT_EQ(GachaPurchase::GetButtonTitle(ITEM_PART, 1), "Part x1");
 
     useLanguage(eng::LanguageType::KOREAN);
-    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 1), "코인 5개를 사용해 무기 1개를 뽑으시겠습니까?");
+    EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 1),
+              "코인 5개를 사용해 무기 1개를 뽑으시겠습니까?\n\n" + GachaPurchase::GetOddsText(ITEM_AMMO, 1));
     EXPECT_EQ(GachaPurchase::GetConfirmText(ITEM_AMMO, 4),
               "루비 950개를 사용해 무기 10개를 뽑으시겠습니까?\n\n희귀 뽑기에서는 권총, 기관총, 산탄총을 뺀 "
               "희귀 무기 일곱 "
-              "종류만 나옵니다.");
+              "종류만 나옵니다.\n\n" +
+                  GachaPurchase::GetOddsText(ITEM_AMMO, 4));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GachaTest, TheOddsShownAreTheOddsDrawnWith) {
+    for (int draw = 1; draw <= 4; ++draw) {
+        const std::vector<GameMgr::GachaOdds> odds = GameMgr::GetGachaOdds(ITEM_AMMO, draw);
+        double total = 0;
+        for (const GameMgr::GachaOdds& kind : odds)
+            total += kind.chance;
+        EXPECT_NEAR(total, 1, 1e-12) << draw;
+        // Many seeded draws land on each kind about as often as its chance says.
+        eng::Random::seed(static_cast<std::uint32_t>(draw));
+        constexpr int kDraws = 60000;
+        std::vector<int> drawn(11);
+        for (int i = 0; i < kDraws; ++i)
+            ++drawn.at(
+                static_cast<std::size_t>(GameMgr::GetGachaIndex(ITEM_AMMO, draw == 2 ? 1 : draw).front()));
+        for (const GameMgr::GachaOdds& kind : odds) {
+            const double share = static_cast<double>(drawn[static_cast<std::size_t>(kind.kind)]) / kDraws;
+            EXPECT_NEAR(share, kind.chance, 0.01) << "draw " << draw << ", kind " << kind.kind;
+        }
+    }
+    EXPECT_TRUE(GameMgr::GetGachaOdds(ITEM_AMMO, 5).empty());
+}
+
+TEST_F(GachaTest, TheConfirmationListsTheOddsOfEachKind) {
+    const std::string common = GachaPurchase::GetOddsText(ITEM_AMMO, 1);
+    EXPECT_EQ(common.rfind("Odds\n" + GameMgr::GetResourcesName(RESOURCES_AMMO, 1) + " 50%\n", 0), 0u)
+        << common;
+    EXPECT_NE(common.find(GameMgr::GetResourcesName(RESOURCES_AMMO, 3) + " 17%"), std::string::npos);
+    EXPECT_NE(common.find(GameMgr::GetResourcesName(RESOURCES_AMMO, 10) + " 0.43% each"), std::string::npos);
+    const std::string rare = GachaPurchase::GetOddsText(ITEM_PART, 4);
+    EXPECT_EQ(rare.find(GameMgr::GetResourcesName(RESOURCES_PART, 1)), std::string::npos);
+    EXPECT_NE(rare.find(GameMgr::GetResourcesName(RESOURCES_PART, 10) + " 14.29% each"), std::string::npos);
+    EXPECT_NE(GachaPurchase::GetConfirmText(ITEM_PART, 4).find(rare), std::string::npos);
 }
 
 }  // namespace

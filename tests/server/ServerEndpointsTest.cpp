@@ -220,15 +220,29 @@ TEST_P(EndpointsTest, OperatorEndpointsNeedTheRightBearerToken) {
     EXPECT_EQ(log.find("player five"), std::string::npos) << "bodies must never be logged";
 }
 
+// The endpoints are absent, not merely empty: an id with backups gets the same 404 as any other
+// path, whatever Authorization header comes with the request, and none of its backups.
 TEST_P(EndpointsTest, WithoutATokenFileThereAreNoOperatorEndpoints) {
     const std::string log = scratch_.file("no-token.log");
     auto server = ServerProcess::start({"--db", databaseUrl_}, log);
     ASSERT_NE(server, nullptr) << ReadLog(log);
     httplib::Client client = clientOf(*server);
-    for (const char* target : {"/info/get?userId=5", "/info/history?userId=5"}) {
-        auto answer = operatorGet(client, target);
-        ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->status, 404) << target;
+    for (const char* data : {"five's first backup", "five's second backup"}) {
+        auto stored = upload(client, "5", data);
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->status, 200) << stored->body;
+    }
+    for (const httplib::Headers& headers :
+         {httplib::Headers{}, httplib::Headers{{"Authorization", "Bearer "s + kOperatorToken}},
+          httplib::Headers{{"Authorization", "Bearer "}}}) {
+        for (const char* target :
+             {"/info/get?userId=5", "/info/get?userId=5&version=1", "/info/history?userId=5"}) {
+            auto answer = client.Get(target, headers);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, 404) << target;
+            EXPECT_EQ(answer->body, "not found\n") << target;
+            EXPECT_FALSE(answer->has_header("X-Backup-Version")) << target;
+        }
     }
 }
 
@@ -257,15 +271,20 @@ TEST_P(EndpointsTest, HealthMetricsAndOneLogLinePerRequest) {
     ASSERT_TRUE(client.Get("/time/"));
     ASSERT_TRUE(client.Get("/no/such/path"));
 
-    const std::vector<std::string> counted = {
-        "brickmoor_requests_total{path=\"/info/set\",status=\"200\"} 1\n",
-        "brickmoor_requests_total{path=\"/info/set\",status=\"400\"} 1\n",
-        "brickmoor_requests_total{path=\"/time/\",status=\"200\"} 1\n",
-        "brickmoor_requests_total{path=\"/health\",status=\"200\"} 1\n",
-        "brickmoor_requests_total{path=\"other\",status=\"404\"} 1\n",
-        "brickmoor_backups_stored_total 1\n",
-        "# TYPE brickmoor_store_seconds histogram\n",
-        "brickmoor_store_seconds_count 1\n"};
+    std::vector<std::string> counted = {"brickmoor_requests_total{path=\"/info/set\",status=\"200\"} 1\n",
+                                        "brickmoor_requests_total{path=\"/info/set\",status=\"400\"} 1\n",
+                                        "brickmoor_requests_total{path=\"/time/\",status=\"200\"} 1\n",
+                                        "brickmoor_requests_total{path=\"/health\",status=\"200\"} 1\n",
+                                        "brickmoor_requests_total{path=\"other\",status=\"404\"} 1\n",
+                                        "brickmoor_backups_stored_total 1\n",
+                                        "# TYPE brickmoor_store_seconds histogram\n",
+                                        "brickmoor_store_seconds_count 1\n"};
+    // The embedded store's group commits: one sync made the one upload durable.
+    if (GetParam() == StoreKind::SQLite) {
+        counted.insert(counted.end(), {"brickmoor_sqlite_log_syncs_total 1\n",
+                                       "brickmoor_sqlite_log_synced_uploads_total 1\n",
+                                       "# TYPE brickmoor_sqlite_log_synced_bytes_total counter\n"});
+    }
     const auto countsAll = [&](const std::string& body) {
         return std::all_of(counted.begin(), counted.end(),
                            [&](const std::string& line) { return body.find(line) != std::string::npos; });
@@ -303,6 +322,12 @@ TEST_P(EndpointsTest, HealthMetricsAndOneLogLinePerRequest) {
     EXPECT_NE(log.find("POST /info/set 200 in="), std::string::npos) << log;
     EXPECT_NE(log.find("GET /no/such/path 404"), std::string::npos) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    if (GetParam() == StoreKind::SQLite) {
+        std::smatch bytes;
+        ASSERT_TRUE(std::regex_search(body, bytes,
+                                      std::regex(R"(\nbrickmoor_sqlite_log_synced_bytes_total (\d+)\n)")));
+        EXPECT_GT(std::stoll(bytes[1]), 21) << "at least the upload's bytes";
+    }
 }
 
 TEST_P(EndpointsTest, ALoggedPathCannotForgeLines) {

@@ -44,7 +44,7 @@ TEST_F(CellTest, AWeaponTileShowsPictureLevelStarsAndItsSlot) {
     tile->drawCell();
     EXPECT_TRUE(tile->getIcon()->isVisible());
     EXPECT_EQ(tile->getIcon()->getSpriteFrame(), frame("weapon2.png"));
-    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(10, 0, 0));
+    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(225, 215, 200));
     EXPECT_EQ(tile->getLevelLabel()->getString(), "Lv.7");
     EXPECT_TRUE(tile->getGradeStar()->isVisible());
     EXPECT_EQ(tile->getGradeStar()->getGrade(), 3);
@@ -78,7 +78,24 @@ TEST_F(CellTest, AGoodsTileShowsItsCountOnly) {
 
     tile->setInfo(RESOURCES_PART, 4, 2);
     tile->drawCell();
-    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(10, 0, 0));
+    EXPECT_EQ(tile->getIcon()->getColor(), eng::Color3B(225, 215, 200));
+}
+
+TEST_F(CellTest, AShopRowPaidInGoodsLooksDimmedUntilTheGoodsLandButStaysPressable) {
+    CellList* row = CellList::create(nullptr);
+    scene_->addChild(row);
+    InfoShop* offer = GameMgr::GetShopInfo(5);
+    ASSERT_EQ(offer->getPriceType(), RESOURCES_GOODS);
+    user()->setGoods(offer->getPriceIndex(), offer->getPriceCount() - 1, false);
+    row->drawCell(offer);
+    EXPECT_TRUE(row->getPriceButton()->isDimmed());
+    EXPECT_TRUE(row->getPriceButton()->isEnabled()) << "a tap still reaches the shop's refusal";
+    const eng::Color3B dimmed = row->getPriceButton()->getColor();
+
+    user()->addGoods(offer->getPriceIndex(), 1);
+    frames(61);
+    EXPECT_FALSE(row->getPriceButton()->isDimmed()) << "within a second of the goods landing";
+    EXPECT_NE(row->getPriceButton()->getColor(), dimmed);
 }
 
 TEST_F(CellTest, AWallRowIsEnabledOnceTheGoldSufficesWithinASecond) {

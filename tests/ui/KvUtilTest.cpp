@@ -52,6 +52,12 @@ TEST(KvUtilTest, ShortForm) {
     EXPECT_EQ(huge.substr(huge.size() - 2), "CY");
 }
 
+TEST(KvUtilTest, ChangeShowsBothShortValuesOnlyWhenTheyDiffer) {
+    EXPECT_EQ(KvUtil::ToShortChange(10, 11), "10 \u2192 11");
+    EXPECT_EQ(KvUtil::ToShortChange(20000, 22000), "20.00A \u2192 22.00A");
+    EXPECT_EQ(KvUtil::ToShortChange(25.3, 25.4), "25") << "the same when read";
+}
+
 TEST(KvUtilTest, TimeTexts) {
     struct Case {
         double seconds;

@@ -6,6 +6,7 @@
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
 #include "battle/GameScene.h"
+#include "catalogue/FittedWeapon.h"
 #include "catalogue/InfoAmmo.h"
 #include "catalogue/InfoPart.h"
 #include "catalogue/InfoShop.h"
@@ -16,7 +17,6 @@
 #include "screens/OwnedItems.h"
 #include "screens/ShopPurchase.h"
 #include "screens/StorageExpansion.h"
-#include "tools/balancesim/DamageRating.h"
 #include "tools/balancesim/ScreenTaps.h"
 
 namespace balancesim {
@@ -46,7 +46,7 @@ std::vector<InfoAmmo*> weaponsByDamage() {
     std::vector<InfoAmmo*> weapons(UserInfo::Instance()->getAmmoVector().begin(),
                                    UserInfo::Instance()->getAmmoVector().end());
     std::stable_sort(weapons.begin(), weapons.end(), [](const InfoAmmo* a, const InfoAmmo* b) {
-        const double da = weaponDps(*a), db = weaponDps(*b);
+        const double da = FittedWeapon(*a).dps(), db = FittedWeapon(*b).dps();
         return da != db ? da > db : a->getUniqueIndex() < b->getUniqueIndex();
     });
     return weapons;
@@ -203,7 +203,9 @@ void SensiblePlayer::levelUpWeapons(ScreenTaps& taps) {
             if (!weapon || weapon->getLevel() >= LevelUp::GetMaxLevel(*weapon)) continue;
             const double price = LevelUp::GetPrice(weapon->getGrade(), weapon->getLevel());
             if (price > user->getGoods(GOODS_GOLD) || price <= 0) continue;
-            const double gain = (slotDpsAfterLevelUp(*slot) - slotDps(*slot)) / price;
+            const FittedWeapon next(*weapon, weapon->getGrade(), weapon->getLevel() + 1,
+                                    user->getSlotParts(slot->getSlot()));
+            const double gain = (next.dps() - slot->getDps()) / price;
             if (!best || gain > bestGain) {
                 best = weapon;
                 bestGain = gain;

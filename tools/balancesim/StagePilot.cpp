@@ -8,7 +8,6 @@
 #include "catalogue/InfoWall.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
-#include "tools/balancesim/DamageRating.h"
 #include "tools/balancesim/Player.h"
 #include "tools/balancesim/ScreenTaps.h"
 
@@ -20,13 +19,6 @@ bool isWallWhole() {
     UserInfo* user = UserInfo::Instance();
     const InfoWall* wall = user->getWall(WALL_MAX_HP);
     return KvEncrypt::SimpleDecrypt(user->wallHp) >= wall->getValue(wall->getLevel());
-}
-
-double totalDps(const GameScene& scene) {
-    double total = 0;
-    for (const AmmoNode* slot : scene.ammoNodes)
-        total += slotDps(*slot);
-    return total;
 }
 
 bool isWallStruck(const GameScene& scene) {
@@ -41,7 +33,7 @@ void StagePilot::fly(ScreenTaps& taps, const Moment& now) {
     UserInfo* user = UserInfo::Instance();
     if (now.defeatBegan) {
         fallenLevel_ = user->getStageLevel();
-        dpsAtFall_ = totalDps(taps.scene());
+        dpsAtFall_ = taps.scene().getWallDps();
         const int steps = std::max(kMinStepsBack, fallenLevel_ / 10);
         for (int i = 0; i < steps; ++i)
             taps.stepStage(false);
@@ -53,7 +45,7 @@ void StagePilot::fly(ScreenTaps& taps, const Moment& now) {
     calmSeconds_ = isWallWhole() && !isWallStruck(taps.scene()) ? calmSeconds_ + 1 : 0;
     if (calmSeconds_ < kCalmSecondsPerStep) return;
     const bool belowFallen = user->getStageLevel() + 1 < fallenLevel_;
-    if (!belowFallen && totalDps(taps.scene()) < dpsAtFall_ * kDpsGainToRetry) return;
+    if (!belowFallen && taps.scene().getWallDps() < dpsAtFall_ * kDpsGainToRetry) return;
     taps.stepStage(true);
     calmSeconds_ = 0;
 }

@@ -8,7 +8,6 @@
 #include "battle/GameScene.h"
 #include "catalogue/InfoAmmo.h"
 #include "profile/UserInfo.h"
-#include "tools/balancesim/DamageRating.h"
 
 namespace balancesim {
 
@@ -31,7 +30,7 @@ Sample takeSample(const GameScene& scene, int minute, int defeats) {
     for (const InfoAmmo* weapon : user->getAmmoVector())
         s.weaponLevels += weapon->getLevel();
     for (const AmmoNode* slot : scene.ammoNodes)
-        if (slot->getSlot() >= 1 && slot->getSlot() <= 5) s.dps[slot->getSlot() - 1] = slotDps(*slot);
+        if (slot->getSlot() >= 1 && slot->getSlot() <= 5) s.dps[slot->getSlot() - 1] = slot->getDps();
     s.defeats = defeats;
     return s;
 }
