@@ -238,21 +238,21 @@ void BM_BattleFrameTypical(benchmark::State& state) {
     RunDrawnFrame(state, battle);
 }
 
-// The typical stage with one still particle 4096 pixels wide centred on the field's left edge: three
-// quarters of it lie off screen.
+// The typical stage with one still particle 4096 units wide (2949 pixels) centred on the field's left
+// edge: most of it lies off screen.
 template <eng::RendererChoice renderer>
 void BM_BattleFrameHugeParticle(benchmark::State& state) {
     Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0, false, renderer);
     eng::ParticleSystem::Config config;
     config.maxParticles = 1;
     config.life = 1e6f;
-    // Design units: the 540-pixel-wide frame shows 750 of them across.
-    config.startSize = 4096.0f * 750 / kFrameWidth;
-    config.startColor = config.endColor = {1, 1, 1, 0.5f};
+    // The largest side a particle file may ask for.
+    config.startSize = 4096;
+    config.startColor = config.endColor = {1, 0.3f, 0.3f, 0.5f};
     eng::ParticleSystem* particle = eng::ParticleSystem::createWithConfig(config);
     particle->setEmissionRate(60);
     particle->setPosition(0, 667);
-    battle.scene()->addChild(particle);
+    battle.scene()->addChild(particle, 1000);
     // Its first particle is born within the first few frames.
     for (int i = 0; i < 5; ++i)
         battle.step();

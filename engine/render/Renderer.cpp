@@ -209,8 +209,30 @@ void Renderer::drawTriangles(Texture* texture, BlendMode blend, const Vertex* ve
     // Triangle by triangle: each that names a vertex it was not given is dropped, each wholly outside
     // one side is left out, each partly outside is cut to the bounds.
     const std::size_t indicesBefore = indexCount_;
+    const int textureWide = texture ? texture->getPixelsWide() : 0;
+    const int textureHigh = texture ? texture->getPixelsHigh() : 0;
     for (std::size_t i = 0; i < indexCount; i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        // A quad of the mesh (particles are drawn as such) partly outside stays a rectangle when it is
+        // upright, as drawQuad keeps it: the software renderer then copies it filtered.
+        if (bounded && i + 6 <= indexCount && b == a + 1 && c == a + 2 && indices[i + 3] == a + 2 &&
+            indices[i + 4] == a + 1 && indices[i + 5] == a + 3 && a >= 0 &&
+            static_cast<unsigned>(a + 3) < limit) {
+            const auto q = static_cast<std::size_t>(a);
+            const unsigned all = outcodes_[q] & outcodes_[q + 1] & outcodes_[q + 2] & outcodes_[q + 3];
+            const unsigned any = outcodes_[q] | outcodes_[q + 1] | outcodes_[q + 2] | outcodes_[q + 3];
+            SDL_Vertex corners[4] = {vertices_[base + q], vertices_[base + q + 1], vertices_[base + q + 2],
+                                     vertices_[base + q + 3]};
+            if (all == 0 && any != 0 && clipUprightRectangle(corners, bounds, textureWide, textureHigh)) {
+                if (softwareQuads_)
+                    for (SDL_Vertex& corner : corners)
+                        corner.position = {std::round(corner.position.x), std::round(corner.position.y)};
+                reserve(6, 6);
+                appendQuad(corners);
+                i += 3;
+                continue;
+            }
+        }
         if (static_cast<unsigned>(a) >= limit || static_cast<unsigned>(b) >= limit ||
             static_cast<unsigned>(c) >= limit)
             continue;

@@ -84,7 +84,7 @@ TEST_F(ClipTest, OffScreenGeometryIsLeftOutAndTheRestIsCutToThePicture) {
         {"below the picture, turned", {50, -40}, {30, 30}, 45, false, 0, 0},
         // An upright rectangle keeps the texels the cut goes through and one more: two of 15.6 pixels.
         {"large and upright, cut as one rectangle", {-450, -430}, {1000, 1000}, 0, false, 2, 32},
-        {"large mesh", {-450, -430}, {1000, 1000}, 0, true, kSomeTriangles, 0},
+        {"large mesh of one quad, cut as one rectangle too", {-450, -430}, {1000, 1000}, 0, true, 2, 32},
         {"large and turned", {-450, 50}, {1000, 1000}, 30, false, kSomeTriangles, 0},
         {"large turned mesh", {50, -450}, {1000, 1000}, -60, true, kSomeTriangles, 0},
     };
