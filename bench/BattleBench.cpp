@@ -2,7 +2,7 @@
 // stage, and the worst case of 500 enemies under five splash weapons with parts), the allocations of
 // a steady frame, and drawn frames through OpenGL and through the software renderer: the worst case
 // beside one raw SDL_RenderGeometry call drawing the very same triangles, the typical stage, and the
-// typical stage with one 4096-pixel particle at the field's edge.
+// typical stage with one 4096-unit particle at the field's edge.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
