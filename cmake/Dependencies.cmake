@@ -17,8 +17,10 @@ find_package(Threads REQUIRED)
 # The game server: HTTP on Boost.Beast over Boost.Asio (header-only), the shared store through libpq;
 # its tests and load generator are cpp-httplib clients.
 find_package(Boost 1.81 REQUIRED)
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+if(BRICKMOOR_TESTS OR BRICKMOOR_BENCH)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
 if(BRICKMOOR_TESTS)
   find_package(GTest REQUIRED)
 endif()

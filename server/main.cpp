@@ -1,6 +1,7 @@
 // brickmoor-server: the game's clock and its players' profile backups over HTTP.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -27,6 +28,24 @@ std::string hostForUrl(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
+// Each connection takes a file descriptor, beside the listening socket, the log, the store's files or
+// connections and the event loops' own.
+constexpr rlim_t kOtherDescriptors = 256;
+
+// Raises the open-file soft limit to the hard one, saying so when even that cannot hold
+// --max-connections (the connections beyond it wait to be accepted).
+void raiseOpenFileLimit(int maxConnections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t needed = static_cast<rlim_t>(maxConnections) + kOtherDescriptors;
+    if (limit.rlim_cur < needed)
+        logFormat("the open-file limit %llu is below the %llu that --max-connections %d needs",
+                  static_cast<unsigned long long>(limit.rlim_cur), static_cast<unsigned long long>(needed),
+                  maxConnections);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,6 +69,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const ServerOptions& options = parsed.options;
+    raiseOpenFileLimit(options.maxConnections);
 
     std::optional<OperatorToken> token;
     if (!options.operatorTokenFile.empty()) {

@@ -39,6 +39,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // SIGTERM, then waits; the exit code.
     int stop();
     // SIGKILL, then waits.
