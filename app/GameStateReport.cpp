@@ -185,6 +185,28 @@ void writeOptions(Writer& out, const UserInfo* user) {
     out.EndObject();
 }
 
+// How the last frames ran: wall-clock figures, so they differ from run to run, unlike the rest.
+void writeFrameStats(Writer& out) {
+    const eng::FrameReport report = eng::Director::getInstance()->getFrameReport();
+    out.Key("frameStats");
+    out.StartObject();
+    out.Key("renderer");
+    writeString(out, report.renderer);
+    out.Key("fps");
+    out.Double(report.fps);
+    out.Key("updateMs");
+    out.Double(report.updateMs);
+    out.Key("drawMs");
+    out.Double(report.drawMs);
+    out.Key("drawCalls");
+    out.Uint64(report.drawCalls);
+    out.Key("triangles");
+    out.Uint64(report.triangles);
+    out.Key("nodes");
+    out.Uint64(report.nodes);
+    out.EndObject();
+}
+
 }  // namespace
 
 std::string GameStateReport::toJson() {
@@ -209,6 +231,7 @@ std::string GameStateReport::toJson() {
     writeOptions(out, user);
     out.Key("serverTimeReceived");
     out.Bool(user->getServerTimeRecv());
+    writeFrameStats(out);
     out.EndObject();
     return buffer.GetString();
 }

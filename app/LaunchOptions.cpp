@@ -101,6 +101,21 @@ const OptionEntry kOptions[] = {
          o.height = static_cast<int>(height);
          return true;
      }},
+    {"--renderer", "KIND", "gl, software, or auto: OpenGL where it can be made, else software (default)",
+     [](LaunchOptions& o, const char* v, std::string& error) {
+         const std::optional<eng::RendererChoice> choice = eng::parseRendererChoice(v);
+         if (!choice) {
+             error = "--renderer wants auto, gl or software, got " + std::string(v);
+             return false;
+         }
+         o.renderer = *choice;
+         return true;
+     }},
+    {"--stats", nullptr, "show the frame statistics over the picture (F3 toggles them in a window)",
+     [](LaunchOptions& o, const char*, std::string&) {
+         o.stats = true;
+         return true;
+     }},
     {"--resources", "DIR", "application files folder (default: the build tree's Resources/)",
      [](LaunchOptions& o, const char* v, std::string&) {
          o.resourceRoot = v;

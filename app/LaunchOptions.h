@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/view/RendererChoice.h"
+
 struct LaunchOptions {
     enum class Parse { Run, Help, Error };
     static constexpr int kDefaultHeadlessFrames = 120;
@@ -28,6 +30,9 @@ struct LaunchOptions {
     std::string serverUrl;
     std::string language;
     std::optional<std::uint32_t> seed;
+    eng::RendererChoice renderer = eng::RendererChoice::Auto;
+    // Show the frame statistics overlay from the first frame (F3 toggles it in a window).
+    bool stats = false;
 
     LaunchOptions();
 

@@ -21,6 +21,7 @@
 #include "app/LaunchOptions.h"
 #include "app/ScratchFolder.h"
 #include "app/ScriptRunner.h"
+#include "battle/GameScene.h"
 #include "battle/ServerLink.h"
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
@@ -31,6 +32,7 @@
 #include "engine/view/HeadlessView.h"
 #include "engine/view/WindowView.h"
 #include "ui/SceneShutdown.h"
+#include "ui/ToolkitFiles.h"
 
 namespace {
 
@@ -60,6 +62,18 @@ bool readScript(const std::string& path, std::string& script) {
     return true;
 }
 
+// The frame statistics overlay: the game's font, the battle's enemies below the engine's figures, and
+// shown from the first frame when asked for (the application hides it while it launches).
+void setUpStats(const LaunchOptions& options) {
+    eng::Director* director = eng::Director::getInstance();
+    director->setStatsFont(toolkit::kMainFont);
+    director->setStatsExtra([director] {
+        const auto* battle = dynamic_cast<const GameScene*>(director->getRunningScene());
+        return battle ? "enemies " + std::to_string(battle->enemies.size()) : std::string();
+    });
+    if (options.stats) director->getTaskQueue().post([director] { director->setDisplayStats(true); });
+}
+
 int runInWindow(eng::Application& app, eng::WindowView* window, const LaunchOptions& options) {
     eng::Director* director = eng::Director::getInstance();
     if (!options.screenshot.empty()) window->screenshotNextFrame(options.screenshot);
@@ -78,7 +92,7 @@ int runHeadless(eng::Application& app, const LaunchOptions& options) {
     if (!options.script.empty() && !readScript(options.script, script)) return 1;
     eng::HeadlessView* view =
         eng::HeadlessView::create(options.width > 0 ? options.width : kHeadlessWidth,
-                                  options.height > 0 ? options.height : kHeadlessHeight);
+                                  options.height > 0 ? options.height : kHeadlessHeight, options.renderer);
     if (!view) return 1;
     eng::Director* director = eng::Director::getInstance();
     director->setView(view);
@@ -108,9 +122,9 @@ int runHeadless(eng::Application& app, const LaunchOptions& options) {
         std::fprintf(stderr, "brickmoor: wrote %s\n", options.screenshot.c_str());
     }
     const eng::FrameStats stats = view->getLastFrameStats();
-    std::fprintf(stderr, "brickmoor: %llu frames headless, last frame %zu draw calls, %zu triangles\n",
-                 static_cast<unsigned long long>(director->getTotalFrames()), stats.drawCalls,
-                 stats.triangles);
+    std::fprintf(stderr, "brickmoor: %llu frames headless (%s), last frame %zu draw calls, %zu triangles\n",
+                 static_cast<unsigned long long>(director->getTotalFrames()), view->getRendererName(),
+                 stats.drawCalls, stats.triangles);
     return rc;
 }
 
@@ -120,10 +134,11 @@ int runProgram(const LaunchOptions& options) {
         // Without --size the window takes the design's shape (the demo shares it), so that the launch
         // keeps the design 1334 tall. The view says why when it fails.
         const char* title = AppDelegate::kViewName;
-        eng::WindowView* window = options.width > 0
-                                      ? eng::WindowView::create(title, options.width, options.height)
-                                      : eng::WindowView::createFitting(
-                                            title, {AppDelegate::kDesignWidth, AppDelegate::kDesignHeight});
+        eng::WindowView* window =
+            options.width > 0
+                ? eng::WindowView::create(title, options.width, options.height, options.renderer)
+                : eng::WindowView::createFitting(
+                      title, {AppDelegate::kDesignWidth, AppDelegate::kDesignHeight}, options.renderer);
         if (window) return runInWindow(*app, window, options);
         if (options.window) {
             eng::logError("cannot open the window that --window asks for");
@@ -170,6 +185,7 @@ int main(int argc, char** argv) {
         options.dataDir = scriptProfile->path().string();
     }
     options.applyToEngine();
+    setUpStats(options);
     const int rc = runProgram(options);
     // Closes the stored settings before their scratch folder goes.
     shutDownEngine();

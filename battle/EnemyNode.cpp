@@ -114,7 +114,6 @@ bool EnemyNode::init() {
     addChild(hpBarBack_);
 
     hpBarFill_ = KvSprite::createWithSpriteFrameName(toolkit::kDotFrame);
-    if (!hpBarFill_) return false;
     hpBarFill_->setColor(eng::Color3B(255, 0, 0));
     hpBarFill_->setAnchorPoint(eng::Vec2(0, 0));
     hpBarFill_->setPosition(2, 2);

@@ -1078,7 +1078,6 @@ void GameScene::onClick_Popup(eng::Node* sender) {
                     return;
                 }
                 drawGoods();
-                row->drawCell();
             });
         return;
     }

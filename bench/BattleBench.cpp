@@ -1,7 +1,8 @@
 // The battle as the game runs it: the game scene stepped headless with drawing skipped (a typical
 // stage, and the worst case of 500 enemies under five splash weapons with parts), the allocations of
-// a steady frame, and the drawn frame at 500 enemies beside one raw SDL_RenderGeometry call drawing
-// the very same triangles.
+// a steady frame, and drawn frames through OpenGL and through the software renderer: the worst case
+// beside one raw SDL_RenderGeometry call drawing the very same triangles, the typical stage, and the
+// typical stage with one 4096-unit particle at the field's edge.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "engine/app/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/services/FileUtils.h"
 #include "engine/services/UserDefault.h"
@@ -72,7 +74,8 @@ constexpr int kFrameHeight = 960;
 class Battle {
 public:
     // `strong` puts the stage where the weapons cannot kill, so the field fills up.
-    Battle(StageMode mode, const int (&weapons)[5], bool parts, int enemies, bool strong) {
+    Battle(StageMode mode, const int (&weapons)[5], bool parts, int enemies, bool strong,
+           eng::RendererChoice renderer = eng::RendererChoice::Software) {
         // No sound device and no error lines: the figures are the battle's alone.
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         eng::setLogSink([](const std::string&) {});
@@ -86,7 +89,7 @@ public:
         ServerLink::setBaseUrl("http://127.0.0.1:1");
         eng::Director* director = eng::Director::getInstance();
         director->setDesignResolutionSize(750, 1334);
-        view_.reset(eng::HeadlessView::create(kFrameWidth, kFrameHeight));
+        view_.reset(eng::HeadlessView::create(kFrameWidth, kFrameHeight, renderer));
         director->setView(view_.get());
         scene_.reset(GameScene::createScene());
         director->runWithScene(scene_.get());
@@ -186,27 +189,94 @@ void BM_BattleLogicWorstCase(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleLogicWorstCase)->Unit(benchmark::kMicrosecond);
 
-// The drawn headless frame at 500 enemies (logic and drawing).
-void BM_BattleFrameDrawn(benchmark::State& state) {
-    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
+// Draws the battle's frame once per iteration, to the point where its pixels are in the target.
+void RunDrawnFrame(benchmark::State& state, Battle& battle) {
+    if (!battle.view()) {
+        state.SkipWithError("no OpenGL renderer can be made without a display here");
+        return;
+    }
     battle.attachView();
-    for (auto _ : state)
+    for (auto _ : state) {
         battle.view()->render(battle.scene());
+        FinishFrame(battle.view()->getRenderer().getSDLRenderer());
+    }
     const eng::FrameStats stats = battle.view()->getLastFrameStats();
     state.counters["drawCalls"] = static_cast<double>(stats.drawCalls);
     state.counters["triangles"] = static_cast<double>(stats.triangles);
+    state.SetLabel(battle.view()->getRendererName());
 }
-BENCHMARK(BM_BattleFrameDrawn)->Unit(benchmark::kMillisecond);
 
 // The same frame's triangles, captured once, drawn by one raw call with the sprite sheet after the
 // same clear.
-void BM_BattleRawGeometryCall(benchmark::State& state) {
-    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true);
+void RunRawFrame(benchmark::State& state, Battle& battle) {
+    if (!battle.view()) {
+        state.SkipWithError("no OpenGL renderer can be made without a display here");
+        return;
+    }
     battle.attachView();
     eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->getSpriteFrameByName("dot.png");
     RunRawGeometryCall(state, *battle.view(), battle.scene(), frame ? frame->getTexture() : nullptr);
+    state.SetLabel(battle.view()->getRendererName());
 }
-BENCHMARK(BM_BattleRawGeometryCall)->Unit(benchmark::kMillisecond);
+
+// The drawn frame at 500 enemies.
+template <eng::RendererChoice renderer>
+void BM_BattleFrameDrawn(benchmark::State& state) {
+    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true, renderer);
+    RunDrawnFrame(state, battle);
+}
+template <eng::RendererChoice renderer>
+void BM_BattleRawGeometryCall(benchmark::State& state) {
+    Battle battle(STAGE_MODE_MANY, kSplashWeapons, true, 500, true, renderer);
+    RunRawFrame(state, battle);
+}
+
+// The drawn frame of a typical stage.
+template <eng::RendererChoice renderer>
+void BM_BattleFrameTypical(benchmark::State& state) {
+    Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0, false, renderer);
+    RunDrawnFrame(state, battle);
+}
+
+// The typical stage with one still particle 4096 units wide (2949 pixels) centred on the field's left
+// edge: most of it lies off screen.
+template <eng::RendererChoice renderer>
+void BM_BattleFrameHugeParticle(benchmark::State& state) {
+    Battle battle(STAGE_MODE_FEW, kTypicalWeapons, false, 0, false, renderer);
+    eng::ParticleSystem::Config config;
+    config.maxParticles = 1;
+    config.life = 1e6f;
+    // The largest side a particle file may ask for.
+    config.startSize = 4096;
+    config.startColor = config.endColor = {1, 0.3f, 0.3f, 0.5f};
+    eng::ParticleSystem* particle = eng::ParticleSystem::createWithConfig(config);
+    particle->setEmissionRate(60);
+    particle->setPosition(0, 667);
+    battle.scene()->addChild(particle, 1000);
+    // Its first particle is born within the first few frames.
+    for (int i = 0; i < 5; ++i)
+        battle.step();
+    RunDrawnFrame(state, battle);
+}
+
+constexpr auto kGl = eng::RendererChoice::Gl;
+constexpr auto kSoftware = eng::RendererChoice::Software;
+BENCHMARK(BM_BattleFrameDrawn<kGl>)->Name("BM_BattleFrameDrawnGl")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleRawGeometryCall<kGl>)->Name("BM_BattleRawGeometryCallGl")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameDrawn<kSoftware>)->Name("BM_BattleFrameDrawnSoftware")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleRawGeometryCall<kSoftware>)
+    ->Name("BM_BattleRawGeometryCallSoftware")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameTypical<kGl>)->Name("BM_BattleFrameTypicalGl")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameHugeParticle<kGl>)
+    ->Name("BM_BattleFrameHugeParticleGl")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameTypical<kSoftware>)
+    ->Name("BM_BattleFrameTypicalSoftware")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrameHugeParticle<kSoftware>)
+    ->Name("BM_BattleFrameHugeParticleSoftware")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

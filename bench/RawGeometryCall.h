@@ -5,11 +5,21 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/view/HeadlessView.h"
+
+// Waits until the frame is in the target: OpenGL draws after the calls return, so a frame is timed
+// to the point where its pixels could be read. Reading one pixel costs the software path nothing.
+inline void FinishFrame(SDL_Renderer* sdl) {
+    std::uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);
+    benchmark::DoNotOptimize(pixel);
+}
 
 // Draws the scene's captured triangles with the texture (none: untextured) once per iteration.
 inline void RunRawGeometryCall(benchmark::State& state, eng::HeadlessView& view, eng::Scene* scene,
@@ -30,6 +40,7 @@ inline void RunRawGeometryCall(benchmark::State& state, eng::HeadlessView& view,
         SDL_RenderGeometry(sdl, sdlTexture, vertices.data(), static_cast<int>(vertices.size()),
                            indices.data(), static_cast<int>(indices.size()));
         SDL_RenderPresent(sdl);
+        FinishFrame(sdl);
     }
     state.counters["triangles"] = static_cast<double>(indices.size() / 3);
 }

@@ -304,6 +304,8 @@ eng::TableViewCell* PopupInven::wallCellAtIndex(KvGridView* grid, std::size_t in
         CellList* row = CellList::create([this](CellList* tapped) {
             tapped->drawCell();
             if (onWall_) onWall_(tapped);
+            // Gold a row spent changes what the other rows' taps buy.
+            drawWallRows();
         });
         row->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
         row->setPosition(kWallCell.width / 2, kWallCell.height / 2);
@@ -313,6 +315,14 @@ eng::TableViewCell* PopupInven::wallCellAtIndex(KvGridView* grid, std::size_t in
     if (index < walls.size())
         static_cast<CellList*>(cell->getChildByTag(kWallRowTag))->drawCell(walls.at(index));
     return cell;
+}
+
+void PopupInven::drawWallRows() {
+    KvGridView* grid = grids_[kTabWall];
+    for (int i = 0; i < numberOfCellsInTableView(grid); ++i) {
+        if (eng::TableViewCell* cell = grid->cellAtIndex(i))
+            static_cast<CellList*>(cell->getChildByTag(kWallRowTag))->drawCell();
+    }
 }
 
 eng::TableViewCell* PopupInven::tableCellAtIndex(KvGridView* grid, int index) {

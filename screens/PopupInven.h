@@ -71,6 +71,8 @@ private:
     int tabOf(const KvGridView* grid) const;
     // The wall grid's cell: one wall row, drawn with the wall of that place.
     eng::TableViewCell* wallCellAtIndex(KvGridView* grid, std::size_t index);
+    // The wall rows in view, each with the levels and price a tap of it buys with the gold held now.
+    void drawWallRows();
     // The item type of the current tab; the wall tab has none.
     ItemType currentItemType() const { return tab_ == kTabAmmo ? ITEM_AMMO : ITEM_PART; }
     void buyDraw(ItemType type, int draw);

@@ -83,7 +83,6 @@ bool CellList::init() {
     progressFrame_->setVisible(false);
     background_->addChild(progressFrame_);
     progressBar_ = KvSprite::createWithSpriteFrameName(toolkit::kDotFrame);
-    if (!progressBar_) return false;
     progressBar_->setColor({0, 173, 181});
     progressBar_->setProgressMid({0, 0.5f});
     progressBar_->setProgressRate({1, 0});

@@ -51,11 +51,24 @@ void PriceButton::initButton(const eng::Size& size) {
 
 void PriceButton::setTitleText(const std::string& text, int size) {
     if (eng::Label* title = getLabel()) title->setString(text);
-    if (size != 0) setTitleTextSize(size);
+    if (size != 0)
+        setTitleTextSize(size);
+    else
+        fitTitle();
 }
 
 void PriceButton::setTitleTextSize(int size) {
     setFontSize(getLabel(), size);
+    fitTitle();
+}
+
+void PriceButton::fitTitle() {
+    eng::Label* title = getLabel();
+    if (!title) return;
+    title->setScale(1);
+    const float room = getContentSize().width - 2 * kEdgeMargin;
+    const float width = title->getContentSize().width;
+    if (room > 0 && width > room) title->setScale(room / width);
 }
 
 void PriceButton::setPriceText(const std::string& text, int size) {

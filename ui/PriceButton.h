@@ -13,7 +13,7 @@ public:
     ~PriceButton() override;
 
     void initButton(const eng::Size& size);
-    // Size 0 keeps the current font size.
+    // Size 0 keeps the current font size; a title too long for the box is drawn narrower.
     void setTitleText(const std::string& text, int size);
     void setTitleTextSize(int size);
     // Also puts the icon 28 left of the price text's left edge, keeping both inside the box.
@@ -25,4 +25,6 @@ public:
 
 private:
     void placePrice();
+    // A title wider than the box is drawn narrower, so that it stays inside.
+    void fitTitle();
 };

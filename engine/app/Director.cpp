@@ -1,6 +1,7 @@
 #include "engine/app/Director.h"
 
 #include "engine/actions/ActionManager.h"
+#include "engine/app/StatsOverlay.h"
 #include "engine/app/View.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/events/EventDispatcher.h"
@@ -42,6 +43,8 @@ Director::~Director() {
         runningScene_->cleanup();
         runningScene_.reset();
     }
+    if (view_) view_->setOverlay(nullptr);
+    statsOverlay_.reset();
     AutoreleasePool::current().drain();
     view_.reset();
     // Empty every service while all of them exist: a freed callback can free a node, whose destructor calls
@@ -71,9 +74,24 @@ void Director::mainLoop(float dt) {
     if (view_) view_->pollEvents();
     taskQueue_.runPending();
     if (animating_ && !ended_) {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
         scheduler_->update(dt * timeScale_);
         actionManager_->update(dt * timeScale_);
-        if (view_ && runningScene_) view_->render(runningScene_.get());
+        const Clock::time_point updated = Clock::now();
+        if (view_ && runningScene_) {
+            prepareStatsOverlay();
+            view_->render(runningScene_.get());
+        }
+        const Clock::time_point drawn = Clock::now();
+        auto average = [first = totalFrames_ == 0](double& mean, double sample) {
+            mean = first ? sample : mean + (sample - mean) * 0.1;
+        };
+        using Ms = std::chrono::duration<double, std::milli>;
+        average(averageUpdateMs_, Ms(updated - start).count());
+        average(averageDrawMs_, Ms(drawn - updated).count());
+        if (totalFrames_ > 0) average(averageIntervalMs_, Ms(start - lastFrameStart_).count());
+        lastFrameStart_ = start;
         ++totalFrames_;
     }
     runFrameEndTasks();
@@ -98,6 +116,8 @@ void Director::runFrameEndTasks() {
 }
 
 void Director::setView(View* view) {
+    // The overlay belongs to the director's frames, not to a view it let go of.
+    if (view_ && view_.get() != view) view_->setOverlay(nullptr);
     view_.reset(view);
     if (view) frameSize_ = view->getFrameSize();
 }
@@ -131,6 +151,42 @@ void Director::injectTouch(TouchPhase phase, Vec2 designPoint) {
 
 void Director::injectKey(KeyCode key, bool pressed) {
     eventDispatcher_->dispatchKey(key, pressed);
+}
+
+FrameReport Director::getFrameReport() const {
+    FrameReport report;
+    report.renderer = view_ ? view_->getRendererName() : "none";
+    report.fps = averageIntervalMs_ > 0 ? 1000.0 / averageIntervalMs_ : 0;
+    report.updateMs = averageUpdateMs_;
+    report.drawMs = averageDrawMs_;
+    if (view_) {
+        const FrameStats stats = view_->getLastFrameStats();
+        report.drawCalls = stats.drawCalls;
+        report.triangles = stats.triangles;
+    }
+    if (runningScene_) {
+        std::vector<const Node*> pending{runningScene_.get()};
+        while (!pending.empty()) {
+            const Node* node = pending.back();
+            pending.pop_back();
+            ++report.nodes;
+            pending.insert(pending.end(), node->getChildren().begin(), node->getChildren().end());
+        }
+    }
+    return report;
+}
+
+void Director::prepareStatsOverlay() {
+    if (displayStats_ && !statsOverlay_ && !statsFontFailed_) {
+        statsOverlay_.reset(StatsOverlay::create(statsFont_));
+        statsFontFailed_ = !statsOverlay_;
+    }
+    if (!displayStats_ || !statsOverlay_) {
+        view_->setOverlay(nullptr);
+        return;
+    }
+    statsOverlay_->show(getFrameReport(), statsExtra_ ? statsExtra_() : std::string(), getVisibleSize());
+    view_->setOverlay(statsOverlay_.get());
 }
 
 }  // namespace eng

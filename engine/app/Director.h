@@ -1,10 +1,13 @@
 // Runs the one scene frame by frame and owns the frame's services: scheduler, actions, events, tasks.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "engine/app/FrameReport.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
@@ -16,6 +19,7 @@ class ActionManager;
 class EventDispatcher;
 class Scene;
 class Scheduler;
+class StatsOverlay;
 class View;
 enum class KeyCode;
 enum class TouchPhase;
@@ -73,8 +77,14 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
+    // The frame statistics overlay, drawn over the scene while shown, in the TrueType font given.
     void setDisplayStats(bool show) { displayStats_ = show; }
     bool isDisplayStats() const { return displayStats_; }
+    void setStatsFont(const std::string& fontFile) { statsFont_ = fontFile; }
+    // Lines the application adds below the overlay's figures, asked for each frame it is shown.
+    void setStatsExtra(std::function<std::string()> extra) { statsExtra_ = std::move(extra); }
+    // The figures of the last frames, as the overlay shows them.
+    FrameReport getFrameReport() const;
 
     // Asks the application to end after the current frame.
     void end() { ended_ = true; }
@@ -93,6 +103,8 @@ private:
     Director();
     ~Director();
     void runFrameEndTasks();
+    // Hands the view the overlay with this frame's figures, or none while the statistics are hidden.
+    void prepareStatsOverlay();
 
     Scheduler* scheduler_;
     ActionManager* actionManager_;
@@ -109,6 +121,13 @@ private:
     float timeScale_ = 1;
     bool displayStats_ = false;
     bool ended_ = false;
+    std::string statsFont_;
+    std::function<std::string()> statsExtra_;
+    RefPtr<StatsOverlay> statsOverlay_;
+    bool statsFontFailed_ = false;
+    // Running averages of the last frames (each frame weighs a tenth), in milliseconds.
+    double averageIntervalMs_ = 0, averageUpdateMs_ = 0, averageDrawMs_ = 0;
+    std::chrono::steady_clock::time_point lastFrameStart_;
 };
 
 }  // namespace eng

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
+#include "engine/render/FrameStats.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 
@@ -17,9 +20,17 @@ public:
     // Draws the scene as one frame.
     virtual void render(Scene* scene) {}
     virtual void end() {}
+    // What the last drawn frame submitted to SDL.
+    virtual FrameStats getLastFrameStats() const { return {}; }
+    // SDL's name of the renderer that draws ("opengl", "software"); "none" for a view that draws nothing.
+    virtual const char* getRendererName() const { return "none"; }
+    // Drawn over the scene in every frame while set (null: nothing).
+    void setOverlay(Node* overlay) { overlay_ = overlay; }
+    Node* getOverlay() const { return overlay_.get(); }
 
 protected:
     View() = default;
+    RefPtr<Node> overlay_;
 };
 
 }  // namespace eng

@@ -41,17 +41,17 @@ void Renderer::setViewport(float scale, Vec2 offsetPixels, float framePixelHeigh
     scale_ = scale;
     offset_ = offsetPixels;
     frameHeight_ = framePixelHeight;
+    hasPicture_ = picturePixels.width > 0 && picturePixels.height > 0;
     // Without bars the target's own edges clip, and batches stay unclipped.
-    hasBars_ =
-        picturePixels.width > 0 && picturePixels.height > 0 && (offsetPixels.x > 0 || offsetPixels.y > 0);
-    if (!hasBars_) return;
+    hasBars_ = hasPicture_ && (offsetPixels.x > 0 || offsetPixels.y > 0);
+    if (!hasPicture_) return;
     const int left = static_cast<int>(std::lround(offsetPixels.x));
     const int top = static_cast<int>(std::lround(framePixelHeight - offsetPixels.y - picturePixels.height));
     picture_ = {left, top, static_cast<int>(std::lround(offsetPixels.x + picturePixels.width)) - left,
                 static_cast<int>(std::lround(framePixelHeight - offsetPixels.y)) - top};
 }
 
-FrameStats Renderer::drawFrame(Node* root) {
+FrameStats Renderer::drawFrame(Node* root, Node* overlay) {
     if (sdl_) {
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
@@ -60,6 +60,7 @@ FrameStats Renderer::drawFrame(Node* root) {
     }
     beginFrame();
     if (root) root->visit(*this, AffineTransform::identity());
+    if (overlay) overlay->visit(*this, AffineTransform::identity());
     return endFrame();
 }
 
@@ -76,6 +77,7 @@ void Renderer::beginFrame() {
 
 FrameStats Renderer::endFrame() {
     flush();
+    ++framesEnded_;
     clips_.clear();
     if (sdl_ && appliedClipped_) {
         SDL_RenderSetClipRect(sdl_, nullptr);
@@ -86,11 +88,11 @@ FrameStats Renderer::endFrame() {
 
 inline void Renderer::prepareBatch(Texture* texture, BlendMode blend, std::size_t vertexCount,
                                    std::size_t indexCount) {
-    stats_.triangles += indexCount / 3;
     const bool clipped = !clips_.empty();
-    if (vertexCount_ != 0 && texture == batchTexture_ && blend == batchBlend_ && !clipped && !batchClipped_ &&
-        vertices_.size() >= vertexCount_ + vertexCount && indices_.size() >= indexCount_ + indexCount)
+    if (vertexCount_ != 0 && texture == batchTexture_ && blend == batchBlend_ && !clipped && !batchClipped_) {
+        reserve(vertexCount, indexCount);
         return;
+    }
     if (vertexCount_ != 0 && (texture != batchTexture_ || blend != batchBlend_ || clipped != batchClipped_ ||
                               (clipped && !(clips_.back() == batchClip_))))
         flush();
@@ -98,13 +100,17 @@ inline void Renderer::prepareBatch(Texture* texture, BlendMode blend, std::size_
     batchBlend_ = blend;
     batchClipped_ = clipped;
     if (clipped) batchClip_ = clips_.back();
+    reserve(vertexCount, indexCount);
+}
+
+inline void Renderer::reserve(std::size_t vertexCount, std::size_t indexCount) {
     // The buffers only grow; their sizes are capacities and the counts say what is in use.
     if (vertices_.size() < vertexCount_ + vertexCount) vertices_.resize(2 * (vertexCount_ + vertexCount));
     if (indices_.size() < indexCount_ + indexCount) indices_.resize(2 * (indexCount_ + indexCount));
 }
 
-inline void Renderer::appendVertex(const Vertex& v) {
-    SDL_Vertex& out = vertices_[vertexCount_++];
+inline SDL_Vertex Renderer::toPixels(const Vertex& v) const {
+    SDL_Vertex out;
     out.position.x = v.position.x * scale_ + offset_.x;
     out.position.y = frameHeight_ - (v.position.y * scale_ + offset_.y);
     out.color = SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a};
@@ -119,6 +125,46 @@ inline void Renderer::appendVertex(const Vertex& v) {
         out.position.x = std::round(out.position.x);
         out.position.y = std::round(out.position.y);
     }
+    return out;
+}
+
+inline bool Renderer::currentBounds(ClipBounds& bounds) const {
+    if (clips_.empty() && !hasPicture_) return false;
+    const PixelRect& r = clips_.empty() ? picture_ : clips_.back();
+    bounds = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
+              static_cast<float>(r.y + r.h)};
+    return true;
+}
+
+void Renderer::appendClippedTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
+                                     const ClipBounds& bounds) {
+    SDL_Vertex polygon[kMaxClippedCorners];
+    const int corners = clipTriangle(a, b, c, bounds, polygon);
+    if (corners < 3) return;
+    const auto triangles = static_cast<std::size_t>(corners - 2);
+    // The software renderer copies two triangles that share an edge and make an upright rectangle as
+    // an unturned image, which a cut through a turned picture can make: there each triangle of the fan
+    // gets corners of its own.
+    reserve(softwareQuads_ ? 3 * triangles : static_cast<std::size_t>(corners), 3 * triangles);
+    int* out = indices_.data() + indexCount_;
+    if (softwareQuads_) {
+        for (int i = 1; i + 1 < corners; ++i)
+            for (const SDL_Vertex* corner : {&polygon[0], &polygon[i], &polygon[i + 1]}) {
+                *out++ = static_cast<int>(vertexCount_);
+                vertices_[vertexCount_++] = *corner;
+            }
+    } else {
+        const int base = static_cast<int>(vertexCount_);
+        std::copy(polygon, polygon + corners, vertices_.begin() + static_cast<std::ptrdiff_t>(vertexCount_));
+        vertexCount_ += static_cast<std::size_t>(corners);
+        for (int i = 1; i + 1 < corners; ++i) {
+            *out++ = base;
+            *out++ = base + i;
+            *out++ = base + i + 1;
+        }
+    }
+    indexCount_ += 3 * triangles;
+    stats_.triangles += triangles;
 }
 
 void Renderer::drawTriangles(Texture* texture, BlendMode blend, const Vertex* vertices,
@@ -126,59 +172,138 @@ void Renderer::drawTriangles(Texture* texture, BlendMode blend, const Vertex* ve
     if (!vertices || vertexCount == 0 || !indices || indexCount < 3) return;
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
     indexCount -= indexCount % 3;
+    ClipBounds bounds;
+    const bool bounded = currentBounds(bounds);
     prepareBatch(texture, blend, vertexCount, indexCount);
-    const int base = static_cast<int>(vertexCount_);
-    for (std::size_t i = 0; i < vertexCount; ++i)
-        appendVertex(vertices[i]);
+    const std::size_t base = vertexCount_;
+    SDL_Vertex* pixels = vertices_.data() + base;
+    unsigned outsideAll = ~0u, outsideAny = 0;
+    if (bounded && outcodes_.size() < vertexCount) outcodes_.resize(vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        pixels[i] = toPixels(vertices[i]);
+        if (!bounded) continue;
+        outcodes_[i] = outcode(pixels[i].position, bounds);
+        outsideAll &= outcodes_[i];
+        outsideAny |= outcodes_[i];
+    }
+    // Every vertex beyond one side: nothing of the mesh shows.
+    if (bounded && outsideAll != 0) return;
+    vertexCount_ += vertexCount;
     const auto limit = static_cast<unsigned>(vertexCount);
-    int* out = indices_.data() + indexCount_;
-    // Meshes are almost always sound: copy in one pass, and only when some index is out of range go
-    // again dropping each triangle that names a vertex it was not given.
-    unsigned bad = 0;
-    for (std::size_t i = 0; i < indexCount; ++i) {
-        bad |= static_cast<unsigned>(static_cast<unsigned>(indices[i]) >= limit);
-        out[i] = base + indices[i];
+    const int first = static_cast<int>(base);
+    if (outsideAny == 0) {
+        // Wholly inside, and meshes are almost always sound: copy in one pass, and only when some index
+        // is out of range go again triangle by triangle.
+        int* out = indices_.data() + indexCount_;
+        unsigned bad = 0;
+        for (std::size_t i = 0; i < indexCount; ++i) {
+            bad |= static_cast<unsigned>(static_cast<unsigned>(indices[i]) >= limit);
+            out[i] = first + indices[i];
+        }
+        if (!bad) {
+            indexCount_ += indexCount;
+            stats_.triangles += indexCount / 3;
+            return;
+        }
     }
-    if (!bad) {
-        indexCount_ += indexCount;
-        return;
-    }
-    std::size_t written = 0;
+    // Triangle by triangle: each that names a vertex it was not given is dropped, each wholly outside
+    // one side is left out, each partly outside is cut to the bounds.
+    const std::size_t indicesBefore = indexCount_;
+    const int textureWide = texture ? texture->getPixelsWide() : 0;
+    const int textureHigh = texture ? texture->getPixelsHigh() : 0;
     for (std::size_t i = 0; i < indexCount; i += 3) {
         const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+        // A quad of the mesh (particles are drawn as such) partly outside stays a rectangle when it is
+        // upright, as drawQuad keeps it: the software renderer then copies it filtered.
+        if (bounded && i + 6 <= indexCount && b == a + 1 && c == a + 2 && indices[i + 3] == a + 2 &&
+            indices[i + 4] == a + 1 && indices[i + 5] == a + 3 && a >= 0 &&
+            static_cast<unsigned>(a + 3) < limit) {
+            const auto q = static_cast<std::size_t>(a);
+            const unsigned all = outcodes_[q] & outcodes_[q + 1] & outcodes_[q + 2] & outcodes_[q + 3];
+            const unsigned any = outcodes_[q] | outcodes_[q + 1] | outcodes_[q + 2] | outcodes_[q + 3];
+            SDL_Vertex corners[4] = {vertices_[base + q], vertices_[base + q + 1], vertices_[base + q + 2],
+                                     vertices_[base + q + 3]};
+            if (all == 0 && any != 0 && clipUprightRectangle(corners, bounds, textureWide, textureHigh)) {
+                if (softwareQuads_)
+                    for (SDL_Vertex& corner : corners)
+                        corner.position = {std::round(corner.position.x), std::round(corner.position.y)};
+                reserve(6, 6);
+                appendQuad(corners);
+                i += 3;
+                continue;
+            }
+        }
         if (static_cast<unsigned>(a) >= limit || static_cast<unsigned>(b) >= limit ||
-            static_cast<unsigned>(c) >= limit) {
-            stats_.triangles -= 1;
+            static_cast<unsigned>(c) >= limit)
+            continue;
+        const unsigned codeA = bounded ? outcodes_[a] : 0, codeB = bounded ? outcodes_[b] : 0,
+                       codeC = bounded ? outcodes_[c] : 0;
+        if ((codeA & codeB & codeC) != 0) continue;
+        if ((codeA | codeB | codeC) != 0) {
+            // Copies: appending may move the buffer the corners live in.
+            const SDL_Vertex va = vertices_[base + a], vb = vertices_[base + b], vc = vertices_[base + c];
+            appendClippedTriangle(va, vb, vc, bounds);
             continue;
         }
-        out[written] = base + a;
-        out[written + 1] = base + b;
-        out[written + 2] = base + c;
-        written += 3;
+        int* out = indices_.data() + indexCount_;
+        out[0] = first + a;
+        out[1] = first + b;
+        out[2] = first + c;
+        indexCount_ += 3;
+        stats_.triangles += 1;
     }
-    indexCount_ += written;
+    // Nothing of the mesh was kept: its vertices need not be sent either.
+    if (indexCount_ == indicesBefore && vertexCount_ == base + vertexCount) vertexCount_ = base;
 }
 
 void Renderer::drawQuad(Texture* texture, BlendMode blend, const Vertex corners[4]) {
     if (!clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0)) return;
-    prepareBatch(texture, blend, 6, 6);
-    const int base = static_cast<int>(vertexCount_);
+    SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i)
-        appendVertex(corners[i]);
+        v[i] = toPixels(corners[i]);
+    ClipBounds bounds;
+    if (currentBounds(bounds)) {
+        const unsigned codes[4] = {outcode(v[0].position, bounds), outcode(v[1].position, bounds),
+                                   outcode(v[2].position, bounds), outcode(v[3].position, bounds)};
+        if ((codes[0] & codes[1] & codes[2] & codes[3]) != 0) return;
+        // An upright rectangle stays one, cut to the bounds; any other shape is cut triangle by triangle.
+        if ((codes[0] | codes[1] | codes[2] | codes[3]) != 0) {
+            const int wide = texture ? texture->getPixelsWide() : 0,
+                      high = texture ? texture->getPixelsHigh() : 0;
+            if (!clipUprightRectangle(v, bounds, wide, high)) {
+                prepareBatch(texture, blend, 0, 0);
+                appendClippedTriangle(v[0], v[1], v[2], bounds);
+                appendClippedTriangle(v[2], v[1], v[3], bounds);
+                return;
+            }
+            if (softwareQuads_)
+                for (SDL_Vertex& corner : v)
+                    corner.position = {std::round(corner.position.x), std::round(corner.position.y)};
+        }
+    }
+    prepareBatch(texture, blend, 6, 6);
+    appendQuad(v);
+}
+
+inline void Renderer::appendQuad(const SDL_Vertex corners[4]) {
+    const int base = static_cast<int>(vertexCount_);
     SDL_Vertex* v = vertices_.data() + base;
+    std::copy(corners, corners + 4, v);
     int* out = indices_.data() + indexCount_;
     indexCount_ += 6;
+    stats_.triangles += 2;
     if (softwareQuads_ && turnedOnScreen(v)) {
         // SDL's software renderer copies an upright rectangle made of two triangles that share an edge
         // as a plain (unturned) image; a picture turned by 90° on screen must not share, so it is drawn
         // as the triangles it is.
         v[4] = v[2];
         v[5] = v[1];
-        vertexCount_ += 2;
+        vertexCount_ += 6;
         const int quad[6] = {base, base + 1, base + 2, base + 4, base + 5, base + 3};
         std::copy(quad, quad + 6, out);
         return;
     }
+    vertexCount_ += 4;
     out[0] = base;
     out[1] = base + 1;
     out[2] = base + 2;

@@ -1,12 +1,17 @@
 // Collects the triangles of one frame and submits them through SDL_RenderGeometry, batching consecutive
-// draws that share texture, blend mode and clip rectangle into one call.
+// draws that share texture, blend mode and clip rectangle into one call. Geometry wholly outside the
+// picture or the current clip is left out, and geometry partly outside it is cut to it, so that
+// off-screen area costs nothing to rasterise.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Rect.h"
 #include "engine/base/Size.h"
+#include "engine/render/ClipGeometry.h"
+#include "engine/render/FrameStats.h"
 #include "engine/render/Vertex.h"
 
 struct SDL_Renderer;
@@ -16,11 +21,6 @@ namespace eng {
 
 class Node;
 class Texture;
-
-struct FrameStats {
-    std::size_t drawCalls = 0;
-    std::size_t triangles = 0;
-};
 
 class Renderer {
 public:
@@ -33,17 +33,21 @@ public:
 
     // Design units → pixels: p_pixel = p_design * scale + offset, with y flipped (pixel origin top-left).
     // picturePixels is the size of the picture that the offset places inside bars: nothing is drawn
-    // outside it, so the bars of a window resized to another shape stay black. Zero size: no bars.
+    // outside it, so the bars of a window resized to another shape stay black. Zero size: no bars, and
+    // nothing is culled but by clip rectangles.
     void setViewport(float scale, Vec2 offsetPixels, float framePixelHeight, Size picturePixels = {});
     float getViewportScale() const { return scale_; }
 
-    // One whole frame: clears the target to black and draws the tree under root (null draws nothing).
-    FrameStats drawFrame(Node* root);
+    // One whole frame: clears the target to black and draws the tree under root, then the overlay's
+    // (null draws nothing).
+    FrameStats drawFrame(Node* root, Node* overlay = nullptr);
 
     void beginFrame();
     // Flushes what is left and returns the frame's counts.
     FrameStats endFrame();
     const FrameStats& getFrameStats() const { return stats_; }
+    // Frames ended so far, so that a reader of the target knows whether its copy is current.
+    std::uint64_t getFramesEnded() const { return framesEnded_; }
 
     // Triangles in design-space world coordinates; texture may be null for untextured colour.
     void drawTriangles(Texture* texture, BlendMode blend, const Vertex* vertices, std::size_t vertexCount,
@@ -70,10 +74,20 @@ private:
         bool operator==(const PixelRect&) const = default;
     };
 
-    // Starts a new batch when the draw's state differs from the open one.
+    // Starts a new batch when the draw's state differs from the open one or it has no room for the
+    // draw, and makes room for it.
     void prepareBatch(Texture* texture, BlendMode blend, std::size_t vertexCount, std::size_t indexCount);
+    // Grows the open batch's buffers to hold that much more.
+    void reserve(std::size_t vertexCount, std::size_t indexCount);
     void flush();
-    void appendVertex(const Vertex& v);
+    SDL_Vertex toPixels(const Vertex& v) const;
+    // The area drawing can reach now; false when nothing bounds it.
+    bool currentBounds(ClipBounds& bounds) const;
+    // Appends the part of a triangle inside the bounds as a fan of triangles.
+    void appendClippedTriangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c,
+                               const ClipBounds& bounds);
+    // Appends a quad that needs no clipping, as two triangles sharing an edge where SDL allows.
+    void appendQuad(const SDL_Vertex corners[4]);
 
     SDL_Renderer* sdl_;
     bool softwareQuads_ = false;
@@ -81,6 +95,7 @@ private:
     Vec2 offset_;
     float frameHeight_ = 0;
     FrameStats stats_;
+    std::uint64_t framesEnded_ = 0;
 
     // The open batch: its state and its triangles, in pixels. The buffers keep their capacity between
     // frames so that a steady scene allocates nothing per frame.
@@ -95,7 +110,10 @@ private:
     // With bars, its bottom is the picture's own rectangle, which every frame starts with.
     std::vector<PixelRect> clips_;
     bool hasBars_ = false;
+    bool hasPicture_ = false;
     PixelRect picture_;
+    // Per-vertex outcodes of the mesh being drawn, kept for their capacity.
+    std::vector<unsigned> outcodes_;
     bool batchClipped_ = false;
     PixelRect batchClip_;
     // What the SDL renderer was last told, to skip redundant state calls.

@@ -4,7 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstdio>
+#include <cstdint>
 
 #include "engine/app/Director.h"
 #include "engine/render/Texture.h"
@@ -13,9 +13,9 @@
 
 namespace eng {
 
-HeadlessView* HeadlessView::create(int pixelsWide, int pixelsHigh) {
+HeadlessView* HeadlessView::create(int pixelsWide, int pixelsHigh, RendererChoice choice) {
     auto* view = new HeadlessView();
-    if (!view->init(pixelsWide, pixelsHigh)) {
+    if (!view->init(pixelsWide, pixelsHigh, choice)) {
         delete view;
         return nullptr;
     }
@@ -23,7 +23,7 @@ HeadlessView* HeadlessView::create(int pixelsWide, int pixelsHigh) {
     return view;
 }
 
-bool HeadlessView::init(int pixelsWide, int pixelsHigh) {
+bool HeadlessView::init(int pixelsWide, int pixelsHigh, RendererChoice choice) {
     if (pixelsWide <= 0 || pixelsHigh <= 0) return false;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, pixelsWide, pixelsHigh, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface_) {
@@ -31,7 +31,12 @@ bool HeadlessView::init(int pixelsWide, int pixelsHigh) {
                       SDL_GetError());
         return false;
     }
-    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    if (choice != RendererChoice::Software && !initAccelerated(pixelsWide, pixelsHigh) &&
+        choice == RendererChoice::Gl) {
+        eng::logError("HeadlessView: cannot make an OpenGL renderer without a display: %s", SDL_GetError());
+        return false;
+    }
+    if (!sdl_) sdl_ = SDL_CreateSoftwareRenderer(surface_);
     if (!sdl_) {
         eng::logError("HeadlessView: cannot create software renderer: %s", SDL_GetError());
         return false;
@@ -40,12 +45,50 @@ bool HeadlessView::init(int pixelsWide, int pixelsHigh) {
     return true;
 }
 
+bool HeadlessView::initAccelerated(int pixelsWide, int pixelsHigh) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        // Another view started video: only its offscreen driver can serve here.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || SDL_strcmp(driver, "offscreen") != 0) {
+            SDL_SetError("video already runs on the %s driver", driver ? driver : "(none)");
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    } else {
+        // The offscreen driver reaches OpenGL through EGL with no display. The hint is taken back at
+        // once, so that a window made later picks its own driver again.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started != 0) return false;
+    }
+    ownsVideo_ = true;
+    window_ = SDL_CreateWindow("", 0, 0, pixelsWide, pixelsHigh, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    int drawableWide = 0, drawableHigh = 0;
+    if (sdl_) SDL_GetRendererOutputSize(sdl_, &drawableWide, &drawableHigh);
+    if (sdl_ && drawableWide == pixelsWide && drawableHigh == pixelsHigh) return true;
+    if (sdl_) {
+        SDL_SetError("the OpenGL frame is %dx%d, not %dx%d", drawableWide, drawableHigh, pixelsWide,
+                     pixelsHigh);
+        SDL_DestroyRenderer(sdl_);
+        sdl_ = nullptr;
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    ownsVideo_ = false;
+    return false;
+}
+
 HeadlessView::~HeadlessView() {
     renderer_.reset();
     if (sdl_) {
         Texture::releaseRendererTextures(sdl_);
         SDL_DestroyRenderer(sdl_);
     }
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
@@ -53,17 +96,33 @@ Size HeadlessView::getFrameSize() const {
     return {static_cast<float>(surface_->w), static_cast<float>(surface_->h)};
 }
 
+const char* HeadlessView::getRendererName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(sdl_, &info) == 0 ? info.name : "unknown";
+}
+
 void HeadlessView::render(Scene* scene) {
     const Size size = getFrameSize();
     const ViewFrame frame =
         ViewFrame::compute(Director::getInstance()->getDesignResolutionSize(), size, size);
     renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight, frame.picture);
-    lastStats_ = renderer_->drawFrame(scene);
+    lastStats_ = renderer_->drawFrame(scene, overlay_.get());
     SDL_RenderPresent(sdl_);
 }
 
+SDL_Surface* HeadlessView::getSurface() const {
+    if (window_ && surfaceFrame_ != renderer_->getFramesEnded()) {
+        // The offscreen window's frame is a pbuffer, which presenting leaves as drawn.
+        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, surface_->pixels, surface_->pitch) !=
+            0)
+            eng::logError("HeadlessView: cannot read the frame back: %s", SDL_GetError());
+        surfaceFrame_ = renderer_->getFramesEnded();
+    }
+    return surface_;
+}
+
 bool HeadlessView::screenshot(const std::string& path) const {
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
+    if (IMG_SavePNG(getSurface(), path.c_str()) != 0) {
         eng::logError("HeadlessView: cannot write screenshot %s: %s", path.c_str(), IMG_GetError());
         return false;
     }
@@ -71,8 +130,9 @@ bool HeadlessView::screenshot(const std::string& path) const {
 }
 
 Color4B HeadlessView::readPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {0, 0, 0, 0};
-    const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+    const SDL_Surface* frame = getSurface();
+    if (x < 0 || y < 0 || x >= frame->w || y >= frame->h) return {0, 0, 0, 0};
+    const auto* row = static_cast<const std::uint8_t*>(frame->pixels) + y * frame->pitch;
     const std::uint8_t* p = row + x * 4;
     // RGBA32 is R, G, B, A in memory order on every platform.
     return {p[0], p[1], p[2], p[3]};

@@ -50,17 +50,18 @@ bool keyFor(SDL_Keycode key, KeyCode& out) {
 
 }  // namespace
 
-WindowView* WindowView::create(const std::string& title, int width, int height) {
-    return make(title, width, height, {});
+WindowView* WindowView::create(const std::string& title, int width, int height, RendererChoice choice) {
+    return make(title, width, height, {}, choice);
 }
 
-WindowView* WindowView::createFitting(const std::string& title, const Size& shape) {
-    return make(title, 0, 0, shape);
+WindowView* WindowView::createFitting(const std::string& title, const Size& shape, RendererChoice choice) {
+    return make(title, 0, 0, shape, choice);
 }
 
-WindowView* WindowView::make(const std::string& title, int width, int height, const Size& shape) {
+WindowView* WindowView::make(const std::string& title, int width, int height, const Size& shape,
+                             RendererChoice choice) {
     auto* view = new WindowView();
-    if (!view->init(title, width, height, shape)) {
+    if (!view->init(title, width, height, shape, choice)) {
         delete view;
         return nullptr;
     }
@@ -81,7 +82,8 @@ Size WindowView::fitToScreen(const Size& usableDisplay, const Size& shape) {
     return {std::max(1.0f, width), std::max(1.0f, height)};
 }
 
-bool WindowView::init(const std::string& title, int width, int height, const Size& shape) {
+bool WindowView::init(const std::string& title, int width, int height, const Size& shape,
+                      RendererChoice choice) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             eng::logError("WindowView: cannot start video: %s", SDL_GetError());
@@ -113,17 +115,36 @@ bool WindowView::init(const std::string& title, int width, int height, const Siz
         eng::logError("WindowView: cannot open a %dx%d window: %s", width, height, SDL_GetError());
         return false;
     }
-    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdl_) {
-        eng::logError("WindowView: cannot create a renderer: %s", SDL_GetError());
-        return false;
-    }
+    if (!createRenderer(choice)) return false;
     int pw = width, ph = height;
     SDL_GetRendererOutputSize(sdl_, &pw, &ph);
     logicalSize_ = {static_cast<float>(pw), static_cast<float>(ph)};
     renderer_ = std::make_unique<Renderer>(sdl_);
     return true;
+}
+
+bool WindowView::createRenderer(RendererChoice choice) {
+    if (choice != RendererChoice::Software) {
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!sdl_ && choice == RendererChoice::Gl) {
+            eng::logError("WindowView: cannot create an accelerated renderer: %s", SDL_GetError());
+            return false;
+        }
+        if (!sdl_)
+            eng::logError("WindowView: no accelerated renderer (%s): drawing with the software renderer",
+                          SDL_GetError());
+    }
+    if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl_) {
+        eng::logError("WindowView: cannot create a renderer: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+const char* WindowView::getRendererName() const {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(sdl_, &info) == 0 ? info.name : "unknown";
 }
 
 WindowView::~WindowView() {
@@ -193,6 +214,11 @@ void WindowView::handleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (event.key.keysym.sym == SDLK_F3) {
+                if (event.type == SDL_KEYDOWN && event.key.repeat == 0)
+                    director->setDisplayStats(!director->isDisplayStats());
+                break;
+            }
             KeyCode key;
             if (event.key.repeat == 0 && keyFor(event.key.keysym.sym, key))
                 director->injectKey(key, event.type == SDL_KEYDOWN);
@@ -240,7 +266,7 @@ void WindowView::handleEvent(const SDL_Event& event) {
 void WindowView::render(Scene* scene) {
     const ViewFrame frame = currentFrame();
     renderer_->setViewport(frame.scale, frame.offset, frame.pixelHeight, frame.picture);
-    renderer_->drawFrame(scene);
+    lastStats_ = renderer_->drawFrame(scene, overlay_.get());
     if (!pendingScreenshot_.empty()) {
         saveScreenshot(pendingScreenshot_);
         pendingScreenshot_.clear();

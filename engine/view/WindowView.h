@@ -8,6 +8,7 @@
 
 #include "engine/app/View.h"
 #include "engine/render/Renderer.h"
+#include "engine/view/RendererChoice.h"
 #include "engine/view/ViewFrame.h"
 
 struct SDL_Window;
@@ -18,10 +19,14 @@ namespace eng {
 
 class WindowView : public View {
 public:
-    // A window of width x height points. Null, logged, when no window can be opened.
-    static WindowView* create(const std::string& title, int width, int height);
+    // A window of width x height points. Null, logged, when no window can be opened. Auto draws with
+    // an accelerated renderer synchronised to the display, else (saying so) with the software one; Gl
+    // fails without an accelerated one.
+    static WindowView* create(const std::string& title, int width, int height,
+                              RendererChoice choice = RendererChoice::Auto);
     // A window as large as fitToScreen makes it on the first display at the aspect ratio of `shape`.
-    static WindowView* createFitting(const std::string& title, const Size& shape);
+    static WindowView* createFitting(const std::string& title, const Size& shape,
+                                     RendererChoice choice = RendererChoice::Auto);
     // The largest whole size within nine tenths of the usable display area (room for the title bar
     // and panels) at the aspect ratio of `shape`, rounded so that it is never narrower than the shape:
     // a picture laid out for the shape at a fixed height then always fits the window's width.
@@ -42,12 +47,17 @@ public:
     void screenshotNextFrame(const std::string& path) { pendingScreenshot_ = path; }
     Renderer& getRenderer() { return *renderer_; }
     SDL_Window* getWindow() const { return window_; }
+    // SDL's name of the renderer that draws: "opengl", "opengles2", "software".
+    const char* getRendererName() const override;
+    FrameStats getLastFrameStats() const override { return lastStats_; }
 
 private:
     WindowView() = default;
     // Zero width and height: the size fitToScreen gives for `shape`.
-    static WindowView* make(const std::string& title, int width, int height, const Size& shape);
-    bool init(const std::string& title, int width, int height, const Size& shape);
+    static WindowView* make(const std::string& title, int width, int height, const Size& shape,
+                            RendererChoice choice);
+    bool init(const std::string& title, int width, int height, const Size& shape, RendererChoice choice);
+    bool createRenderer(RendererChoice choice);
     // A window position (points) as design coordinates.
     Vec2 toDesign(int x, int y) const;
     bool saveScreenshot(const std::string& path) const;
@@ -55,6 +65,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     std::unique_ptr<Renderer> renderer_;
+    FrameStats lastStats_;
     Size logicalSize_;
     bool touching_ = false;
     bool minimised_ = false;

@@ -1,6 +1,8 @@
 // Scripted sessions of the game: a script drives the real launch and writes the game's state, and the
 // same script with the same seed writes the same state.
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <chrono>
 #include <fstream>
@@ -97,7 +99,19 @@ TEST_F(GameScriptTest, TheSameScriptAndSeedGiveTheSameState) {
     stop();
     launch(LoopbackHttpServer::refusedUrl(), "second");
     run(script, "second.json");
-    EXPECT_EQ(readFile(dir_ / "first.json"), readFile(dir_ / "second.json"));
+    // Everything but the frame timings, which are wall-clock figures.
+    auto withoutTimings = [](const std::string& json) {
+        rapidjson::Document state;
+        state.Parse(json.c_str());
+        EXPECT_TRUE(state.IsObject() && state["frameStats"].IsObject()) << json;
+        for (const char* timing : {"fps", "updateMs", "drawMs"})
+            EXPECT_TRUE(state["frameStats"].RemoveMember(timing)) << timing;
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> out(text);
+        state.Accept(out);
+        return std::string(text.GetString());
+    };
+    EXPECT_EQ(withoutTimings(readFile(dir_ / "first.json")), withoutTimings(readFile(dir_ / "second.json")));
 }
 
 TEST_F(GameScriptTest, ATableThatFailsToLoadIsDescribedByTheErrorInTheDefaultPopup) {

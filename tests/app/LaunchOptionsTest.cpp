@@ -22,9 +22,17 @@ LaunchOptions::Parse parse(std::vector<std::string> args, LaunchOptions& options
 TEST(LaunchOptionsTest, ReadsEveryOption) {
     LaunchOptions options;
     std::string error;
-    ASSERT_EQ(parse({"--headless", "--demo", "--frames", "30", "--screenshot", "a.png", "--size", "300x500",
-                     "--resources", "/r", "--data-dir", "/d", "--server", "https://play.example:8470//",
-                     "--language", "ko", "--seed", "4294967295"},
+    ASSERT_EQ(parse({"--headless",   "--demo",
+                     "--frames",     "30",
+                     "--screenshot", "a.png",
+                     "--size",       "300x500",
+                     "--resources",  "/r",
+                     "--data-dir",   "/d",
+                     "--server",     "https://play.example:8470//",
+                     "--language",   "ko",
+                     "--seed",       "4294967295",
+                     "--renderer",   "software",
+                     "--stats"},
                     options, error),
               LaunchOptions::Parse::Run)
         << error;
@@ -40,6 +48,8 @@ TEST(LaunchOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.dataDir, "/d");
     EXPECT_EQ(options.language, "ko");
     EXPECT_EQ(options.seed, 4294967295u);
+    EXPECT_EQ(options.renderer, eng::RendererChoice::Software);
+    EXPECT_TRUE(options.stats);
     EXPECT_TRUE(options.runsHeadless());
 }
 
@@ -48,6 +58,8 @@ TEST(LaunchOptionsTest, DefaultsLeaveTheChoicesToTheProgram) {
     std::string error;
     ASSERT_EQ(parse({}, options, error), LaunchOptions::Parse::Run);
     EXPECT_EQ(options.frames, std::nullopt);
+    EXPECT_EQ(options.renderer, eng::RendererChoice::Auto);
+    EXPECT_FALSE(options.stats);
     EXPECT_EQ(options.serverUrl, config::kServerUrl);
     EXPECT_FALSE(options.window || options.headless || options.demo);
 }
@@ -68,6 +80,7 @@ TEST(LaunchOptionsTest, RejectsWhatItCannotUseSayingWhy) {
         {{"--server", "ftp://host"}, "--server wants an http:// or https:// URL with a host, got ftp://host"},
         {{"--server", "http://"}, "--server wants an http:// or https:// URL with a host, got http://"},
         {{"--server", "http://a b"}, "--server wants an http:// or https:// URL with a host, got http://a b"},
+        {{"--renderer", "vulkan"}, "--renderer wants auto, gl or software, got vulkan"},
         {{"--bogus"}, "unknown option --bogus"},
         {{"--bogus", "1"}, "unknown option --bogus"},
         {{"stray"}, "unexpected argument stray"},
@@ -95,9 +108,10 @@ TEST(LaunchOptionsTest, UsageNamesEveryOption) {
     std::fclose(out);
     const std::string usage(text, size);
     std::free(text);
-    for (const char* option : {"--headless", "--window", "--demo", "--frames N", "--screenshot PATH",
-                               "--script FILE", "--size WxH", "--resources DIR", "--data-dir DIR",
-                               "--server URL", "--language CODE", "--seed N", "--help"})
+    for (const char* option :
+         {"--headless", "--window", "--demo", "--frames N", "--screenshot PATH", "--script FILE",
+          "--size WxH", "--resources DIR", "--data-dir DIR", "--server URL", "--language CODE", "--seed N",
+          "--renderer KIND", "--stats", "--help"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

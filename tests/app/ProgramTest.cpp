@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <map>
+
 #include "app/ChildProcess.h"
 
 namespace {
@@ -168,6 +174,66 @@ TEST_F(ProgramTest, AnUnreachableDisplayFallsBackToHeadlessUnlessAWindowWasAsked
     const std::vector<std::string> windowLines = errorLines(window.errors);
     ASSERT_EQ(windowLines.size(), 2u) << window.errors;
     EXPECT_EQ(windowLines[1], "brickmoor: cannot open the window that --window asks for");
+}
+
+}  // namespace
+
+namespace {
+
+// The share of pixels of picture a (RGBA32) with no pixel of b within one pixel of it that is within
+// `tolerance` in every channel: the two renderers may place an edge half a pixel apart.
+double shareUnmatched(SDL_Surface* a, SDL_Surface* b, int tolerance) {
+    auto pixel = [](SDL_Surface* s, int x, int y) {
+        return static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    };
+    int unmatched = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const std::uint8_t* p = pixel(a, x, y);
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= b->w || ny >= b->h) continue;
+                    const std::uint8_t* q = pixel(b, nx, ny);
+                    matched = std::abs(p[0] - q[0]) <= tolerance && std::abs(p[1] - q[1]) <= tolerance &&
+                              std::abs(p[2] - q[2]) <= tolerance;
+                }
+            unmatched += !matched;
+        }
+    return static_cast<double>(unmatched) / (a->w * a->h);
+}
+
+// The same seeded battle drawn through each renderer, screenshots read back the same way.
+TEST_F(ProgramTest, TheOpenGlAndSoftwareRenderersDrawTheSameBattle) {
+    write("battle.txt", "advance 120\nframes 2\nscreenshot battle.png\n");
+    std::map<std::string, SDL_Surface*> shots;
+    for (const std::string renderer : {"gl", "software"}) {
+        // Each run on a fresh profile of its own, so that both play the same battle.
+        const ProgramRun result =
+            runWithOwnDataFolder({"--script", "battle.txt", "--seed", "1", "--renderer", renderer}, {});
+        if (renderer == "gl" && result.exitCode != 0)
+            GTEST_SKIP() << "no OpenGL renderer can be made without a display here: " << result.errors;
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_NE(
+            result.errors.find("frames headless (" + std::string(renderer == "gl" ? "opengl" : "software")),
+            std::string::npos)
+            << result.errors;
+        SDL_Surface* loaded = IMG_Load((dir_ / "battle.png").c_str());
+        ASSERT_NE(loaded, nullptr);
+        shots[renderer] = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+    }
+    SDL_Surface* gl = shots["gl"];
+    SDL_Surface* software = shots["software"];
+    ASSERT_EQ(gl->w, software->w);
+    ASSERT_EQ(gl->h, software->h);
+    // The software path draws upright pictures on whole pixels, OpenGL between them with filtering:
+    // edges may lie a pixel apart and soften, nothing else may differ.
+    EXPECT_LE(shareUnmatched(gl, software, 32), 0.005);
+    EXPECT_LE(shareUnmatched(software, gl, 32), 0.005);
+    SDL_FreeSurface(gl);
+    SDL_FreeSurface(software);
 }
 
 }  // namespace

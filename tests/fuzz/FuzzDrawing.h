@@ -11,9 +11,11 @@ namespace fuzzing {
 constexpr int kViewSide = 32;
 
 inline void drawSmall(eng::Node* node) {
-    // One view for the whole run; it lives until the process ends.
+    // One view for the whole run; it lives until the process ends. The software renderer, as OpenGL's
+    // driver keeps memory that leak checks would take for the input's.
     static eng::HeadlessView* const view = [] {
-        eng::HeadlessView* created = eng::HeadlessView::create(kViewSide, kViewSide);
+        eng::HeadlessView* created =
+            eng::HeadlessView::create(kViewSide, kViewSide, eng::RendererChoice::Software);
         if (created) created->retain();
         return created;
     }();

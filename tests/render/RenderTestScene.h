@@ -57,7 +57,8 @@ protected:
     void setUpView(int w, int h) {
         eng::Director* director = eng::Director::getInstance();
         director->setDesignResolutionSize(static_cast<float>(w), static_cast<float>(h));
-        view_ = eng::HeadlessView::create(w, h);
+        // These tests compare pixels exactly, as only the software renderer draws them everywhere.
+        view_ = eng::HeadlessView::create(w, h, eng::RendererChoice::Software);
         ASSERT_NE(view_, nullptr);
         director->setView(view_);
         scene_ = eng::Scene::create();

@@ -105,6 +105,44 @@ TEST_F(HeadlessViewTest, NothingIsDrawnIntoTheBarsOfAFrameOfAnotherShape) {
     }
 }
 
+// Each choice draws through the renderer it names, and the OpenGL frame is read back anew after each
+// frame, by pixel and by screenshot alike.
+TEST_F(HeadlessViewTest, EachRendererChoiceDrawsThroughItsRendererAndReadsTheLastFrameBack) {
+    eng::Director* director = eng::Director::getInstance();
+    director->setDesignResolutionSize(40, 40);
+    eng::RefPtr<eng::Scene> scene(eng::Scene::create());
+    eng::LayerColor* block = eng::LayerColor::create({255, 0, 0, 255}, 20, 20);
+    scene->addChild(block);
+    for (const eng::RendererChoice choice : {eng::RendererChoice::Software, eng::RendererChoice::Gl}) {
+        eng::RefPtr<eng::HeadlessView> view(eng::HeadlessView::create(40, 40, choice));
+        if (!view && choice == eng::RendererChoice::Gl)
+            GTEST_SKIP() << "no OpenGL renderer can be made without a display here";
+        ASSERT_NE(view, nullptr);
+        const bool gl = choice == eng::RendererChoice::Gl;
+        EXPECT_EQ(view->isAccelerated(), gl);
+        EXPECT_EQ(std::string(view->getRendererName()).rfind(gl ? "opengl" : "software", 0), 0u)
+            << view->getRendererName();
+        block->setColor({255, 0, 0});
+        view->render(scene.get());
+        // Pixel rows count from the top: the block sits at the bottom left.
+        EXPECT_TRUE(rendertest::near(view->readPixel(5, 35), {255, 0, 0, 255}));
+        EXPECT_TRUE(rendertest::near(view->readPixel(30, 5), {0, 0, 0, 255}));
+        block->setColor({0, 0, 255});
+        view->render(scene.get());
+        EXPECT_TRUE(rendertest::near(view->readPixel(5, 35), {0, 0, 255, 255}));
+        const std::string path = ::testing::TempDir() + "/headless_renderer.png";
+        ASSERT_TRUE(view->screenshot(path));
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* saved = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(saved, nullptr);
+        const auto* bottomLeft = static_cast<const std::uint8_t*>(saved->pixels) + 35 * saved->pitch + 5 * 4;
+        EXPECT_TRUE(rendertest::near({bottomLeft[0], bottomLeft[1], bottomLeft[2], 255}, {0, 0, 255, 255}));
+        SDL_FreeSurface(saved);
+    }
+}
+
 class RecordingApp : public eng::Application {
 public:
     bool applicationDidFinishLaunching() override { return true; }

@@ -24,6 +24,7 @@
 #include "ui/KvGridView.h"
 #include "ui/KvLabel.h"
 #include "ui/KvUtil.h"
+#include "ui/LevelStepToggle.h"
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 
@@ -218,6 +219,8 @@ TEST_F(InventoryTapsTest, TheShownLevelUpPriceIsEnoughOnTheDetailAndTheWallRows)
         wall->setLevel(2);
         user()->setGoods(GOODS_GOLD, kind == WALL_MAX_HP ? 1375 : 1100, false);
         tapNamed("TabWall");
+        // The rows follow the gold held within their refresh.
+        advance(CellList::kRefreshInterval);
         auto* row = static_cast<CellList*>(findShown(
             popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabWall), [wall](eng::Node* node) {
                 auto* list = dynamic_cast<CellList*>(node);
@@ -535,6 +538,32 @@ TEST_F(InventoryTapsTest, TheDetailAndTheWallRowsPreviewWhatTheLevelUpGives) {
     EXPECT_EQ(row->getLine(2)->getString(),
               TextFormat::Format(Language::Lang(hp->getDesc2()),
                                  KvUtil::ToShortChange(hp->getValue(1), hp->getValue(2))));
+}
+
+TEST_F(InventoryTapsTest, AWallLevelUpRedrawsTheOtherRowsForTheGoldLeft) {
+    InfoWall* hp = user()->getWall(WALL_MAX_HP);
+    InfoWall* heal = user()->getWall(WALL_HEAL);
+    user()->setGoods(GOODS_GOLD, 1e6, false);
+    user()->setLevelStep(LevelStep::Max);
+    openInventory("TabWall");
+    KvGridView* grid = popup<PopupInven>("PopupInven")->getGrid(PopupInven::kTabWall);
+    const auto rowOf = [grid](const InfoWall* wall) {
+        return static_cast<CellList*>(findShown(grid, [wall](eng::Node* node) {
+            auto* list = dynamic_cast<CellList*>(node);
+            return list != nullptr && list->getInfoWall() == wall;
+        }));
+    };
+    ASSERT_NE(rowOf(hp), nullptr);
+    ASSERT_NE(rowOf(heal), nullptr);
+
+    tap(rowOf(hp)->getPriceButton());
+    ASSERT_GT(hp->getLevel(), 1);
+    // The repair row at once shows what a tap of it buys now: with Max, the levels the gold left pays.
+    const LevelPurchase left = heal->getQuote(LevelStep::Max, user()->getGoods(GOODS_GOLD));
+    PriceButton* button = rowOf(heal)->getPriceButton();
+    EXPECT_EQ(button->getLabel()->getString(), LevelStepToggle::LevelUpTitle(LevelStep::Max, left.levels));
+    EXPECT_EQ(button->getLabel2()->getString(), KvUtil::ToShortString(left.price));
+    EXPECT_EQ(button->isEnabled(), left.price <= user()->getGoods(GOODS_GOLD));
 }
 
 TEST_F(InventoryTapsTest, DrawAndStorageButtonsLookDimmedWhileTheirPriceIsNotHeld) {

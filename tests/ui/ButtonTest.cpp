@@ -333,4 +333,17 @@ TEST_F(ButtonTest, ALongPriceKeepsTheIconAndTheTextInsideTheButton) {
     }
 }
 
+TEST_F(ButtonTest, ALongTitleIsDrawnNarrowerInsideTheButton) {
+    // A wall row's Max can buy up to a thousand levels a tap.
+    PriceButton* button = PriceButton::create({160, 128}, nullptr);
+    for (const char* title : {"레벨 업 +1000", "Level +1000"}) {
+        button->setTitleText(title, 0);
+        const eng::Rect box = button->getLabel()->getBoundingBox();
+        EXPECT_GE(box.getMinX(), 0) << title;
+        EXPECT_LE(box.getMaxX(), 160) << title;
+    }
+    button->setTitleText("Level up", 0);
+    EXPECT_FLOAT_EQ(button->getLabel()->getScale(), 1) << "a short title after a long one";
+}
+
 }  // namespace
