@@ -1,6 +1,7 @@
 #include "screens/MaterialPicks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -10,6 +11,17 @@ namespace {
 
 MaterialRole otherRole(MaterialRole role) {
     return role == MATERIAL_MAIN ? MATERIAL_SUB : MATERIAL_MAIN;
+}
+
+// What a grade-up asks of each of its two material picks.
+struct MaterialNeed {
+    MaterialRole role;
+    int grade;
+    int count;
+};
+std::array<MaterialNeed, 2> needsOf(const InfoGradeData& cost) {
+    return {{{MATERIAL_MAIN, cost.getMaterialMainGrade(), cost.getMaterialMainCount()},
+             {MATERIAL_SUB, cost.getMaterialSubGrade(), cost.getMaterialSubCount()}}};
 }
 
 }  // namespace
@@ -49,13 +61,7 @@ bool MaterialPicks<Item>::Toggle(Item* item, MaterialRole role, int count) {
 
 template <typename Item>
 bool MaterialPicks<Item>::ArePaid(const Item& target, const InfoGradeData& cost) {
-    const struct {
-        MaterialRole role;
-        int grade;
-        int count;
-    } needs[] = {{MATERIAL_MAIN, cost.getMaterialMainGrade(), cost.getMaterialMainCount()},
-                 {MATERIAL_SUB, cost.getMaterialSubGrade(), cost.getMaterialSubCount()}};
-    for (const auto& need : needs) {
+    for (const MaterialNeed& need : needsOf(cost)) {
         const eng::RefVector<Item>& picks = GetPicks(need.role);
         if (picks.size() < static_cast<std::size_t>(need.count < 0 ? 0 : need.count)) return false;
         for (const Item* pick : picks) {
@@ -67,13 +73,7 @@ bool MaterialPicks<Item>::ArePaid(const Item& target, const InfoGradeData& cost)
 
 template <typename Item>
 void MaterialPicks<Item>::AutoPick(const Item& target, const InfoGradeData& cost) {
-    const struct {
-        MaterialRole role;
-        int grade;
-        int count;
-    } needs[] = {{MATERIAL_MAIN, cost.getMaterialMainGrade(), cost.getMaterialMainCount()},
-                 {MATERIAL_SUB, cost.getMaterialSubGrade(), cost.getMaterialSubCount()}};
-    for (const auto& need : needs) {
+    for (const MaterialNeed& need : needsOf(cost)) {
         eng::RefVector<Item>& picks = GetPicks(need.role);
         const eng::RefVector<Item> candidates = GetCandidates(target, need.role, need.grade);
         std::vector<Item*> byLevel(candidates.begin(), candidates.end());
