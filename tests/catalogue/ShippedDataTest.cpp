@@ -211,6 +211,12 @@ TEST_F(ShippedDataTest, StringTableIsWrittenInBothLanguages) {
     std::set<std::string> seen;
     for (const auto& [key, korean, english] : rows) {
         EXPECT_TRUE(seen.insert(key).second) << "key twice: " << key;
+        // A language's own name stands in that language in both columns, so that a player who cannot
+        // read the other one still finds it.
+        if (key == "option_language_korean" || key == "option_language_english") {
+            EXPECT_EQ(korean, english) << key;
+            continue;
+        }
         EXPECT_TRUE(hasHangul(korean)) << key << ": " << korean;
         EXPECT_FALSE(hasHangul(english)) << key << ": " << english;
         // Both languages take the same kinds of arguments (the order may differ). Part descriptions
