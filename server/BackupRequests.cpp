@@ -41,14 +41,18 @@ std::variant<BackupUpload, Refusal> parseBackupUpload(std::string_view body) {
     if (!fields) return Refusal{400, error};
     const std::string* userId = nullptr;
     const std::string* data = nullptr;
+    const std::string* key = nullptr;
     if (auto refusal = findSingle(*fields, "userId", &userId)) return *refusal;
     if (auto refusal = findSingle(*fields, "userData1", &data)) return *refusal;
+    if (auto refusal = findSingle(*fields, "userKey", &key)) return *refusal;
     if (userId == nullptr) return Refusal{400, "missing field userId"};
     if (!isValidUserId(*userId)) return Refusal{400, "userId must be decimal digits, at most 20 characters"};
     if (data == nullptr) return Refusal{400, "missing field userData1"};
     if (data->empty()) return Refusal{400, "empty field userData1"};
     if (data->size() > kMaxBackupBytes) return Refusal{413, "userData1 over 1 MB"};
-    return BackupUpload{*userId, *data};
+    if (key != nullptr && key->empty()) return Refusal{400, "empty field userKey"};
+    if (key != nullptr && key->size() > kMaxUserKeyBytes) return Refusal{400, "userKey over 256 bytes"};
+    return BackupUpload{*userId, *data, key != nullptr ? *key : std::string()};
 }
 
 std::variant<OperatorQuery, Refusal> parseOperatorQuery(std::string_view query, bool versionAllowed) {

@@ -1,5 +1,5 @@
 // What the server accepts from a request: the game's backup upload (form body "userId=...&
-// userData1=...") and the operator's query ("userId=...[&version=N]"), checked field by field.
+// userData1=...[&userKey=...]") and the operator's query ("userId=...[&version=N]"), checked field by field.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +20,13 @@ struct Refusal {
     std::string reason;  // one line
 };
 
+// Longest userKey accepted; the game's is 64 hex digits.
+constexpr std::size_t kMaxUserKeyBytes = 256;
+
 struct BackupUpload {
     std::string userId;
     std::string data;
+    std::string key;  // the player's secret; empty when the upload carries none
 };
 
 struct OperatorQuery {

@@ -1,5 +1,8 @@
 #include "server/BackupStore.h"
 
+#include <openssl/crypto.h>
+#include <openssl/sha.h>
+
 #include "server/PostgresStore.h"
 #include "server/ServerLog.h"
 #include "server/SqliteStore.h"
@@ -8,6 +11,20 @@ namespace gameserver {
 
 namespace {
 constexpr std::string_view kSqlitePrefix = "sqlite:";
+}
+
+std::string keyDigestOf(const std::string& key) {
+    if (key.empty()) return {};
+    std::string digest(SHA256_DIGEST_LENGTH, '\0');
+    SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(),
+           reinterpret_cast<unsigned char*>(digest.data()));
+    return digest;
+}
+
+bool keyAdmits(const std::string& keptDigest, const std::string& offeredDigest) {
+    if (keptDigest.empty()) return true;
+    return offeredDigest.size() == keptDigest.size() &&
+           CRYPTO_memcmp(keptDigest.data(), offeredDigest.data(), keptDigest.size()) == 0;
 }
 
 std::optional<DatabaseKind> databaseKindOf(std::string_view url) {

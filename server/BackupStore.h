@@ -22,6 +22,7 @@ enum class StoreStatus {
     Ok,
     NotFound,
     RateLimited,
+    WrongKey,     // the player's id is owned by a key the upload does not carry
     Unavailable,  // the database failed; the reason has been logged
 };
 
@@ -52,8 +53,11 @@ public:
     virtual ~BackupStore() = default;
 
     // Stores data as the player's newest version, durably, unless the player has reached the
-    // upload limit. Returns once the write is committed (Ok) or known not to be (anything else).
-    virtual PutResult put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) = 0;
+    // upload limit or the id is owned by another key. keyDigest (keyDigestOf) is empty for an upload
+    // without a key; the first upload with one makes the id its key's for good. Returns once the
+    // write is committed (Ok) or known not to be (anything else).
+    virtual PutResult put(const std::string& userId, const std::string& data, const std::string& keyDigest,
+                          std::int64_t receivedAtMs) = 0;
     // version 0: the newest.
     virtual GetResult get(const std::string& userId, std::int64_t version) = 0;
     virtual HistoryResult history(const std::string& userId) = 0;
@@ -62,6 +66,12 @@ public:
     // Counters of the store's own, in the Prometheus text format, for GET /metrics.
     virtual std::string metrics() const { return {}; }
 };
+
+// What a store keeps of a player's key: its SHA-256, 32 bytes; empty for no key.
+std::string keyDigestOf(const std::string& key);
+// Whether an upload's key digest matches what the store keeps, in time that does not depend on
+// where they differ. An id with no key kept takes any upload.
+bool keyAdmits(const std::string& keptDigest, const std::string& offeredDigest);
 
 enum class DatabaseKind { SQLite, PostgreSQL };
 

@@ -149,7 +149,9 @@ HttpResponse GameServer::answerUpload(const HttpRequest& request) {
     std::variant<BackupUpload, Refusal> parsed = parseBackupUpload(request.body());
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
     const BackupUpload& upload = std::get<BackupUpload>(parsed);
-    const PutResult result = timed([&] { return store_.put(upload.userId, upload.data, receivedAtMs); });
+    const std::string keyDigest = keyDigestOf(upload.key);
+    const PutResult result =
+        timed([&] { return store_.put(upload.userId, upload.data, keyDigest, receivedAtMs); });
     switch (result.status) {
         case StoreStatus::Ok:
             metrics_.countBackupStored();
@@ -159,6 +161,9 @@ HttpResponse GameServer::answerUpload(const HttpRequest& request) {
             refused.set(http::field::retry_after, "60");
             return refused;
         }
+        case StoreStatus::WrongKey:
+            metrics_.countUploadRefusedForKey();
+            return textAnswer(403, "this userId is owned by a key the upload does not carry");
         case StoreStatus::NotFound:
         case StoreStatus::Unavailable:
             break;

@@ -48,27 +48,37 @@ CREATE TABLE IF NOT EXISTS recent_uploads (
   received_at_ms bigint NOT NULL);
 CREATE INDEX IF NOT EXISTS recent_uploads_by_user ON recent_uploads (user_id, received_at_ms);
 CREATE INDEX IF NOT EXISTS recent_uploads_by_time ON recent_uploads (received_at_ms);
--- The new version number, or -1 when the player is over the upload limit (nothing stored). The limit
--- counts by the database's clock, the one clock all instances share (p_at, the instance's, is only
--- the time shown for the backup). Replaced on every start, which brings an older database up to date;
--- the arguments stay as they were, so instances not yet restarted keep working.
+ALTER TABLE players ADD COLUMN IF NOT EXISTS key_digest bytea;
+-- The new version number, or -1 when the player is over the upload limit, or -2 when the id is owned
+-- by a key whose digest is not p_key (nothing stored either way). The first upload with a key makes
+-- the id its key's. The digests are compared, never the keys, so how long the comparison takes says
+-- nothing about the key. The limit counts by the database's clock, the one clock all instances share
+-- (p_at, the instance's, is only the time shown for the backup). Replaced on every start, which brings
+-- an older database up to date.
 CREATE OR REPLACE FUNCTION brickmoor_put_backup(p_user text, p_data bytea, p_at bigint,
-                                                p_history integer, p_limit integer, p_window bigint)
+                                                p_history integer, p_limit integer, p_window bigint,
+                                                p_key bytea)
 RETURNS bigint LANGUAGE plpgsql AS $$
 DECLARE
   next_version bigint;
+  kept_key bytea;
   recent integer;
   now_ms bigint := (extract(epoch FROM now()) * 1000)::bigint;
 BEGIN
   INSERT INTO players (user_id, latest_version) VALUES (p_user, 0) ON CONFLICT (user_id) DO NOTHING;
   -- The row lock serialises uploads for one player across every server process.
-  SELECT latest_version + 1 INTO next_version FROM players WHERE user_id = p_user FOR UPDATE;
+  SELECT latest_version + 1, key_digest INTO next_version, kept_key FROM players
+    WHERE user_id = p_user FOR UPDATE;
+  IF kept_key IS NOT NULL AND kept_key IS DISTINCT FROM p_key THEN
+    RETURN -2;
+  END IF;
   SELECT count(*) INTO recent FROM recent_uploads
     WHERE user_id = p_user AND received_at_ms > now_ms - p_window;
   IF recent >= p_limit THEN
     RETURN -1;
   END IF;
-  UPDATE players SET latest_version = next_version WHERE user_id = p_user;
+  UPDATE players SET latest_version = next_version, key_digest = coalesce(kept_key, p_key)
+    WHERE user_id = p_user;
   INSERT INTO backups (user_id, version, received_at_ms, size, data)
     VALUES (p_user, next_version, p_at, octet_length(p_data), p_data);
   DELETE FROM backups WHERE user_id = p_user AND version <= next_version - p_history;
@@ -83,6 +93,13 @@ BEGIN
     ORDER BY received_at_ms LIMIT 100 FOR UPDATE SKIP LOCKED));
   RETURN next_version;
 END $$;
+-- What instances not yet restarted call: an upload without a key, so they too refuse one for an
+-- owned id (they answer it as over the limit).
+CREATE OR REPLACE FUNCTION brickmoor_put_backup(p_user text, p_data bytea, p_at bigint,
+                                                p_history integer, p_limit integer, p_window bigint)
+RETURNS bigint LANGUAGE sql AS $$
+  SELECT brickmoor_put_backup(p_user, p_data, p_at, p_history, p_limit, p_window, NULL::bytea)
+$$;
 COMMIT;
 )sql";
 
@@ -130,21 +147,25 @@ PostgresStore::Result PostgresStore::run(const char* what, const Statement& stat
     return lease->run(what, statement, Clock::now() + kStatementDeadline);
 }
 
-PutResult PostgresStore::put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) {
+PutResult PostgresStore::put(const std::string& userId, const std::string& data, const std::string& keyDigest,
+                             std::int64_t receivedAtMs) {
     const std::string at = std::to_string(receivedAtMs);
     const std::string history = std::to_string(limits_.history);
     const std::string limit = std::to_string(limits_.uploadsPerMinute);
     const std::string window = std::to_string(kRateWindowMs);
-    const char* values[] = {userId.c_str(),  data.data(),   at.c_str(),
-                            history.c_str(), limit.c_str(), window.c_str()};
-    const int lengths[] = {0, static_cast<int>(data.size()), 0, 0, 0, 0};
-    const int formats[] = {0, 1, 0, 0, 0, 0};
+    // No key: NULL.
+    const char* key = keyDigest.empty() ? nullptr : keyDigest.data();
+    const char* values[] = {userId.c_str(), data.data(),    at.c_str(), history.c_str(),
+                            limit.c_str(),  window.c_str(), key};
+    const int lengths[] = {0, static_cast<int>(data.size()), 0, 0, 0, 0, static_cast<int>(keyDigest.size())};
+    const int formats[] = {0, 1, 0, 0, 0, 0, 1};
     Result result =
         run("store a backup", {"SELECT brickmoor_put_backup($1::text, $2::bytea, $3::bigint, $4::integer, "
-                               "$5::integer, $6::bigint)",
-                               6, values, lengths, formats});
+                               "$5::integer, $6::bigint, $7::bytea)",
+                               7, values, lengths, formats});
     if (!result || PQntuples(result.get()) != 1) return {StoreStatus::Unavailable, 0};
     const std::int64_t version = binaryInt64(result.get(), 0, 0);
+    if (version == -2) return {StoreStatus::WrongKey, 0};
     if (version < 0) return {StoreStatus::RateLimited, 0};
     return {StoreStatus::Ok, version};
 }

@@ -20,7 +20,8 @@ public:
     // kind and host only (the URL may hold a password).
     static std::unique_ptr<PostgresStore> open(const std::string& url, const StoreLimits& limits);
 
-    PutResult put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) override;
+    PutResult put(const std::string& userId, const std::string& data, const std::string& keyDigest,
+                  std::int64_t receivedAtMs) override;
     GetResult get(const std::string& userId, std::int64_t version) override;
     HistoryResult history(const std::string& userId) override;
     bool healthy() override;

@@ -26,6 +26,10 @@ void ServerMetrics::countBackupStored() {
     backupsStored_.fetch_add(1, kRelaxed);
 }
 
+void ServerMetrics::countUploadRefusedForKey() {
+    uploadsRefusedForKey_.fetch_add(1, kRelaxed);
+}
+
 void ServerMetrics::observeStoreSeconds(double seconds) {
     for (std::size_t i = 0; i < kBuckets.size(); ++i) {
         if (seconds <= kBuckets[i]) storeBuckets_[i].fetch_add(1, kRelaxed);
@@ -51,6 +55,12 @@ std::string ServerMetrics::render() const {
     out += "# HELP brickmoor_backups_stored_total Backups committed to the store by this process.\n";
     out += "# TYPE brickmoor_backups_stored_total counter\n";
     out += "brickmoor_backups_stored_total " + std::to_string(backupsStored_.load(kRelaxed)) + "\n";
+    out +=
+        "# HELP brickmoor_uploads_refused_key_total Uploads refused: the userId is owned by another "
+        "key.\n";
+    out += "# TYPE brickmoor_uploads_refused_key_total counter\n";
+    out +=
+        "brickmoor_uploads_refused_key_total " + std::to_string(uploadsRefusedForKey_.load(kRelaxed)) + "\n";
     out += "# HELP brickmoor_store_seconds Time taken by store calls.\n";
     out += "# TYPE brickmoor_store_seconds histogram\n";
     for (std::size_t i = 0; i < kBuckets.size(); ++i) {

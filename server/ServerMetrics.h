@@ -1,6 +1,7 @@
 // Counters of one server process, rendered in the Prometheus text format for GET /metrics:
-// requests by route and status, backups stored, and how long store calls take. Counting is
-// lock-free: every request counts, and the request threads must not queue on one lock for it.
+// requests by route and status, backups stored, uploads refused for a missing or wrong key, and how long
+// store calls take. Counting is lock-free: every request counts, and the request threads must not queue on
+// one lock for it.
 #pragma once
 
 #include <array>
@@ -16,6 +17,8 @@ public:
     // stray paths cannot grow the table).
     void countRequest(const std::string& path, int status);
     void countBackupStored();
+    // An upload refused because its id is owned by a key it does not carry.
+    void countUploadRefusedForKey();
     void observeStoreSeconds(double seconds);
     std::string render() const;
 
@@ -30,6 +33,7 @@ private:
 
     std::array<std::array<std::atomic<std::uint64_t>, kStatuses>, kRoutes.size()> requests_{};
     std::atomic<std::uint64_t> backupsStored_{0};
+    std::atomic<std::uint64_t> uploadsRefusedForKey_{0};
     std::array<std::atomic<std::uint64_t>, kBuckets.size()> storeBuckets_{};
     std::atomic<std::uint64_t> storeCount_{0};
     std::atomic<std::uint64_t> storeMicroseconds_{0};

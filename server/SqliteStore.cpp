@@ -25,18 +25,20 @@ constexpr std::size_t kMaxBatch = 256;
 // upload to prove it is soon offered uploads again.
 constexpr std::int64_t kUnhealthyAfterFailedCommitMs = 10 * 1000;
 
-// Schema 3. A player's row holds the newest version number, the receive times of the uploads in the
-// last minute and the ids of its kept backups, oldest first. Backups are numbered in the order they
+// Schema 4. A player's row holds the newest version number, the receive times of the uploads in the
+// last minute, the ids of its kept backups, oldest first, and the digest of the key that owns it
+// (NULL: none). Backups are numbered in the order they
 // arrive, so each is appended at the end of its table, and an upload changes one page at a random
 // place: its player's.
-constexpr int kSchemaVersion = 3;
-constexpr const char* kSetSchemaVersion = "PRAGMA user_version = 3";
+constexpr int kSchemaVersion = 4;
+constexpr const char* kSetSchemaVersion = "PRAGMA user_version = 4";
 constexpr const char* kPlayersTable =
     "CREATE TABLE players ("
     "  user_id TEXT PRIMARY KEY,"
     "  latest_version INTEGER NOT NULL,"
     "  recent_uploads BLOB NOT NULL DEFAULT x'',"
-    "  kept_backups BLOB NOT NULL DEFAULT x'') WITHOUT ROWID";
+    "  kept_backups BLOB NOT NULL DEFAULT x'',"
+    "  key_digest BLOB) WITHOUT ROWID";
 constexpr const char* kBackupsTable =
     "CREATE TABLE backups ("
     "  id INTEGER PRIMARY KEY,"
@@ -61,6 +63,8 @@ constexpr const char* kRenumberedRanges =
     "SELECT user_id, min(id), max(id) FROM "
     "(SELECT user_id, row_number() OVER (ORDER BY user_id, version) AS id FROM backups_by_player) "
     "GROUP BY user_id";
+// Schema 3 had no keys: every player starts unowned.
+constexpr const char* kFromSchema3 = "ALTER TABLE players ADD COLUMN key_digest BLOB";
 // Log sizes, in pages, at which a background checkpoint is asked for and at which the writer stops
 // to checkpoint itself. The pages every upload changes (the players' and the index's leaves) come
 // again and again in the log; a checkpoint copies each only once, so the less often they run, the
@@ -210,11 +214,12 @@ bool SqliteStore::start() {
         const char* sql;
     };
     const Prepared prepared[] = {
-        {&readPlayer_, "SELECT latest_version, recent_uploads, kept_backups FROM players WHERE user_id = ?1"},
+        {&readPlayer_,
+         "SELECT latest_version, recent_uploads, kept_backups, key_digest FROM players WHERE user_id = ?1"},
         {&writePlayer_,
-         "INSERT INTO players (user_id, latest_version, recent_uploads, kept_backups) VALUES (?1, ?2, ?3, "
-         "?4) "
-         "ON CONFLICT (user_id) DO UPDATE SET latest_version = ?2, recent_uploads = ?3, kept_backups = ?4"},
+         "INSERT INTO players (user_id, latest_version, recent_uploads, kept_backups, key_digest) "
+         "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (user_id) DO UPDATE SET latest_version = ?2, "
+         "recent_uploads = ?3, kept_backups = ?4, key_digest = ?5"},
         {&insertBackup_, "INSERT INTO backups (version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4)"},
         {&deleteBackup_, "DELETE FROM backups WHERE id = ?1"},
     };
@@ -279,10 +284,12 @@ bool SqliteStore::createSchema() {
     } else {
         // A fresh file gets the tables; one of an earlier schema (schema 1 never set a version) is
         // brought to the next one step by step.
-        const bool tablesUpToDate = hasTables ? (version == 2 || execute(kFromSchema1)) &&
-                                                    execute(kFromSchema2) && execute(kBackupsTable) &&
-                                                    execute(kRenumberedBackups) && keepRenumberedBackups() &&
-                                                    execute("DROP TABLE backups_by_player")
+        const auto fromSchema2 = [this] {
+            return execute(kFromSchema2) && execute(kBackupsTable) && execute(kRenumberedBackups) &&
+                   keepRenumberedBackups() && execute("DROP TABLE backups_by_player");
+        };
+        const bool tablesUpToDate = hasTables ? (version >= 2 || execute(kFromSchema1)) &&
+                                                    (version >= 3 || fromSchema2()) && execute(kFromSchema3)
                                               : execute(kPlayersTable) && execute(kBackupsTable);
         upToDate = tablesUpToDate && execute(kSetSchemaVersion);
     }
@@ -323,8 +330,9 @@ bool SqliteStore::execute(const char* sql) {
     return false;
 }
 
-PutResult SqliteStore::put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) {
-    PendingPut pending{&userId, &data, receivedAtMs, {}, {}};
+PutResult SqliteStore::put(const std::string& userId, const std::string& data, const std::string& keyDigest,
+                           std::int64_t receivedAtMs) {
+    PendingPut pending{&userId, &data, &keyDigest, receivedAtMs, {}, {}};
     std::future<PutResult> stored = pending.done.get_future();
     queued_.put(std::move(pending));
     return stored.get();
@@ -439,6 +447,8 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
     std::int64_t version = 1;
     std::vector<std::int64_t> recent;
     std::vector<std::int64_t> kept;
+    // The key that owns the id: the one kept, else this upload's (if it carries one).
+    std::string owner = *pending.keyDigest;
     if (found == SQLITE_ROW) {
         version = sqlite3_column_int64(player.handle, 0) + 1;
         for (const std::int64_t at :
@@ -446,8 +456,13 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
             if (at > windowStart) recent.push_back(at);
         }
         kept = decodeNumbers(sqlite3_column_blob(player.handle, 2), sqlite3_column_bytes(player.handle, 2));
+        if (const void* digest = sqlite3_column_blob(player.handle, 3)) {
+            owner.assign(static_cast<const char*>(digest),
+                         static_cast<std::size_t>(sqlite3_column_bytes(player.handle, 3)));
+        }
     }
     player.begin();
+    if (!keyAdmits(owner, *pending.keyDigest)) return {StoreStatus::WrongKey, 0};
     if (static_cast<std::int64_t>(recent.size()) >= limits_.uploadsPerMinute) {
         return {StoreStatus::RateLimited, 0};
     }
@@ -466,12 +481,16 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
         written = deleteBackup_->begin().bind(1, kept[i]).step() == SQLITE_DONE;
     if (written) {
         kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(pruned));
-        written = writePlayer_->begin()
-                      .bind(1, userId)
-                      .bind(2, version)
-                      .bindBlob(3, encodeNumbers(recent))
-                      .bindBlob(4, encodeNumbers(kept))
-                      .step() == SQLITE_DONE;
+        const std::string recentBytes = encodeNumbers(recent);
+        const std::string keptBytes = encodeNumbers(kept);
+        Statement& write = writePlayer_->begin()
+                               .bind(1, userId)
+                               .bind(2, version)
+                               .bindBlob(3, recentBytes)
+                               .bindBlob(4, keptBytes);
+        // Left unbound (NULL) while no key owns the id.
+        if (!owner.empty()) write.bindBlob(5, owner);
+        written = write.step() == SQLITE_DONE;
     }
     // Taken before the statements are reset, which may clear it.
     if (!written) failure = std::string("store a backup: ") + sqlite3_errmsg(writer_);

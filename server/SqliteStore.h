@@ -27,7 +27,8 @@ public:
     // Commits what is queued, then closes.
     ~SqliteStore() override;
 
-    PutResult put(const std::string& userId, const std::string& data, std::int64_t receivedAtMs) override;
+    PutResult put(const std::string& userId, const std::string& data, const std::string& keyDigest,
+                  std::int64_t receivedAtMs) override;
     GetResult get(const std::string& userId, std::int64_t version) override;
     HistoryResult history(const std::string& userId) override;
     bool healthy() override;
@@ -40,6 +41,7 @@ private:
     struct PendingPut {
         const std::string* userId;
         const std::string* data;
+        const std::string* keyDigest;
         std::int64_t receivedAtMs;
         PutResult result;
         std::promise<PutResult> done;

@@ -108,6 +108,10 @@ TEST_P(EndpointsTest, BadBodiesAreRefusedWithAReasonAndStoreNothing) {
         {"repeated userId", "userId=77&userId=78&userData1=abc", 400, "repeated field userId"},
         {"repeated userData1", "userId=77&userData1=a&userData1=b", 400, "repeated field userData1"},
         {"userData1 over 1 MB", "userId=77&userData1=" + overOneMegabyte, 413, "userData1 over 1 MB"},
+        {"empty userKey", "userId=77&userData1=abc&userKey=", 400, "empty field userKey"},
+        {"repeated userKey", "userId=77&userData1=abc&userKey=a&userKey=b", 400, "repeated field userKey"},
+        {"userKey over 256 bytes", "userId=77&userData1=abc&userKey=" + std::string(257, 'k'), 400,
+         "userKey over 256 bytes"},
     };
     for (const BadBody& bad : cases) {
         SCOPED_TRACE(bad.name);

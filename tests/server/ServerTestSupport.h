@@ -42,8 +42,12 @@ inline std::string formEncode(const std::string& text) {
     return out;
 }
 
-inline httplib::Result upload(httplib::Client& client, const std::string& userId, const std::string& data) {
-    return client.Post("/info/set", "userId=" + formEncode(userId) + "&userData1=" + formEncode(data),
+// key empty: an upload without the userKey field.
+inline httplib::Result upload(httplib::Client& client, const std::string& userId, const std::string& data,
+                              const std::string& key = {}) {
+    const std::string keyField = key.empty() ? std::string() : "&userKey=" + formEncode(key);
+    return client.Post("/info/set",
+                       "userId=" + formEncode(userId) + "&userData1=" + formEncode(data) + keyField,
                        "application/x-www-form-urlencoded");
 }
 

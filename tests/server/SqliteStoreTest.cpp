@@ -135,6 +135,17 @@ TEST_P(SqliteStoreTest, AFileOfAnEarlierSchemaKeepsItsBackupsNumberingAndHistory
                      "INSERT INTO players VALUES ('77', 4, x''), ('8', 1, x'');"
                      "PRAGMA user_version = 2;") +
              kEarlierBackups},
+        {"third",
+         "PRAGMA journal_mode=WAL;"
+         "CREATE TABLE players (user_id TEXT PRIMARY KEY, latest_version INTEGER NOT NULL, "
+         "recent_uploads BLOB NOT NULL DEFAULT x'', kept_backups BLOB NOT NULL DEFAULT x'') WITHOUT ROWID;"
+         "CREATE TABLE backups (id INTEGER PRIMARY KEY, version INTEGER NOT NULL, received_at_ms INTEGER "
+         "NOT NULL, size INTEGER NOT NULL, data BLOB NOT NULL);"
+         "INSERT INTO backups VALUES (1, 2, 1700000002000, 8, 'older 2!'), (2, 3, 1700000003000, 8, "
+         "'older 3!'), (3, 1, 1700000001500, 6, 'only 1'), (4, 4, 1700000004000, 8, 'older 4!');"
+         "INSERT INTO players VALUES ('77', 4, x'', x'010000000000000002000000000000000400000000000000'),"
+         "('8', 1, x'', x'0300000000000000');"
+         "PRAGMA user_version = 3;"},
     };
     for (const auto& earlier : cases) {
         SCOPED_TRACE(std::string("the ") + earlier.schema + " schema");
@@ -168,6 +179,13 @@ TEST_P(SqliteStoreTest, AFileOfAnEarlierSchemaKeepsItsBackupsNumberingAndHistory
         auto newest = operatorGet(client, "/info/get?userId=77");
         ASSERT_TRUE(newest);
         EXPECT_EQ(newest->body, "newer");
+        // Ids of the earlier file have no key, and the first upload with one claims them.
+        for (const auto& [key, status] :
+             std::vector<std::pair<std::string, int>>{{"claim", 200}, {"", 403}}) {
+            auto claimed = upload(client, "8", "keyed", key);
+            ASSERT_TRUE(claimed);
+            EXPECT_EQ(claimed->status, status) << key;
+        }
         EXPECT_EQ(server->stop(), 0);
     }
 }
