@@ -632,7 +632,7 @@ void GameScene::sendDataSave() {
     // The upload carries the stored text, so it must be written now, not at the end of the frame.
     UserInfo::Instance()->flushSaves();
     const std::string saved = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
-    serverLink_->sendBackup(ServerLink::backupBody(KvNative::GetDeviceID(), saved),
+    serverLink_->sendBackup(ServerLink::backupBody(KvNative::GetDeviceID(), saved, ServerLink::uploadKey()),
                             [this](const eng::HttpResponse& response) { recvDataSave(response); });
 }
 

@@ -1,11 +1,15 @@
 #include "battle/ServerLink.h"
 
+#include <openssl/rand.h>
+
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <limits>
 
 #include "config/BuildSettings.h"
 #include "engine/services/HttpClient.h"
+#include "engine/services/UserDefault.h"
 #include "profile/KvEncrypt.h"
 
 namespace {
@@ -76,6 +80,30 @@ std::optional<unsigned int> ServerLink::parseServerTime(const eng::HttpResponse&
     return static_cast<unsigned int>(value);
 }
 
-std::string ServerLink::backupBody(const std::string& deviceId, const std::string& savedText) {
-    return "userId=" + KvEncrypt::URLEncode(deviceId) + "&userData1=" + KvEncrypt::URLEncode(savedText);
+std::string ServerLink::backupBody(const std::string& deviceId, const std::string& savedText,
+                                   const std::string& key) {
+    std::string body =
+        "userId=" + KvEncrypt::URLEncode(deviceId) + "&userData1=" + KvEncrypt::URLEncode(savedText);
+    if (!key.empty()) body += "&userKey=" + KvEncrypt::URLEncode(key);
+    return body;
+}
+
+std::string ServerLink::uploadKey() {
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    const eng::UserDefault::Read<std::string> stored = settings->readStringForKey(kUploadKeySetting);
+    // A setting that cannot be read is not replaced: it may hold the key the server knows.
+    if (stored.status == eng::UserDefault::ReadStatus::Failed) return {};
+    if (stored.status == eng::UserDefault::ReadStatus::Found)
+        return KvEncrypt::AesDecrypt(stored.value.c_str());
+    std::array<unsigned char, 32> bytes{};
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (const unsigned char byte : bytes) {
+        key += kHex[byte >> 4];
+        key += kHex[byte & 0x0f];
+    }
+    const std::string cipher = KvEncrypt::AesEncrypt(key.c_str());
+    if (cipher.empty() || !settings->setStringForKey(kUploadKeySetting, cipher)) return {};
+    return key;
 }

@@ -47,9 +47,16 @@ TEST(ServerTimeAnswer, OnlyAStatus200OfDecimalDigitsInRangeIsAClock) {
             << c.status << " \"" << c.body << "\"";
 }
 
-TEST(ServerBackupBody, IdAndSavedTextArePercentEncoded) {
-    const std::string body = ServerLink::backupBody("12+3", "a=b&c+d/");
-    EXPECT_EQ(body, "userId=12%2b3&userData1=a%3db%26c%2bd/");
+TEST(ServerBackupBody, IdSavedTextAndKeyArePercentEncoded) {
+    const struct {
+        const char* key;
+        const char* body;
+    } cases[] = {
+        {"", "userId=12%2b3&userData1=a%3db%26c%2bd/"},
+        {"k=1&", "userId=12%2b3&userData1=a%3db%26c%2bd/&userKey=k%3d1%26"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerLink::backupBody("12+3", "a=b&c+d/", c.key), c.body) << c.key;
 }
 
 class ServerRequestsTest : public BattleTest {
@@ -191,12 +198,28 @@ TEST_F(ServerRequestsTest, TheBackupGoesUpOncePerFiveMinutesWithTheSavedProgress
     const std::string saved = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
     ASSERT_FALSE(saved.empty());
     const size_t data = sent.body.find("&userData1=");
+    const size_t key = sent.body.find("&userKey=");
     ASSERT_NE(data, std::string::npos);
+    ASSERT_NE(key, std::string::npos);
     EXPECT_EQ(sent.body.rfind("userId=", 0), 0u);
-    EXPECT_EQ(KvEncrypt::URLDecode(sent.body.substr(data + 11)), saved);
+    EXPECT_EQ(KvEncrypt::URLDecode(sent.body.substr(data + 11, key - data - 11)), saved);
+    EXPECT_EQ(sent.body.substr(key + 9), ServerLink::uploadKey());
     advance(10.0f, 0.5f);
     frames(5, 0);
     EXPECT_EQ(backups().size(), 1u) << "a failed backup is not sent again before its next turn";
+}
+
+TEST_F(ServerRequestsTest, TheUploadKeyIsMadeOnceKeptEncryptedAndSurvivesARestart) {
+    const std::string key = ServerLink::uploadKey();
+    EXPECT_EQ(key.size(), 64u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+    EXPECT_EQ(ServerLink::uploadKey(), key);
+    const std::string stored =
+        eng::UserDefault::getInstance()->getStringForKey(ServerLink::kUploadKeySetting);
+    EXPECT_FALSE(stored.empty());
+    EXPECT_EQ(stored.find(key), std::string::npos) << "kept encrypted";
+    eng::UserDefault::destroyInstance();
+    EXPECT_EQ(ServerLink::uploadKey(), key) << "read back after a restart";
 }
 
 TEST_F(ServerRequestsTest, ABackupTheServerHoldsDoesNotKeepTheTimeAway) {

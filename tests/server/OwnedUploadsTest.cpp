@@ -98,8 +98,8 @@ TEST_P(OwnedUploadsTest, UploadsWithoutTheKeyCannotWipeTheHistory) {
     EXPECT_EQ(own->status, 200);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, OwnedUploadsTest, ::testing::Values(StoreKind::SQLite, StoreKind::PostgreSQL),
-                         storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, OwnedUploadsTest,
+                         ::testing::Values(StoreKind::SQLite, StoreKind::PostgreSQL), storeName);
 
 }  // namespace
 }  // namespace servertest
