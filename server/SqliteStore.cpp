@@ -27,9 +27,8 @@ constexpr std::int64_t kUnhealthyAfterFailedCommitMs = 10 * 1000;
 
 // Schema 4. A player's row holds the newest version number, the receive times of the uploads in the
 // last minute, the ids of its kept backups, oldest first, and the digest of the key that owns it
-// (NULL: none). Backups are numbered in the order they
-// arrive, so each is appended at the end of its table, and an upload changes one page at a random
-// place: its player's.
+// (NULL: none). Backups are numbered in the order they arrive, so each is appended at the end of its
+// table, and an upload changes one page at a random place: its player's.
 constexpr int kSchemaVersion = 4;
 constexpr const char* kSetSchemaVersion = "PRAGMA user_version = 4";
 constexpr const char* kPlayersTable =
