@@ -111,8 +111,6 @@ GameScene::GameScene() {
 }
 
 GameScene::~GameScene() {
-    // The battle's speed leaves with the battle.
-    if (eng::Director::hasInstance()) eng::Director::getInstance()->setTimeScale(1);
     UserInfo::setMissionNotice(nullptr);
     if (PopupList::installed() == this) PopupList::install(nullptr);
     if (instance == this) instance = nullptr;
@@ -175,13 +173,15 @@ void GameScene::showLoadError(const std::string& title, const std::string& text)
 
 // ---- The per-frame loop ----
 
-void GameScene::update(float dt) {
-    // dt is battle time; what runs on the player's clock takes it back to real time.
-    eng::Director* director = eng::Director::getInstance();
-    const float realDt = dt / director->getTimeScale();
-    // A video plays at its own pace, whatever the battle's speed.
-    director->setTimeScale(
-        UserInfo::Instance()->getAdsView() ? 1.0f : static_cast<float>(UserInfo::Instance()->options.speed));
+void GameScene::update(float realDt) {
+    // The battle runs on the clock of the field and the defeat overlay (their enemies, projectiles,
+    // effects and countdown); the screens, toasts, HUD and the server's retry stay on real time. A video
+    // plays at its own pace, whatever the battle's speed.
+    const float speed =
+        UserInfo::Instance()->getAdsView() ? 1.0f : static_cast<float>(UserInfo::Instance()->options.speed);
+    for (eng::Node* battle : {field_, static_cast<eng::Node*>(diePopup_)})
+        battle->setTimeScale(speed);
+    const float dt = realDt * speed;
     playedSeconds_ += dt;
     updateStageChange(realDt);
     if (!diePopup_->isVisible()) {
@@ -864,6 +864,8 @@ void GameScene::initField() {
         hideSelectPopup();
         onClick_Popup(getTopButton("AMMO"));
     });
+    // The drawer is part of the HUD: real time, whatever the field's speed.
+    selectView_->setTimeScale(1);
     field_->addChild(selectView_, 300);
 
     infoBox_ = makeBox(toolkit::kBoxFrame, {132, 100}, eng::Color3B::WHITE);

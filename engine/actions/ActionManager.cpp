@@ -6,6 +6,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionInterval.h"
+#include "engine/scene/Node.h"
 
 namespace eng {
 
@@ -200,9 +201,10 @@ void ActionManager::update(float dt) {
         if (owner.paused || owner.count == 0) continue;
         const std::size_t count = owner.count;
         Node* const target = owner.target;
-        stepEntry(t, 0, target, dt);
+        const float targetDt = dt * target->getTimeScaleInTree();
+        stepEntry(t, 0, target, targetDt);
         for (std::size_t i = 1; i < count; ++i)
-            stepEntry(t, i, target, dt);
+            stepEntry(t, i, target, targetDt);
     }
     updating_ = false;
     compact();

@@ -33,9 +33,9 @@ public:
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
 
-    // Steps every action of every unpaused target, in the order they were added; finished actions are
-    // stopped and dropped. Actions added during the pass first run in the next one. A call from inside a step
-    // does nothing.
+    // Steps every action of every unpaused target, in the order they were added, by the target's clock (dt
+    // times its time scale in the tree); finished actions are stopped and dropped. Actions added during the
+    // pass first run in the next one. A call from inside a step does nothing.
     void update(float dt);
 
 private:

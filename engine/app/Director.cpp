@@ -76,8 +76,8 @@ void Director::mainLoop(float dt) {
     if (animating_ && !ended_) {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
-        scheduler_->update(dt * timeScale_);
-        actionManager_->update(dt * timeScale_);
+        scheduler_->update(dt);
+        actionManager_->update(dt);
         const Clock::time_point updated = Clock::now();
         if (view_ && runningScene_) {
             prepareStatsOverlay();

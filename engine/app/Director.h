@@ -70,10 +70,6 @@ public:
 
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
-    // How fast the scheduler's and the actions' time runs against the measured frame time (1 is
-    // real time); the frame's own dt is what the caller of mainLoop measured.
-    void setTimeScale(float scale) { timeScale_ = scale; }
-    float getTimeScale() const { return timeScale_; }
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }
@@ -118,7 +114,6 @@ private:
     double animationInterval_ = 1.0 / 60.0;
     std::uint64_t totalFrames_ = 0;
     bool animating_ = true;
-    float timeScale_ = 1;
     bool displayStats_ = false;
     bool ended_ = false;
     std::string statsFont_;

@@ -340,7 +340,11 @@ void Node::cleanup() {
 void Node::scheduleUpdateWithPriority(int priority) {
     scheduler().scheduleUpdate(
         this, priority, !running_ || paused_,
-        [](void* node, float dt) { static_cast<Node*>(node)->update(dt); }, this);
+        [](void* context, float dt) {
+            Node* node = static_cast<Node*>(context);
+            node->update(dt * node->getTimeScaleInTree());
+        },
+        this);
 }
 
 void Node::unscheduleUpdate() {
@@ -349,7 +353,9 @@ void Node::unscheduleUpdate() {
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    scheduler().schedule(std::move(callback), this, interval, repeat, delay, !running_ || paused_, key);
+    scheduler().schedule(
+        std::move(callback), this, interval, repeat, delay, !running_ || paused_, key,
+        [](const void* node) { return static_cast<const Node*>(node)->getTimeScaleInTree(); });
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
@@ -399,6 +405,12 @@ Action* Node::getActionByTag(int tag) const {
 
 std::size_t Node::getNumberOfRunningActions() const {
     return actions().getNumberOfRunningActionsInTarget(this);
+}
+
+float Node::getTimeScaleInTree() const {
+    for (const Node* node = this; node; node = node->parent_)
+        if (node->timeScale_) return *node->timeScale_;
+    return 1;
 }
 
 void Node::pause() {

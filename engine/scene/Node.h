@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,13 @@ public:
     Action* getActionByTag(int tag) const;
     std::size_t getNumberOfRunningActions() const;
 
+    // The clock of this node's subtree: its updates, timers and actions run at scale times the director's
+    // time, and so do its descendants' unless one sets a clock of its own. A node without one follows its
+    // parent's (the root's is real time).
+    void setTimeScale(float scale) { timeScale_ = scale; }
+    // The rate this node's updates, timers and actions run at: its own clock or its nearest ancestor's.
+    float getTimeScaleInTree() const;
+
     // Pausing holds this node's actions, updates, timers and listeners (not its children's).
     virtual void pause();
     virtual void resume();
@@ -180,6 +188,7 @@ private:
     float scaleX_ = 1;
     float scaleY_ = 1;
     float rotation_ = 0;
+    std::optional<float> timeScale_;
     Color3B color_;
     Color3B displayedColor_;
     Vec2 anchorPoint_;

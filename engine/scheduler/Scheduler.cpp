@@ -29,6 +29,7 @@ struct Scheduler::Timer {
     unsigned repeat;
     float delay;
     bool paused;
+    TimeScale timeScale;
     float elapsed = 0;
     unsigned timesRun = 0;
     bool delayDone = false;
@@ -161,7 +162,7 @@ bool Scheduler::isUpdateScheduled(const void* target) const {
 }
 
 void Scheduler::schedule(Callback callback, const void* target, float interval, unsigned repeat, float delay,
-                         bool paused, const std::string& key) {
+                         bool paused, const std::string& key, TimeScale timeScale) {
     if (!callback) {
         logError("Scheduler::schedule: the callback for \"%s\" is empty; pass the function the timer calls",
                  key.c_str());
@@ -170,7 +171,7 @@ void Scheduler::schedule(Callback callback, const void* target, float interval, 
     unschedule(key, target);
     auto timer =
         std::make_shared<Timer>(Timer{target, key, std::move(callback), std::max(0.0f, interval), repeat,
-                                      std::max(0.0f, delay), paused || isTargetPaused(target)});
+                                      std::max(0.0f, delay), paused || isTargetPaused(target), timeScale});
     // Without a delay the first run comes after one interval.
     timer->delayDone = timer->delay <= 0;
     timers_.push_back(std::move(timer));
@@ -253,7 +254,8 @@ void Scheduler::update(float dt) {
     for (std::size_t i = 0; i < timerCount; ++i) {
         std::shared_ptr<Timer> timer = timers_[i];
         if (timer->dead || timer->paused) continue;
-        timer->elapsed += dt;
+        const float timerDt = timer->timeScale ? dt * timer->timeScale(timer->target) : dt;
+        timer->elapsed += timerDt;
         if (!timer->delayDone) {
             if (timer->elapsed < timer->delay) continue;
             timer->elapsed -= timer->delay;
@@ -263,7 +265,7 @@ void Scheduler::update(float dt) {
         }
         if (timer->interval <= 0) {
             timer->elapsed = 0;
-            runTimer(*timer, dt);
+            runTimer(*timer, timerDt);
             continue;
         }
         // A long frame catches up on every interval it covered.

@@ -18,6 +18,8 @@ public:
     // frame than a Callback.
     using UpdateFunction = void (*)(void* context, float dt);
     static constexpr unsigned kRepeatForever = UINT_MAX - 1;
+    // How fast a timer's target's time runs against the scheduler's, asked each frame.
+    using TimeScale = float (*)(const void* target);
 
     Scheduler();
     ~Scheduler();
@@ -33,9 +35,10 @@ public:
     bool isUpdateScheduled(const void* target) const;
 
     // A timer runs every interval seconds (every frame when 0) after an initial delay; repeat counts the
-    // runs after the first. Scheduling the same key again on the same target replaces the timer.
+    // runs after the first. Scheduling the same key again on the same target replaces the timer. With a
+    // time scale its delay and intervals count the target's time (the frame's times the scale).
     void schedule(Callback callback, const void* target, float interval, unsigned repeat, float delay,
-                  bool paused, const std::string& key);
+                  bool paused, const std::string& key, TimeScale timeScale = nullptr);
     void unschedule(const std::string& key, const void* target);
     bool isScheduled(const std::string& key, const void* target) const;
     void unscheduleAllForTarget(const void* target);

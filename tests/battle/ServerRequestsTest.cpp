@@ -324,3 +324,25 @@ TEST_F(ServerRequestsTest, AtDoubleSpeedTheBackupAndTheServerClockKeepRealTime) 
     advance(140.5f, 0.5f);
     EXPECT_TRUE(pumpUntil([&] { return requestsTo(server, ServerLink::kBackupPath) == 1; }));
 }
+
+// The speed is the battle's alone: at x2 the time request's retry and a toast's rise and fade keep real
+// seconds.
+TEST_F(ServerRequestsTest, AtDoubleSpeedTheTimeRetryAndTheToastsKeepRealTime) {
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request&) {
+        return LoopbackHttpServer::Reply{503, "busy", false};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    startScene();
+    ASSERT_TRUE(settleNetwork());
+    user()->options.speed = PlayerOptions::kFastSpeed;
+    PopupMgr::Instance()->showToastPopup("toast");
+    eng::Node* toast = PopupMgr::Instance()->getToast(0);
+    advance(2.0f, 0.5f);
+    EXPECT_TRUE(toast->isVisible()) << "a toast shows for 2.5 s";
+    advance(1.0f, 0.5f);
+    EXPECT_FALSE(toast->isVisible());
+    playSettled(5);
+    EXPECT_EQ(requestsTo(server, ServerLink::kTimePath), 1) << "the first retry waits 10 s";
+    playSettled(3);
+    EXPECT_EQ(requestsTo(server, ServerLink::kTimePath), 2);
+}

@@ -63,23 +63,42 @@ TEST_F(DirectorTest, OneFrameRunsInputTasksUpdatesTimersActionsRenderThenDrainsT
     EXPECT_EQ(director_->getTotalFrames(), 1u);
 }
 
-TEST_F(DirectorTest, TimeScaleSpeedsUpdatesTimersAndActionsAlike) {
+TEST_F(DirectorTest, NodeTimeScaleSpeedsItsSubtreesUpdatesTimersAndActionsAlike) {
     Log log;
-    LogNode* node = LogNode::create(&log, "update");
-    scene_->addChild(node);
-    node->scheduleUpdate();
-    node->scheduleOnce([&log](float) { log.push_back("timer"); }, 1.0f, "t");
-    node->runAction(eng::Sequence::create(eng::DelayTime::create(1.0f),
-                                          eng::CallFunc::create([&log] { log.push_back("action"); })));
-    director_->setTimeScale(2);
+    // The scaled node, a child following its clock, a grandchild with a clock of its own, and a sibling.
+    LogNode* scaled = LogNode::create(&log, "scaled");
+    LogNode* child = LogNode::create(&log, "child");
+    LogNode* ownClock = LogNode::create(&log, "own clock");
+    LogNode* sibling = LogNode::create(&log, "sibling");
+    scene_->addChild(scaled);
+    scaled->addChild(child);
+    child->addChild(ownClock);
+    scene_->addChild(sibling);
+    scaled->setTimeScale(2);
+    ownClock->setTimeScale(1);
+    struct Case {
+        LogNode* node;
+        float dt;
+        bool due;
+    };
+    const Case cases[] = {
+        {scaled, 0.6f, true}, {child, 0.6f, true}, {ownClock, 0.3f, false}, {sibling, 0.3f, false}};
+    for (const Case& c : cases) {
+        c.node->scheduleUpdate();
+        c.node->scheduleOnce([&log, c](float) { log.push_back(c.node->getName() + " timer"); }, 1.0f, "t");
+        c.node->runAction(eng::Sequence::create(
+            eng::DelayTime::create(1.0f),
+            eng::CallFunc::create([&log, c] { log.push_back(c.node->getName() + " action"); })));
+    }
     director_->mainLoop(0.3f);
-    EXPECT_FLOAT_EQ(node->lastDt, 0.6f);
     director_->mainLoop(0.3f);
-    director_->setTimeScale(1);
-    EXPECT_EQ(std::count(log.begin(), log.end(), "timer"), 1) << "1 s of timer time in 0.6 s";
-    EXPECT_EQ(std::count(log.begin(), log.end(), "action"), 1);
-    director_->mainLoop(0.3f);
-    EXPECT_FLOAT_EQ(node->lastDt, 0.3f);
+    for (const Case& c : cases) {
+        const std::string& name = c.node->getName();
+        EXPECT_FLOAT_EQ(c.node->lastDt, c.dt) << name;
+        EXPECT_EQ(std::count(log.begin(), log.end(), name + " timer"), c.due ? 1 : 0)
+            << name << ": 1 s in 0.6 s";
+        EXPECT_EQ(std::count(log.begin(), log.end(), name + " action"), c.due ? 1 : 0) << name;
+    }
 }
 
 TEST_F(DirectorTest, StoppedFrameLoopStillTakesInputAndTasks) {

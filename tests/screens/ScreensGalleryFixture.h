@@ -5,14 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
 #include "engine/app/Director.h"
+#include "engine/base/Rect.h"
 #include "engine/base/RefPtr.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/services/DeviceLanguage.h"
+#include "engine/text/Label.h"
 #include "engine/view/HeadlessView.h"
+#include "ui/KvButtonItem.h"
 
 struct GalleryLanguage {
     eng::LanguageType type;
@@ -46,9 +53,10 @@ protected:
         eng::Director::getInstance()->setView(nullptr);
         ScreenFixture::TearDown();
     }
-    // One drawn frame, written as <state>_<language>.png.
+    // One drawn frame, written as <state>_<language>.png; every text shown on a button must fit it.
     void shoot(const std::string& state) {
         eng::Director* director = eng::Director::getInstance();
+        expectTextsInsideTheirButtons(director->getRunningScene(), nullptr, state);
         director->setView(view_.get());
         ScreenFixture::frames(1);
         const std::string path = (folder_ / (state + "_" + GetParam().code + ".png")).string();
@@ -57,6 +65,31 @@ protected:
     }
 
 private:
+    // A button's texts stay inside the button in both languages: a text too long for its room shows
+    // here as the state, the text and how far it runs out.
+    static eng::Rect worldBox(const eng::Node* node) {
+        const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0, 0));
+        const eng::Vec2 b =
+            node->convertToWorldSpace(eng::Vec2(node->getContentSize().width, node->getContentSize().height));
+        return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    }
+    static void expectTextsInsideTheirButtons(const eng::Node* node, const KvButtonItem* button,
+                                              const std::string& state) {
+        if (node == nullptr || !node->isVisible()) return;
+        if (const auto* item = dynamic_cast<const KvButtonItem*>(node)) button = item;
+        const auto* label = dynamic_cast<const eng::Label*>(node);
+        if (label != nullptr && button != nullptr && !label->getString().empty()) {
+            constexpr float kSlack = 1;
+            const eng::Rect text = worldBox(label), room = worldBox(button);
+            EXPECT_TRUE(text.getMinX() >= room.getMinX() - kSlack &&
+                        text.getMaxX() <= room.getMaxX() + kSlack)
+                << state << ": \"" << label->getString() << "\" spans x " << text.getMinX() << " to "
+                << text.getMaxX() << " on a button from " << room.getMinX() << " to " << room.getMaxX();
+        }
+        for (const eng::Node* child : node->getChildren())
+            expectTextsInsideTheirButtons(child, button, state);
+    }
+
     eng::RefPtr<eng::HeadlessView> view_;
     std::filesystem::path folder_;
 };

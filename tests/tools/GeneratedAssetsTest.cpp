@@ -5,11 +5,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <pugixml.hpp>
 #include <set>
@@ -326,13 +328,21 @@ TEST(Music, ACalmMonoLoopOfSixtyToNinetySecondsQuieterThanEveryEffectWithNoSeam)
         EXPECT_LT(musicPeak, peakOf(chunk)) << effect;
         Mix_FreeChunk(chunk);
     }
-    // No fade at either end: the last half second plays on as loud as the music around it, so the
-    // jump back to the start is no gap. (The first frames hold the encoder's own delay.)
+    // No fade at either end: the last half second plays on as loud as the music around it, and the
+    // decoder leaves out the encoder's delay and padding, so the jump back to the start is no gap.
     const auto* samples = reinterpret_cast<const Sint16*>(music->abuf);
     const std::size_t half = 22050;
     const double whole = rms(samples, count);
-    EXPECT_GT(rms(samples + count - half - 2048, half), whole * 0.4);
-    EXPECT_GT(rms(samples + 2048, half), whole * 0.4);
+    EXPECT_GT(rms(samples + count - half, half), whole * 0.4);
+    EXPECT_GT(rms(samples, half), whole * 0.4);
+    const auto quiet = [](Sint16 sample) { return std::abs(static_cast<int>(sample)) < 64; };
+    const std::size_t kFewMilliseconds = 44100 * 3 / 1000;
+    const std::size_t leading = std::find_if_not(samples, samples + count, quiet) - samples;
+    const std::size_t trailing = std::find_if_not(std::make_reverse_iterator(samples + count),
+                                                  std::make_reverse_iterator(samples), quiet) -
+                                 std::make_reverse_iterator(samples + count);
+    EXPECT_LT(leading, kFewMilliseconds) << "samples of silence at the start";
+    EXPECT_LT(trailing, kFewMilliseconds) << "samples of silence at the end";
     Mix_FreeChunk(music);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

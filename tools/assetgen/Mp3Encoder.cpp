@@ -17,7 +17,8 @@ bool encodeMp3(const std::vector<float>& samples, int sampleRate, const std::str
     lame_set_brate(gf, 128);
     lame_set_VBR(gf, vbr_off);
     lame_set_quality(gf, 2);
-    lame_set_bWriteVbrTag(gf, 0);
+    // The Info tag names the encoder's delay and padding, which the decoder then leaves out.
+    lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         std::fprintf(stderr, "assetgen: LAME rejected the settings for %s\n", path.c_str());
@@ -36,8 +37,13 @@ bool encodeMp3(const std::vector<float>& samples, int sampleRate, const std::str
         return false;
     }
     const int tail = lame_encode_flush(gf, mp3.data() + n, static_cast<int>(mp3.size()) - n);
+    // The stream begins with a silent frame held for the tag, which is known once the stream ends.
+    const std::size_t tag = tail < 0 ? 0 : lame_get_lametag_frame(gf, mp3.data(), mp3.size());
     lame_close(gf);
-    if (tail < 0) return false;
+    if (tail < 0 || tag == 0) {
+        std::fprintf(stderr, "assetgen: LAME failed to finish %s\n", path.c_str());
+        return false;
+    }
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(mp3.data()), n + tail);
     if (!out) std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());

@@ -1,5 +1,6 @@
-// Encodes a mono buffer as a constant-bit-rate MP3 file with LAME, with no VBR/info tag so the
-// same samples always give the same bytes.
+// Encodes a mono buffer as a constant-bit-rate MP3 file with LAME. Its Info tag gives the encoder's
+// delay and end padding, so that a gapless decoder gives back exactly the samples encoded (a loop
+// repeats with no silence between); the same samples always give the same bytes.
 #pragma once
 
 #include <string>
