@@ -1,5 +1,7 @@
 #include "server/BackupStore.h"
 
+#include <algorithm>
+
 #include <openssl/crypto.h>
 #include <openssl/sha.h>
 
@@ -11,6 +13,32 @@ namespace gameserver {
 
 namespace {
 constexpr std::string_view kSqlitePrefix = "sqlite:";
+
+struct Spread {
+    std::int64_t periodMs;
+    std::int64_t periods;
+};
+// The same periods as brickmoor_put_backup's (PostgresStore.cpp).
+constexpr Spread kSpreads[] = {{60LL * 60 * 1000, 24}, {24LL * 60 * 60 * 1000, 30}};
+}  // namespace
+
+std::vector<bool> keptInHistory(const std::vector<std::int64_t>& receivedAtMs, int history) {
+    const std::size_t count = receivedAtMs.size();
+    std::vector<bool> kept(count, false);
+    for (std::size_t i = count > static_cast<std::size_t>(history) ? count - history : 0; i < count; ++i)
+        kept[i] = true;
+    if (count == 0) return kept;
+    for (const Spread& spread : kSpreads) {
+        const std::int64_t first = receivedAtMs.back() / spread.periodMs - spread.periods;
+        std::vector<std::int64_t> seen;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t period = receivedAtMs[i] / spread.periodMs;
+            if (period <= first || std::find(seen.begin(), seen.end(), period) != seen.end()) continue;
+            seen.push_back(period);
+            kept[i] = true;
+        }
+    }
+    return kept;
 }
 
 std::string keyDigestOf(const std::string& key) {

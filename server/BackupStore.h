@@ -14,7 +14,7 @@
 namespace gameserver {
 
 struct StoreLimits {
-    int history = 20;           // newest versions kept per player
+    int history = 20;           // newest versions kept per player (more stay: keptInHistory)
     int uploadsPerMinute = 30;  // accepted uploads per player in any 60 s
 };
 
@@ -72,6 +72,12 @@ std::string keyDigestOf(const std::string& key);
 // Whether an upload's key digest matches what the store keeps, in time that does not depend on
 // where they differ. An id with no key kept takes any upload.
 bool keyAdmits(const std::string& keptDigest, const std::string& offeredDigest);
+
+// Which of a player's backups an upload leaves kept, given their received times in the order they
+// arrived, the upload's last: the newest `history`, and the first to arrive in each of the last 24
+// hours and in each of the last 30 days (UTC, counted back from the upload's). A run of uploads can
+// replace the newest versions, never those spread over the days before it.
+std::vector<bool> keptInHistory(const std::vector<std::int64_t>& receivedAtMs, int history);
 
 enum class DatabaseKind { SQLite, PostgreSQL };
 

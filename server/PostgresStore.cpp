@@ -81,7 +81,17 @@ BEGIN
     WHERE user_id = p_user;
   INSERT INTO backups (user_id, version, received_at_ms, size, data)
     VALUES (p_user, next_version, p_at, octet_length(p_data), p_data);
-  DELETE FROM backups WHERE user_id = p_user AND version <= next_version - p_history;
+  -- Kept: the newest p_history, and the first to arrive in each of the last 24 hours and of the last
+  -- 30 days before p_at (keptInHistory, BackupStore.cpp).
+  DELETE FROM backups WHERE user_id = p_user AND version <= next_version - p_history
+    AND version NOT IN (
+      SELECT min(version) FROM backups
+        WHERE user_id = p_user AND received_at_ms / 3600000 > p_at / 3600000 - 24
+        GROUP BY received_at_ms / 3600000
+      UNION ALL
+      SELECT min(version) FROM backups
+        WHERE user_id = p_user AND received_at_ms / 86400000 > p_at / 86400000 - 30
+        GROUP BY received_at_ms / 86400000);
   INSERT INTO recent_uploads (user_id, received_at_ms) VALUES (p_user, now_ms);
   -- Expired rows go: this player's, and a batch of up to 100 of anyone's, so that players who stopped
   -- uploading leave none behind. Rows another upload is already removing are skipped, not waited for.

@@ -221,6 +221,7 @@ bool SqliteStore::start() {
          "recent_uploads = ?3, kept_backups = ?4, key_digest = ?5"},
         {&insertBackup_, "INSERT INTO backups (version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4)"},
         {&deleteBackup_, "DELETE FROM backups WHERE id = ?1"},
+        {&readReceivedAt_, "SELECT received_at_ms FROM backups WHERE id = ?1"},
     };
     for (const Prepared& entry : prepared) {
         auto statement = std::make_unique<Statement>();
@@ -474,14 +475,25 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
                        .bindBlob(4, *pending.data)
                        .step() == SQLITE_DONE;
     if (written) kept.push_back(sqlite3_last_insert_rowid(writer_));
-    const std::size_t pruned =
-        kept.size() > static_cast<std::size_t>(limits_.history) ? kept.size() - limits_.history : 0;
-    for (std::size_t i = 0; written && i < pruned; ++i)
-        written = deleteBackup_->begin().bind(1, kept[i]).step() == SQLITE_DONE;
+    std::vector<std::int64_t> receivedAt;
+    for (std::size_t i = 0; written && i + 1 < kept.size(); ++i) {
+        written = readReceivedAt_->begin().bind(1, kept[i]).step() == SQLITE_ROW;
+        if (written) receivedAt.push_back(sqlite3_column_int64(readReceivedAt_->handle, 0));
+    }
+    receivedAt.push_back(pending.receivedAtMs);
+    std::vector<std::int64_t> left;
     if (written) {
-        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(pruned));
+        const std::vector<bool> keeps = keptInHistory(receivedAt, limits_.history);
+        for (std::size_t i = 0; written && i < kept.size(); ++i) {
+            if (keeps[i])
+                left.push_back(kept[i]);
+            else
+                written = deleteBackup_->begin().bind(1, kept[i]).step() == SQLITE_DONE;
+        }
+    }
+    if (written) {
         const std::string recentBytes = encodeNumbers(recent);
-        const std::string keptBytes = encodeNumbers(kept);
+        const std::string keptBytes = encodeNumbers(left);
         Statement& write = writePlayer_->begin()
                                .bind(1, userId)
                                .bind(2, version)
@@ -493,7 +505,7 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
     }
     // Taken before the statements are reset, which may clear it.
     if (!written) failure = std::string("store a backup: ") + sqlite3_errmsg(writer_);
-    for (Statement* statement : {writePlayer_, insertBackup_, deleteBackup_})
+    for (Statement* statement : {writePlayer_, insertBackup_, deleteBackup_, readReceivedAt_})
         statement->begin();
     if (!written) return {StoreStatus::Unavailable, 0};
     return {StoreStatus::Ok, version};
@@ -522,7 +534,7 @@ struct SqliteStore::PlayerRead {
     sqlite3* db;
     bool ok = false;
     std::int64_t latestVersion = 0;
-    std::vector<std::int64_t> kept;  // backup ids, oldest first; their versions end at latestVersion
+    std::vector<std::int64_t> kept;  // backup ids, oldest first; the last is latestVersion's
     Statement backup;
 
     PlayerRead(sqlite3* reader, const std::string& userId, const char* backupSql) : db(reader) {
@@ -560,12 +572,30 @@ GetResult SqliteStore::get(const std::string& userId, std::int64_t version) {
     {
         PlayerRead read(reader.get(), userId,
                         "SELECT version, received_at_ms, size, data FROM backups WHERE id = ?1");
-        const std::int64_t newerVersions = version == 0 ? 0 : read.latestVersion - version;
         if (!read.ok) return result;
         result.status = StoreStatus::NotFound;
-        if (newerVersions < 0 || newerVersions >= static_cast<std::int64_t>(read.kept.size())) return result;
-        result.status = StoreStatus::Unavailable;
-        if (read.readBackup(read.kept[read.kept.size() - 1 - static_cast<std::size_t>(newerVersions)])) {
+        if (read.kept.empty() || version < 0 || version > read.latestVersion) return result;
+        // Kept versions ascend but need not be consecutive: the newest run is, the spread before it
+        // is not.
+        std::size_t low = 0;
+        std::size_t high = read.kept.size() - 1;
+        std::int64_t found = 0;
+        const std::int64_t wanted = version == 0 ? read.latestVersion : version;
+        while (low <= high) {
+            const std::size_t middle = version == 0 ? high : low + (high - low) / 2;
+            result.status = StoreStatus::Unavailable;
+            if (!read.readBackup(read.kept[middle])) return result;
+            found = sqlite3_column_int64(read.backup.handle, 0);
+            result.status = StoreStatus::NotFound;
+            if (found == wanted) break;
+            if (found < wanted)
+                low = middle + 1;
+            else if (middle == 0)
+                break;
+            else
+                high = middle - 1;
+        }
+        if (found == wanted) {
             sqlite3_stmt* row = read.backup.handle;
             result.status = StoreStatus::Ok;
             result.info = {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),

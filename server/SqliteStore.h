@@ -84,6 +84,7 @@ private:
     Statement* writePlayer_ = nullptr;
     Statement* insertBackup_ = nullptr;
     Statement* deleteBackup_ = nullptr;
+    Statement* readReceivedAt_ = nullptr;
 
     // Uploads waiting for the writer; committed ones waiting for the log to reach the disk; requests
     // for a checkpoint (the log's size in pages).

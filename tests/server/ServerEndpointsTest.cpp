@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "server/ServerTestSupport.h"
@@ -136,7 +137,7 @@ TEST_P(EndpointsTest, BadBodiesAreRefusedWithAReasonAndStoreNothing) {
     }
 }
 
-TEST_P(EndpointsTest, HistoryKeepsTheNewestVersionsOnly) {
+TEST_P(EndpointsTest, HistoryKeepsTheNewestVersionsAndTheFirstOfTheHour) {
     auto server = startServer({"--history", "3"});
     ASSERT_NE(server, nullptr);
     httplib::Client client = clientOf(*server);
@@ -147,19 +148,34 @@ TEST_P(EndpointsTest, HistoryKeepsTheNewestVersionsOnly) {
     }
     auto history = operatorGet(client, "/info/history?userId=42");
     ASSERT_TRUE(history);
-    const std::regex version(R"("version":(\d+))");
+    const std::regex version(R"("version":(\d+),"receivedAtMs":(\d+))");
     std::vector<std::string> versions;
+    std::vector<long long> hours;
     for (auto it = std::sregex_iterator(history->body.begin(), history->body.end(), version);
          it != std::sregex_iterator(); ++it) {
         versions.push_back((*it)[1]);
+        hours.push_back(std::stoll((*it)[2]) / (60 * 60 * 1000));
     }
-    EXPECT_EQ(versions, (std::vector<std::string>{"3", "4", "5"}));
+    // Version 2 stays only when an hour began between the first two uploads.
+    const bool secondBeganAnHour = versions.size() > 1 && versions[1] == "2" && hours[1] != hours[0];
+    const std::vector<std::string> kept = secondBeganAnHour
+                                              ? std::vector<std::string>{"1", "2", "3", "4", "5"}
+                                              : std::vector<std::string>{"1", "3", "4", "5"};
+    EXPECT_EQ(versions, kept);
+    for (const auto& [target, status, body] : {std::tuple{"/info/get?userId=42&version=1", 200, "backup 1"},
+                                               std::tuple{"/info/get?userId=42&version=4", 200, "backup 4"},
+                                               std::tuple{"/info/get?userId=42&version=6", 404, ""}}) {
+        auto got = operatorGet(client, target);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->status, status) << target;
+        if (status == 200) {
+            EXPECT_EQ(got->body, body) << target;
+        }
+    }
+    if (secondBeganAnHour) return;
     auto pruned = operatorGet(client, "/info/get?userId=42&version=2");
     ASSERT_TRUE(pruned);
     EXPECT_EQ(pruned->status, 404);
-    auto kept = operatorGet(client, "/info/get?userId=42&version=3");
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->body, "backup 3");
 }
 
 TEST_P(EndpointsTest, MoreThanThirtyUploadsAMinuteForOneIdAreRefused) {
