@@ -38,7 +38,10 @@ std::vector<std::int64_t> joined(std::vector<std::int64_t> first, const std::vec
 }
 
 const SpreadCase kCases[] = {
-    {"the first of each hour stays", 2, {0, 30 * kMinuteMs, kHourMs, 90 * kMinuteMs, 2 * kHourMs}, {1, 3, 4, 5}},
+    {"the first of each hour stays",
+     2,
+     {0, 30 * kMinuteMs, kHourMs, 90 * kMinuteMs, 2 * kHourMs},
+     {1, 3, 4, 5}},
     {"past 24 hours only the first of each day stays",
      1,
      {0, kHourMs, kDayMs, kDayMs + kHourMs, 2 * kDayMs},
@@ -82,7 +85,8 @@ TEST_P(HistorySpreadTest, AnUploadKeepsTheNewestVersionsAndTheFirstOfEachRecentH
             ASSERT_EQ(got.status, kept ? gameserver::StoreStatus::Ok : gameserver::StoreStatus::NotFound)
                 << "version " << version;
             if (!kept) continue;
-            const std::int64_t afterStartMs = spread.receivedAfterStartMs[static_cast<std::size_t>(expected - 1)];
+            const std::int64_t afterStartMs =
+                spread.receivedAfterStartMs[static_cast<std::size_t>(expected - 1)];
             EXPECT_EQ(got.info.version, expected);
             EXPECT_EQ(got.info.receivedAtMs, kStartMs + afterStartMs);
             EXPECT_EQ(got.data, "at " + std::to_string(afterStartMs));
