@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/services/DeviceLanguage.h"
+
 class Language {
 public:
     // Empties the table, takes the device language and reads the string file. A missing or broken
@@ -22,6 +24,8 @@ public:
     static void SetLanguage(int language);
     // The device language taken by the last load, or the one set since (8 is Korean).
     static int GetLanguage();
+    // Whether texts are in Korean now (files with a block per language pick theirs by it).
+    static bool IsKorean() { return GetLanguage() == static_cast<int>(eng::LanguageType::KOREAN); }
     // Whether the table has an entry for the key.
     static bool HasKey(const std::string& key);
 };

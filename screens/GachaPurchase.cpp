@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kKoreanLanguage = 8;
 constexpr int kDrawnLevel = 1;
 constexpr int kDrawnGrade = 1;
 
@@ -52,9 +51,8 @@ std::string GachaPurchase::GetConfirmText(ItemType type, int draw) {
         Language::LangForCount(type == ITEM_AMMO ? "gacha_buy_ammo" : "gacha_buy_part", offer.count);
     const std::string goodsName = GameMgr::GetResourcesName(RESOURCES_GOODS, offer.goods);
     // Each language's text names goods, price and count in its own order.
-    std::string text = Language::GetLanguage() == kKoreanLanguage
-                           ? TextFormat::Format(format, goodsName, offer.price, offer.count)
-                           : TextFormat::Format(format, offer.count, goodsName, offer.price);
+    std::string text = Language::IsKorean() ? TextFormat::Format(format, goodsName, offer.price, offer.count)
+                                            : TextFormat::Format(format, offer.count, goodsName, offer.price);
     if (offer.goods == GOODS_RUBY)
         text += "\n\n" + Language::Lang(type == ITEM_AMMO ? "gacha_buy_ruby_ammo" : "gacha_buy_ruby_part");
     return text + "\n\n" + GetOddsText(type, draw);

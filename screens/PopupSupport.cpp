@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kKoreanLanguage = 8;
 constexpr float kWidth = 700;
 // The panel around the inner area: the title above it and the border below.
 constexpr float kPanelChrome = 100;
@@ -62,7 +61,7 @@ void PopupSupport::initUI() {
     const std::string credits = eng::FileUtils::getInstance()->getStringFromFile(kCreditsFile);
     if (credits.empty())
         eng::logError("PopupSupport: \"%s\" is missing or empty; the credits show nothing", kCreditsFile);
-    const std::string language = Language::GetLanguage() == kKoreanLanguage ? "ko" : "en";
+    const std::string language = Language::IsKorean() ? "ko" : "en";
 
     // The lines are stacked by their wrapped heights, so that a long one pushes the rest down.
     setPopupSize(kWidth, kMinHeight);
