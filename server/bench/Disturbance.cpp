@@ -116,6 +116,16 @@ asio::awaitable<std::optional<tcp::socket>> connectFrom(const asio::ip::address_
     co_return socket;
 }
 
+// A connection, trying again after a pause for as long as the server refuses or the run goes on.
+asio::awaitable<tcp::socket> connectRetrying(const asio::ip::address_v4& source,
+                                             const tcp::endpoint& server) {
+    for (;;) {
+        if (std::optional<tcp::socket> socket = co_await connectFrom(source, server))
+            co_return std::move(*socket);
+        co_await pause(kRetryPause);
+    }
+}
+
 // Reads until the server closes the connection; the status of its answer, or 0 without one.
 asio::awaitable<int> readUntilClosed(tcp::socket& socket) {
     static constexpr std::string_view kStatusLine = "HTTP/1.1 ";
@@ -140,16 +150,12 @@ asio::awaitable<void> holdIdle(tcp::endpoint server, asio::ip::address_v4 source
         std::chrono::duration_cast<std::chrono::milliseconds>(gameserver::kIdleTimeout) - kFirstAskMargin;
     std::chrono::milliseconds wait(random() % spread.count());
     for (;;) {
-        std::optional<tcp::socket> socket = co_await connectFrom(source, server);
-        if (!socket) {
-            co_await pause(kRetryPause);
-            continue;
-        }
+        tcp::socket socket = co_await connectRetrying(source, server);
         const Connected connected(tally);
         co_await pause(wait);
         wait = std::chrono::milliseconds(0);
-        co_await asio::async_write(*socket, asio::buffer(kTimeRequest), kNoThrow);
-        ++tally.answers[co_await readUntilClosed(*socket)];
+        co_await asio::async_write(socket, asio::buffer(kTimeRequest), kNoThrow);
+        ++tally.answers[co_await readUntilClosed(socket)];
     }
 }
 
@@ -174,14 +180,10 @@ asio::awaitable<void> trickleUploads(tcp::endpoint server, asio::ip::address_v4 
     co_await pause(std::chrono::milliseconds(random() % kTrickleInterval.count()));
     const std::string trickled = wholeHeader ? kUploadBody : kUploadHead + kUploadBody;
     for (;;) {
-        std::optional<tcp::socket> socket = co_await connectFrom(source, server);
-        if (!socket) {
-            co_await pause(kRetryPause);
-            continue;
-        }
+        tcp::socket socket = co_await connectRetrying(source, server);
         const Connected connected(tally);
-        if (wholeHeader) co_await asio::async_write(*socket, asio::buffer(kUploadHead), kNoThrow);
-        const auto ended = co_await (readUntilClosed(*socket) || trickle(*socket, trickled, random));
+        if (wholeHeader) co_await asio::async_write(socket, asio::buffer(kUploadHead), kNoThrow);
+        const auto ended = co_await (readUntilClosed(socket) || trickle(socket, trickled, random));
         if (ended.index() == 0) ++tally.answers[std::get<0>(ended)];
     }
 }
