@@ -73,6 +73,9 @@ for package in brickmoor brickmoor-server; do
   zcat "$root/usr/share/doc/$package/changelog.gz" | head -n 1 | grep -q "^brickmoor ($version) " ||
     fail "packaging/changelog does not start with version $version"
 done
+for page in usr/share/man/man6/brickmoor.6.gz usr/share/man/man8/brickmoor-server.8.gz; do
+  zcat "$root/$page" | grep -q "^\.TH .* \"Brickmoor $version\"" || fail "$page is not that of version $version"
+done
 metainfo="$root/usr/share/metainfo/org.brickmoor.Brickmoor.metainfo.xml"
 [ "$(grep -o -m 1 '<release version="[^"]*"' "$metainfo")" = "<release version=\"$version\"" ] ||
   fail "the metainfo's newest release is not $version"
