@@ -16,7 +16,8 @@ bool inWindow(std::int64_t atMs, std::int64_t nowMs) {
 }  // namespace
 
 std::size_t FailedLookupLimiter::KeyHash::operator()(const ClientKey& key) const {
-    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
 }
 
 FailedLookupLimiter::ClientKey FailedLookupLimiter::keyOf(const boost::asio::ip::address& client) {
@@ -27,8 +28,10 @@ FailedLookupLimiter::ClientKey FailedLookupLimiter::keyOf(const boost::asio::ip:
         key[15] = 6;
         return key;
     }
-    const auto bytes = client.is_v4() ? client.to_v4().to_bytes()
-                                      : boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, client.to_v6()).to_bytes();
+    const auto bytes =
+        client.is_v4()
+            ? client.to_v4().to_bytes()
+            : boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, client.to_v6()).to_bytes();
     std::copy(bytes.begin(), bytes.end(), key.begin());
     key[15] = 4;
     return key;

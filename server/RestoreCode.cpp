@@ -32,7 +32,8 @@ std::optional<std::string> normalizeRestoreCode(std::string_view typed) {
     std::string code;
     for (const char typedChar : typed) {
         if (typedChar == ' ' || typedChar == '-') continue;
-        const char upper = typedChar >= 'a' && typedChar <= 'z' ? static_cast<char>(typedChar - 'a' + 'A') : typedChar;
+        const char upper =
+            typedChar >= 'a' && typedChar <= 'z' ? static_cast<char>(typedChar - 'a' + 'A') : typedChar;
         if (kRestoreCodeAlphabet.find(upper) == std::string_view::npos || code.size() == kRestoreCodeLength)
             return std::nullopt;
         code += upper;

@@ -832,17 +832,14 @@ HistoryResult SqliteStore::history(const std::string& userId) {
                 {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2)});
         }
         Statement restores;
-        if (sqlite3_prepare_v2(read.db,
+        int step =
+            sqlite3_prepare_v2(read.db,
                                "SELECT version, issued_at_ms, expires_at_ms, served_at_ms, by_operator "
                                "FROM restore_codes WHERE user_id = ?1 ORDER BY issued_at_ms",
-                               -1, &restores.handle, nullptr) != SQLITE_OK) {
-            logSqlite(read.db, "read the restore codes");
-            result.versions.clear();
-            return result;
-        }
-        restores.bind(1, userId);
-        int step = SQLITE_DONE;
-        while ((step = restores.step()) == SQLITE_ROW) {
+                               -1, &restores.handle, nullptr) == SQLITE_OK
+                ? restores.bind(1, userId).step()
+                : SQLITE_ERROR;
+        for (; step == SQLITE_ROW; step = restores.step()) {
             sqlite3_stmt* row = restores.handle;
             result.restores.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
                                        sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3),
@@ -850,9 +847,7 @@ HistoryResult SqliteStore::history(const std::string& userId) {
         }
         if (step != SQLITE_DONE) {
             logSqlite(read.db, "read the restore codes");
-            result.versions.clear();
-            result.restores.clear();
-            return result;
+            return {};
         }
         result.status = result.versions.empty() ? StoreStatus::NotFound : StoreStatus::Ok;
     }

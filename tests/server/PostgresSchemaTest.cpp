@@ -41,8 +41,9 @@ TEST_P(PostgresSchemaTest, ADatabaseOfAnEarlierServerKeepsItsBackupsAndTakesGood
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->body, "stored 3\n");
     EXPECT_EQ(PrivatePostgres::shared()->query(
-                  databaseUrl_, "SELECT brickmoor_put_backup('5', 'fourth'::bytea, 1700000004000, 20, 30, 60000, "
-                                "NULL::bytea)::text"),
+                  databaseUrl_,
+                  "SELECT brickmoor_put_backup('5', 'fourth'::bytea, 1700000004000, 20, 30, 60000, "
+                  "NULL::bytea)::text"),
               "4");
     auto goods = operatorGet(client, "/info/get?userId=5&version=3&part=goods");
     ASSERT_TRUE(goods);

@@ -38,9 +38,10 @@ protected:
         const char* sql = "SELECT lower(hex(code_digest)) FROM restore_codes ORDER BY issued_at_ms";
         std::vector<std::string> digests;
         if (GetParam() == StoreKind::PostgreSQL) {
-            std::optional<std::string> joined = PrivatePostgres::shared()->query(
-                databaseUrl_,
-                "SELECT string_agg(encode(code_digest, 'hex'), ',' ORDER BY issued_at_ms) FROM restore_codes");
+            std::optional<std::string> joined =
+                PrivatePostgres::shared()->query(databaseUrl_,
+                                                 "SELECT string_agg(encode(code_digest, 'hex'), ',' ORDER BY "
+                                                 "issued_at_ms) FROM restore_codes");
             std::stringstream list(joined.value_or(""));
             for (std::string digest; std::getline(list, digest, ',');)
                 digests.push_back(digest);
@@ -100,7 +101,8 @@ std::string hexOf(const std::string& bytes) {
 std::map<std::string, std::string> fieldsOf(const std::string& body) {
     std::string error;
     std::map<std::string, std::string> fields;
-    for (const gameserver::FormField& field : gameserver::decodeForm(body, error).value_or(std::vector<gameserver::FormField>{}))
+    for (const gameserver::FormField& field :
+         gameserver::decodeForm(body, error).value_or(std::vector<gameserver::FormField>{}))
         fields[field.name] = field.value;
     return fields;
 }
@@ -158,27 +160,27 @@ TEST_P(RestoreCodesTest, ACodeBringsBackBothDocumentsOnceAndIsKeptOnlyAsADigest)
     ASSERT_TRUE(older);
     EXPECT_EQ(older->body, "userData1=an%20older%20version");
 
-    EXPECT_EQ(digestsOnRecord(),
-              (std::vector<std::string>{hexOf(gameserver::sha256Of(code)), hexOf(gameserver::sha256Of(olderCode))}));
+    EXPECT_EQ(digestsOnRecord(), (std::vector<std::string>{hexOf(gameserver::sha256Of(code)),
+                                                           hexOf(gameserver::sha256Of(olderCode))}));
     const std::string log = server->log();
     for (const std::string& secret : {code, olderCode, typed})
         EXPECT_EQ(log.find(secret), std::string::npos) << "a code is never logged";
     EXPECT_NE(log.find(" GET /restore/<redacted> 200 "), std::string::npos) << log;
     auto metrics = client.Get("/metrics");
     ASSERT_TRUE(metrics);
-    for (const char* counted : {"brickmoor_restore_codes_issued_total{by=\"player\"} 1\n",
-                                "brickmoor_restore_codes_issued_total{by=\"operator\"} 1\n",
-                                "brickmoor_restores_served_total 2\n",
-                                "brickmoor_restores_refused_total{reason=\"no_such_code\"} 1\n",
-                                "brickmoor_requests_total{path=\"/restore/<redacted>\",status=\"404\"} 1\n"})
+    for (const char* counted :
+         {"brickmoor_restore_codes_issued_total{by=\"player\"} 1\n",
+          "brickmoor_restore_codes_issued_total{by=\"operator\"} 1\n", "brickmoor_restores_served_total 2\n",
+          "brickmoor_restores_refused_total{reason=\"no_such_code\"} 1\n",
+          "brickmoor_requests_total{path=\"/restore/<redacted>\",status=\"404\"} 1\n"})
         EXPECT_NE(metrics->body.find(counted), std::string::npos) << counted << metrics->body;
 }
 
 TEST_P(RestoreCodesTest, TheHistoryShowsWhichVersionEachCodeServedAndAServedVersionIsKept) {
     // Just past the start of an hour, so that every upload falls in it.
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     clock_.set(static_cast<long>((now / 3600 + 1) * 3600 + 5 - now));
     auto server = startServer({"--history", "1"}, clock_.environment());
     ASSERT_NE(server, nullptr);
@@ -195,7 +197,8 @@ TEST_P(RestoreCodesTest, TheHistoryShowsWhichVersionEachCodeServedAndAServedVers
     auto history = operatorGet(client, "/info/history?userId=9");
     ASSERT_TRUE(history);
     const std::string at = R"("\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z")";
-    const std::string version = R"(\{"version":(\d),"receivedAtMs":\d+,"receivedAt":)" + at + R"(,"size":\d+,)";
+    const std::string version =
+        R"(\{"version":(\d),"receivedAtMs":\d+,"receivedAt":)" + at + R"(,"size":\d+,)";
     EXPECT_TRUE(std::regex_match(
         history->body,
         std::regex(R"(\[)" + version + R"("restores":\[\{"issuedAt":)" + at + R"(,"expiresAt":)" + at +
@@ -300,8 +303,9 @@ TEST_P(RestoreCodesTest, AnAddressThatKeepsFailingIsRefusedForAMinute) {
     ASSERT_EQ(statusOf(upload(client, "30", "progress")), 200);
     const std::string code = codeFrom(askCode(client, "30"));
     // Unknown codes, and what is no code at all (a look-alike letter, a wrong length, bad encoding).
-    const std::vector<std::string> guesses = {"AAAA-AAAA", "2345%206789", "ABCDEFGO", "ABCDEFG", "ABCDEFGHJ",
-                                              "%zz",       "",          "BBBBBBBB", "CCCCCCCC", "DDDDDDDD"};
+    const std::vector<std::string> guesses = {"AAAA-AAAA", "2345%206789", "ABCDEFGO", "ABCDEFG",
+                                              "ABCDEFGHJ", "%zz",         "",         "BBBBBBBB",
+                                              "CCCCCCCC",  "DDDDDDDD"};
     for (const std::string& guess : guesses)
         EXPECT_EQ(statusOf(client.Get("/restore/" + guess)), 404) << guess;
     auto limited = client.Get("/restore/" + code);
@@ -341,8 +345,8 @@ TEST_P(RestoreCodesTest, OfTwoLookupsOfOneCodeAtOnceOneIsServed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, RestoreCodesTest, ::testing::Values(StoreKind::SQLite, StoreKind::PostgreSQL),
-                         storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, RestoreCodesTest,
+                         ::testing::Values(StoreKind::SQLite, StoreKind::PostgreSQL), storeName);
 
 }  // namespace
 }  // namespace servertest
