@@ -216,7 +216,7 @@ TEST_P(RestoreCodesTest, TheHistoryShowsWhichVersionEachCodeServedAndAServedVers
     EXPECT_EQ(statusOf(operatorGet(client, "/info/get?userId=9&version=2")), 404);
 }
 
-TEST_P(RestoreCodesTest, CodesExpireAfterADayAndAnIdGetsFiveADay) {
+TEST_P(RestoreCodesTest, CodesExpireAfterADayAnIdGetsFiveADayAndOldRecordsGo) {
     auto server = startServerOnTestClock();
     ASSERT_NE(server, nullptr);
     httplib::Client client = clientOf(*server);
@@ -242,6 +242,12 @@ TEST_P(RestoreCodesTest, CodesExpireAfterADayAndAnIdGetsFiveADay) {
         EXPECT_EQ(statusOf(client.Get("/restore/" + expired)), 404) << "expired";
     const std::string fresh = codeFrom(askCode(client, "12"));
     EXPECT_EQ(statusOf(client.Get("/restore/" + fresh)), 200);
+    EXPECT_EQ(digestsOnRecord().size(), 7u);
+
+    // Records stay for the history 30 days past their expiry, then go with the next code issued.
+    clock_.set(33 * kDaySeconds);
+    const std::string later = codeFrom(askCode(client, "12"));
+    EXPECT_EQ(digestsOnRecord(), std::vector<std::string>{hexOf(gameserver::sha256Of(later))});
 }
 
 TEST_P(RestoreCodesTest, AnOwnedIdsCodesNeedItsKeyAndBadRequestsAreRefused) {
@@ -344,6 +350,28 @@ TEST_P(RestoreCodesTest, OfTwoLookupsOfOneCodeAtOnceOneIsServed) {
         EXPECT_EQ(statuses, (std::vector<int>{200, 404})) << "round " << round;
     }
 }
+
+using RestoreCodesAcrossInstancesTest = RestoreCodesTest;
+
+// Instances on one database agree on the five a day and on which code was used.
+TEST_P(RestoreCodesAcrossInstancesTest, ShareTheDailyLimitAndServeEachCodeOnce) {
+    auto first = startServer();
+    auto second = startServer();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    httplib::Client clients[] = {clientOf(*first), clientOf(*second)};
+    ASSERT_EQ(statusOf(upload(clients[0], "50", "progress")), 200);
+    std::vector<std::string> codes;
+    for (int i = 0; i < 5; ++i)
+        codes.push_back(codeFrom(askCode(clients[i % 2], "50")));
+    for (httplib::Client& client : clients)
+        EXPECT_EQ(statusOf(askCode(client, "50")), 429);
+    EXPECT_EQ(statusOf(clients[1].Get("/restore/" + codes[0])), 200);
+    EXPECT_EQ(statusOf(clients[0].Get("/restore/" + codes[0])), 404);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, RestoreCodesAcrossInstancesTest, ::testing::Values(StoreKind::PostgreSQL),
+                         storeName);
 
 INSTANTIATE_TEST_SUITE_P(Stores, RestoreCodesTest,
                          ::testing::Values(StoreKind::SQLite, StoreKind::PostgreSQL), storeName);
