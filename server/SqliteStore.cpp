@@ -68,7 +68,7 @@ constexpr const char* kRenumberedRanges =
     "GROUP BY user_id";
 // Schema 3 had no keys: every player starts unowned.
 constexpr const char* kFromSchema3 = "ALTER TABLE players ADD COLUMN key_digest BLOB";
-// Schema 4 kept no goods and no restore codes: its backups have none. Served codes keep their time.
+// Schema 4 kept no goods and no restore codes: its backups have no goods.
 constexpr const char* kFromSchema4 =
     "ALTER TABLE backups ADD COLUMN goods BLOB NOT NULL DEFAULT x'';"
     "CREATE TABLE restore_codes ("
@@ -121,6 +121,7 @@ std::string blobText(sqlite3_stmt* row, int column) {
                        static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
 }
 
+// Where a version is among a player's kept backups.
 struct Located {
     bool read = false;                 // false: a read failed
     std::optional<std::size_t> index;  // nothing: no such version
@@ -652,9 +653,9 @@ IssueResult SqliteStore::issueInTransaction(const CodeIssue& issue, std::string&
             if (readVersion_->begin().bind(1, id).step() != SQLITE_ROW) return std::nullopt;
             return sqlite3_column_int64(readVersion_->handle, 0);
         };
-        const auto [located, index] = locateVersion(kept, issue.version, versionOf);
+        const auto [read, index] = locateVersion(kept, issue.version, versionOf);
+        if (!read) return failed("read a backup");
         readVersion_->begin();
-        if (!located) return failed("read a backup");
         if (!index) return result;
         backupId = kept[*index];
         result.version = issue.version;
