@@ -36,10 +36,10 @@ TEST(RestoreCodeTest, TypedCodesIgnoreCaseSpacesAndHyphensAndNothingElse) {
         const char* typed;
         const char* code;  // nullptr: not a code
     } cases[] = {
-        {"ABCD-EFGH", "ABCDEFGH"}, {"abcd efgh", "ABCDEFGH"}, {" 2345-6789 ", "23456789"},
-        {"A-B-C-D-E-F-G-H", "ABCDEFGH"}, {"ABCDEFG", nullptr},    {"ABCDEFGHJ", nullptr},
-        {"ABCDEFGO", nullptr},           {"ABCDEFG1", nullptr},   {"ABCDEFGl", nullptr},
-        {"ABCD_EFGH", nullptr},          {"ABCD\nEFGH", nullptr}, {"", nullptr},
+        {"ABCD-EFGH", "ABCDEFGH"},       {"abcd efgh", "ABCDEFGH"}, {" 2345-6789 ", "23456789"},
+        {"A-B-C-D-E-F-G-H", "ABCDEFGH"}, {"ABCDEFG", nullptr},      {"ABCDEFGHJ", nullptr},
+        {"ABCDEFGO", nullptr},           {"ABCDEFG1", nullptr},     {"ABCDEFGl", nullptr},
+        {"ABCD_EFGH", nullptr},          {"ABCD\nEFGH", nullptr},   {"", nullptr},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.typed);
