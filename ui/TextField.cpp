@@ -139,7 +139,8 @@ void TextField::initField(const eng::Size& size, const std::string& placeholder,
     touchListener_->setSwallowTouches(true);
     touchListener_->onTouchBegan = [this](eng::Touch* touch, eng::Event*) { return onTouchBegan(touch); };
     touchListener_->onTouchMoved = [this](eng::Touch* touch, eng::Event*) {
-        if (tracking_ && !eng::Rect({}, getContentSize()).containsPoint(convertToNodeSpace(touch->getLocation())))
+        if (tracking_ &&
+            !eng::Rect({}, getContentSize()).containsPoint(convertToNodeSpace(touch->getLocation())))
             tracking_ = false;
     };
     touchListener_->onTouchEnded = [this](eng::Touch* touch, eng::Event*) { onTouchEnded(touch); };
@@ -148,7 +149,9 @@ void TextField::initField(const eng::Size& size, const std::string& placeholder,
     keyListener_->onKeyPressed = [this](eng::KeyCode key, eng::Event* event) { onKey(key, true, event); };
     keyListener_->onKeyReleased = [this](eng::KeyCode key, eng::Event* event) { onKey(key, false, event); };
     textListener_.reset(eng::EventListenerTextInput::create());
-    textListener_->onTextInput = [this](const std::string& text, eng::Event* event) { onTextInput(text, event); };
+    textListener_->onTextInput = [this](const std::string& text, eng::Event* event) {
+        onTextInput(text, event);
+    };
     textListener_->onTextComposition = [this](const std::string& text, int cursor, eng::Event* event) {
         onTextComposition(text, cursor, event);
     };
@@ -159,9 +162,9 @@ void TextField::onEnter() {
     eng::Node::onEnter();
     // Listeners go with the node's clean-up when it is removed; a field put back listens again.
     eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    for (eng::EventListener* listener :
-         {static_cast<eng::EventListener*>(touchListener_.get()), static_cast<eng::EventListener*>(keyListener_.get()),
-          static_cast<eng::EventListener*>(textListener_.get())}) {
+    for (eng::EventListener* listener : {static_cast<eng::EventListener*>(touchListener_.get()),
+                                         static_cast<eng::EventListener*>(keyListener_.get()),
+                                         static_cast<eng::EventListener*>(textListener_.get())}) {
         if (!listener->isRegistered()) dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     }
 }
@@ -253,7 +256,8 @@ eng::Rect TextField::worldRect() const {
 
 bool TextField::onTouchBegan(eng::Touch* touch) {
     if (!isVisibleInTree()) return false;
-    if (!eng::Rect({}, getContentSize()).containsPoint(convertToNodeSpace(touch->getLocation()))) return false;
+    if (!eng::Rect({}, getContentSize()).containsPoint(convertToNodeSpace(touch->getLocation())))
+        return false;
     tracking_ = true;
     return true;
 }
@@ -331,7 +335,8 @@ void TextField::insert(const std::string& piece) {
     std::string accepted = eng::TextLayout::encodeUtf8(oneLine(eng::TextLayout::decodeUtf8(piece)));
     if (filter_) accepted = filter_(accepted);
     std::u32string incoming = oneLine(eng::TextLayout::decodeUtf8(accepted));
-    if (maxLength_ > 0) incoming.resize(std::min(incoming.size(), maxLength_ - std::min(maxLength_, text_.size())));
+    if (maxLength_ > 0)
+        incoming.resize(std::min(incoming.size(), maxLength_ - std::min(maxLength_, text_.size())));
     if (incoming.empty()) {
         refresh();
         return;
@@ -380,7 +385,8 @@ void TextField::refresh() {
     label_->setString(eng::TextLayout::encodeUtf8(shown));
     if (!composition_.empty()) {
         std::vector<eng::Color3B> colours(shown.size(), kTextColour);
-        std::fill_n(colours.begin() + static_cast<std::ptrdiff_t>(caret_), composition_.size(), kCompositionColour);
+        std::fill_n(colours.begin() + static_cast<std::ptrdiff_t>(caret_), composition_.size(),
+                    kCompositionColour);
         label_->setCharacterColors(std::move(colours));
     }
 
