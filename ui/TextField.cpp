@@ -83,7 +83,7 @@ TextField* TextField::create(const eng::Size& size, const std::string& placehold
     auto* field = new TextField();
     field->initField(size, placeholder, fontSize);
     if (!field->label_ || !field->placeholder_) {
-        delete field;
+        field->release();
         return nullptr;
     }
     field->autorelease();
@@ -383,6 +383,9 @@ void TextField::refresh() {
     std::u32string shown = text_;
     shown.insert(caret_, composition_);
     label_->setString(eng::TextLayout::encodeUtf8(shown));
+    // The label keeps its colours while its text stays the same, as when a composition is committed
+    // as it was shown: they are taken back explicitly.
+    if (composition_.empty() && !label_->getCharacterColors().empty()) label_->setCharacterColors({});
     if (!composition_.empty()) {
         std::vector<eng::Color3B> colours(shown.size(), kTextColour);
         std::fill_n(colours.begin() + static_cast<std::ptrdiff_t>(caret_), composition_.size(),

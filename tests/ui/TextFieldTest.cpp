@@ -12,6 +12,7 @@
 #include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/KeyCode.h"
 #include "engine/services/Clipboard.h"
+#include "engine/view/HeadlessView.h"
 #include "ui/UiTestFixture.h"
 
 namespace {
@@ -123,6 +124,38 @@ TEST_F(TextFieldTest, CompositionShowsAtTheCaretUntilTheInputMethodCommitsIt) {
     director_->injectTextComposition("라", 1);
     field->unfocus();
     EXPECT_EQ(field->getComposition(), "");
+}
+
+TEST_F(TextFieldTest, ACommittedCompositionLooksExactlyAsTypedText) {
+    eng::HeadlessView* view = eng::HeadlessView::create(750, 1334, eng::RendererChoice::Software);
+    ASSERT_NE(view, nullptr);
+    director_->setView(view);
+    TextField* field = addField({375, 667});
+    field->focus();
+    // The field's pixels that differ from those of the reference frame.
+    std::vector<eng::Color4B> reference;
+    auto differing = [view, &reference] {
+        int count = 0;
+        std::size_t i = 0;
+        for (int y = 1334 - 707; y < 1334 - 627; ++y) {
+            for (int x = 175; x < 575; ++x, ++i) {
+                const eng::Color4B pixel = view->readPixel(x, y);
+                if (i == reference.size()) reference.push_back(pixel);
+                count += pixel == reference[i] ? 0 : 1;
+            }
+        }
+        return count;
+    };
+    type("가");
+    frames(1);
+    differing();  // the reference: typed text
+    field->setText("");
+    director_->injectTextComposition("가", 1);
+    frames(1);
+    EXPECT_GT(differing(), 0) << "the composition is drawn dimmed and underlined";
+    type("가");
+    frames(1);
+    EXPECT_EQ(differing(), 0);
 }
 
 TEST_F(TextFieldTest, EnterSubmitsAndTheFocusedFieldKeepsItsEditingKeysFromTheSceneBelow) {
