@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/app/Director.h"
 #include "engine/events/Event.h"
@@ -139,9 +140,7 @@ void TextField::initField(const eng::Size& size, const std::string& placeholder,
     touchListener_->setSwallowTouches(true);
     touchListener_->onTouchBegan = [this](eng::Touch* touch, eng::Event*) { return onTouchBegan(touch); };
     touchListener_->onTouchMoved = [this](eng::Touch* touch, eng::Event*) {
-        if (tracking_ &&
-            !eng::Rect({}, getContentSize()).containsPoint(convertToNodeSpace(touch->getLocation())))
-            tracking_ = false;
+        tracking_ = tracking_ && isUnder(touch);
     };
     touchListener_->onTouchEnded = [this](eng::Touch* touch, eng::Event*) { onTouchEnded(touch); };
     touchListener_->onTouchCancelled = [this](eng::Touch*, eng::Event*) { tracking_ = false; };
@@ -254,10 +253,12 @@ eng::Rect TextField::worldRect() const {
     return {bottomLeft, eng::Size(topRight.x - bottomLeft.x, topRight.y - bottomLeft.y)};
 }
 
+bool TextField::isUnder(const eng::Touch* touch) const {
+    return eng::Rect({}, getContentSize()).containsPoint(convertToNodeSpace(touch->getLocation()));
+}
+
 bool TextField::onTouchBegan(eng::Touch* touch) {
-    if (!isVisibleInTree()) return false;
-    if (!eng::Rect({}, getContentSize()).containsPoint(convertToNodeSpace(touch->getLocation())))
-        return false;
+    if (!isVisibleInTree() || !isUnder(touch)) return false;
     tracking_ = true;
     return true;
 }
@@ -385,17 +386,18 @@ void TextField::refresh() {
     label_->setString(eng::TextLayout::encodeUtf8(shown));
     // The label keeps its colours while its text stays the same, as when a composition is committed
     // as it was shown: they are taken back explicitly.
-    if (composition_.empty() && !label_->getCharacterColors().empty()) label_->setCharacterColors({});
     if (!composition_.empty()) {
         std::vector<eng::Color3B> colours(shown.size(), kTextColour);
         std::fill_n(colours.begin() + static_cast<std::ptrdiff_t>(caret_), composition_.size(),
                     kCompositionColour);
         label_->setCharacterColors(std::move(colours));
+    } else if (!label_->getCharacterColors().empty()) {
+        label_->setCharacterColors({});
     }
 
     // Scroll so that the caret is inside the field, and no further than the text needs.
     const auto caretAt = [this](std::size_t index) { return label_->getCaretX(static_cast<int>(index)); };
-    const std::size_t caretIndex = caret_ + compositionCursor_ * (composition_.empty() ? 0 : 1);
+    const std::size_t caretIndex = caret_ + (composition_.empty() ? 0 : compositionCursor_);
     const float caretX = caretAt(caretIndex);
     const float room = std::max(0.0f, clip_->getContentSize().width - kCaretWidth);
     scroll_ = std::clamp(scroll_, caretX - room, caretX);

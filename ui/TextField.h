@@ -65,6 +65,7 @@ private:
     TextField() = default;
     void initField(const eng::Size& size, const std::string& placeholder, float fontSize);
 
+    bool isUnder(const eng::Touch* touch) const;
     bool onTouchBegan(eng::Touch* touch);
     void onTouchEnded(eng::Touch* touch);
     void onKey(eng::KeyCode key, bool pressed, eng::Event* event);
