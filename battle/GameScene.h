@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/BattlePools.h"
 #include "battle/StageSteps.h"
+#include "battle/TimeAway.h"
 #include "catalogue/GameTypes.h"
 #include "engine/base/Color3B.h"
 #include "engine/base/RefVector.h"
@@ -163,6 +165,17 @@ public:
     void sendDataSave();
     void recvDataSave(const eng::HttpResponse& response);
 
+    // The pay for time away since `seen`: measured once the time request sent here is answered (on the
+    // server clock) or fails (on the local clock), then paid and shown. Called at the start and on a
+    // return from the background.
+    void checkTimeAway(const TimeAwayRecord& seen);
+    void returnFromBackground();
+    // The last time-away payment of this run, if any.
+    const std::optional<TimeAway::Payment>& getTimeAwayPaid() const { return timeAwayPaid_; }
+    // A kill in that stage mode, and gold a kill dropped, for the statistics and the time-away rate.
+    void countKill(StageMode mode);
+    void countBattleGold(double amount);
+
     // Touch: the scene takes every touch; one that ends closes the selection drawer.
     bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     void onTouchMoved(eng::Touch* touch, eng::Event* event);
@@ -235,6 +248,9 @@ private:
     // Takes the part off the slot when fitted there, else fits it in the first free part slot; false,
     // with a toast, when the slot already holds a part of its kind.
     bool pickPart(int slot, const InfoPart* part);
+    // Pays a video's reward that was promised before the program last ended, with a toast.
+    void payPromisedVideo();
+    void settleTimeAway(bool serverAnswered);
     // A toast naming a screen that is missing (its creation failed), instead of nothing at all.
     void showMissingScreen(const std::string& name);
 
@@ -296,4 +312,8 @@ private:
     // The wait before the next retry of a failed time request; back to the first once a time arrives.
     float timeRetryDelay_ = kTimeRetryFirst;
     std::unique_ptr<ServerLink> serverLink_;
+    // The marks a time-away check waits to measure from, and the local clock when it began.
+    std::optional<TimeAwayRecord> awaySeen_;
+    long long awayCheckedAt_ = 0;
+    std::optional<TimeAway::Payment> timeAwayPaid_;
 };

@@ -99,7 +99,22 @@ protected:
         user()->setPartStorage(115);
         user()->wallHp = KvEncrypt::SimpleEncrypt(21000);
         user()->options = {PlayerOptions::kFastSpeed, true, true, NumberFormat::Scientific,
-                           TextLanguage::Korean,      true, true};
+                           TextLanguage::Korean,      true, true, false};
+        user()->stats = richStatistics();
+        user()->away.window.addGold(600);
+        user()->away.window.addPlay(150);
+        user()->away.window.addGold(1200);
+        user()->adPromise = {3, RESOURCES_GOODS, GOODS_COIN, 30, 5000};
+    }
+    static PlayStatistics richStatistics() {
+        PlayStatistics stats;
+        stats.reach(4, 12);
+        stats.kills = {7, 1200, 33};
+        stats.goldEarned = 9876543;
+        stats.draws = 41;
+        stats.defeats = 6;
+        stats.playSeconds = 7322.5;
+        return stats;
     }
 };
 
@@ -200,7 +215,12 @@ TEST_F(UserInfoSaveTest, SaveThenLoadRestoresEveryStoredMember) {
     EXPECT_EQ(user()->getPartStorage(), 115);
     EXPECT_EQ(wallHp(), 21000);
     EXPECT_EQ(user()->options, (PlayerOptions{PlayerOptions::kFastSpeed, true, true, NumberFormat::Scientific,
-                                              TextLanguage::Korean, true, true}));
+                                              TextLanguage::Korean, true, true, false}));
+    EXPECT_EQ(user()->stats, richStatistics());
+    EXPECT_EQ(user()->away.localSeen, kLocalNow);
+    EXPECT_NEAR(user()->away.window.goldPerSecond(), 1800.0 / 600, 1e-9);
+    EXPECT_EQ(user()->away.window.current(), 2);
+    EXPECT_EQ(user()->adPromise, (AdPromise{3, RESOURCES_GOODS, GOODS_COIN, 30, 5000}));
     // The load's own rewrite gives back the same documents.
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey), goods);
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), progress);
