@@ -12,7 +12,8 @@ std::function<long long()>& clockOverride() {
 
 long long LocalClock::Now() {
     if (clockOverride()) return clockOverride()();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

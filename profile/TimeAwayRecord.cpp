@@ -27,7 +27,8 @@ double GoldWindow::goldPerSecond() const {
 
 void GoldWindow::restore(const std::array<double, kMinutes>& gold, int current, double currentSeconds) {
     *this = GoldWindow();
-    if (current < 0 || current >= kMinutes || !(currentSeconds >= 0 && currentSeconds < kMinuteSeconds)) return;
+    if (current < 0 || current >= kMinutes || !(currentSeconds >= 0 && currentSeconds < kMinuteSeconds))
+        return;
     for (std::size_t i = 0; i < gold.size(); ++i)
         gold_[i] = std::isfinite(gold[i]) && gold[i] > 0 ? gold[i] : 0;
     current_ = current;

@@ -34,8 +34,8 @@ std::vector<std::pair<std::string, std::string>> PopupStatistics::Rows() {
     const PlayStatistics& stats = UserInfo::Instance()->stats;
     std::vector<std::pair<std::string, std::string>> rows;
     // Written as the battle's stage button writes a stage.
-    rows.emplace_back(Language::Lang("stats_highest"),
-                      GameMgr::GetStageGradeName(stats.highestGrade) + " - " + std::to_string(stats.highestLevel));
+    rows.emplace_back(Language::Lang("stats_highest"), GameMgr::GetStageGradeName(stats.highestGrade) +
+                                                           " - " + std::to_string(stats.highestLevel));
     for (int mode = 0; mode < PlayStatistics::kModes; ++mode) {
         rows.emplace_back(TextFormat::Format(Language::Lang("stats_kills"),
                                              GameMgr::GetStageModeName(static_cast<StageMode>(mode))),

@@ -44,8 +44,8 @@ void PopupTimeAway::initUI() {
 }
 
 void PopupTimeAway::drawUI(long long seconds, double gold) {
-    text_->setString(TextFormat::Format(Language::Lang("time_away_desc"),
-                                        KvUtil::ConvertToTime(static_cast<double>(seconds),
-                                                              KvUtil::HoursMinutesSeconds),
-                                        KvUtil::ToShortString(gold)));
+    text_->setString(
+        TextFormat::Format(Language::Lang("time_away_desc"),
+                           KvUtil::ConvertToTime(static_cast<double>(seconds), KvUtil::HoursMinutesSeconds),
+                           KvUtil::ToShortString(gold)));
 }

@@ -45,8 +45,9 @@ protected:
     ChildProcess::Setup program(const std::string& script) {
         std::ofstream(dir_ / "steps.txt") << script;
         ChildProcess::Setup setup;
-        setup.args = {BRICKMOOR_PROGRAM, "--data-dir", "data",          "--server", server_.baseUrl(),
-                      "--seed",          "7",  "--language", "en",       "--script", "steps.txt"};
+        setup.args = {BRICKMOOR_PROGRAM, "--data-dir", "data",       "--server", server_.baseUrl(),
+                      "--seed",          "7",          "--language", "en",       "--script",
+                      "steps.txt"};
         setup.workingDir = dir_.string();
         return setup;
     }
