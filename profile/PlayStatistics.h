@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 struct PlayStatistics {
     static constexpr int kModes = 3;
