@@ -1,7 +1,8 @@
 // The one scene of the game and the owner of the battle: it builds the field, the wall with its five
 // weapon slots, the HUD and the screen popups; runs the per-frame loop (spawning, wall heal, autosave,
 // backup, stage clear, the one-second tick); takes hits on the wall and decides defeat; steps the
-// stage; and answers the range queries with which weapons and projectiles find enemies.
+// stage; answers the range queries with which weapons and projectiles find enemies; and, at the start
+// and on a return, pays a video promised before the program last ended and the time away.
 //
 // Node names, for scripted taps: the top buttons "AMMO", "MISSION", "SHOP", "OPTION"; the wall slots'
 // tiles "Slot1" to "Slot5"; the battle speed toggle "Speed".
