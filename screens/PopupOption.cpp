@@ -6,6 +6,7 @@
 #include "catalogue/Language.h"
 #include "engine/text/Label.h"
 #include "profile/UserInfo.h"
+#include "screens/PopupStatistics.h"
 #include "screens/PopupSupport.h"
 #include "screens/ScreenKit.h"
 #include "services/SoundMgr.h"
@@ -19,9 +20,9 @@ const eng::Color3B kWhite(255, 255, 255);
 const eng::Color3B kGrey(128, 128, 128);
 const eng::Size kSwitchSize(270, 170);
 const eng::Size kValueSize(230, 86);
-const eng::Size kSupportSize(408, 120);
 constexpr float kMargin = 24;
-constexpr float kRowHeight = 120;
+constexpr float kRowHeight = 110;
+constexpr float kBottomButtonHeight = 100;
 constexpr float kTitleSize = 28;
 constexpr float kValueTextSize = 30;
 constexpr float kNoteSize = 22;
@@ -71,9 +72,15 @@ void PopupOption::initUI() {
     addRow("Language", "option_language", y -= kRowHeight + 30);
     addRow("CalmEffects", "option_calm_effects", y -= kRowHeight);
     addRow("LargeNumbers", "option_large_numbers", y -= kRowHeight);
+    addRow("TimeAway", "option_time_away", y -= kRowHeight);
 
+    // The statistics and the credits side by side along the bottom.
+    const eng::Size bottomSize((inner.width - 3 * kMargin) / 2, kBottomButtonHeight);
+    const float bottomY = kMargin + bottomSize.height / 2;
+    statisticsButton_ = makeButton("Statistics", bottomSize, {kMargin + bottomSize.width / 2, bottomY});
+    statisticsButton_->createText("", toolkit::kMainFont, 44, kWhite);
     supportButton_ =
-        makeButton("Support", kSupportSize, {inner.width / 2, kMargin + kSupportSize.height / 2});
+        makeButton("Support", bottomSize, {inner.width - kMargin - bottomSize.width / 2, bottomY});
     supportButton_->createText("Support", toolkit::kMainFont, 56, kWhite);
 }
 
@@ -117,6 +124,7 @@ const char* PopupOption::valueKey(const std::string& name) {
     if (name == "Advance") return options.advance ? "option_on" : "option_off";
     if (name == "CalmEffects") return options.calmEffects ? "option_on" : "option_off";
     if (name == "LargeNumbers") return options.largeNumbers ? "option_on" : "option_off";
+    if (name == "TimeAway") return options.timeAway ? "option_on" : "option_off";
     if (name == "NumberFormat") {
         static constexpr const char* kFormats[] = {"option_number_short", "option_number_full",
                                                    "option_number_scientific"};
@@ -140,6 +148,8 @@ void PopupOption::drawUI() {
         row.button->getLabel()->setString(Language::Lang(valueKey(row.name)));
         fitWidth(row.button->getLabel(), kValueSize.width - 16);
     }
+    statisticsButton_->getLabel()->setString(Language::Lang("stats_title"));
+    fitWidth(statisticsButton_->getLabel(), statisticsButton_->getContentSize().width - 16);
     lettersNote_->setString(Language::Lang("option_number_letters"));
     fitWidth(lettersNote_, getInnerArea()->getContentSize().width - 2 * kMargin);
 }
@@ -155,6 +165,9 @@ void PopupOption::onClick_Mode(eng::Node* sender) {
     } else if (name == "Support") {
         if (GameScene* scene = GameScene::Instance()) scene->addPopup(PopupSupport::create(), true);
         return;
+    } else if (name == "Statistics") {
+        if (GameScene* scene = GameScene::Instance()) scene->addPopup(PopupStatistics::create(), true);
+        return;
     } else if (name == "Retreat") {
         options.retreat = !options.retreat;
     } else if (name == "Advance") {
@@ -163,6 +176,8 @@ void PopupOption::onClick_Mode(eng::Node* sender) {
         options.calmEffects = !options.calmEffects;
     } else if (name == "LargeNumbers") {
         options.largeNumbers = !options.largeNumbers;
+    } else if (name == "TimeAway") {
+        options.timeAway = !options.timeAway;
     } else if (name == "NumberFormat") {
         options.numberFormat = static_cast<NumberFormat>((static_cast<int>(options.numberFormat) + 1) % 3);
     } else if (name == "Language") {
