@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "server/BackupRequests.h"
+#include "server/OperatorConsole.h"
 #include "server/ServerLog.h"
 
 namespace gameserver {
@@ -92,6 +93,7 @@ void GameServer::stop() {
 
 const GameServer::Route* GameServer::routeOf(const HttpRequest& request) {
     static constexpr Route kRoutes[] = {
+        {http::verb::get, "/info/operator", false, &GameServer::answerOperatorCheck},
         {http::verb::get, "/time/", false, &GameServer::answerTime},
         {http::verb::post, "/info/set", true, &GameServer::answerUpload},
         {http::verb::get, "/info/get", true, &GameServer::answerGet},
@@ -114,6 +116,8 @@ std::size_t GameServer::bodyLimit(const HttpRequestHeader& header) const {
 }
 
 void GameServer::handle(HttpRequest request, Reply reply) {
+    // The console's page is served where the operator endpoints exist.
+    if (token_ && isConsolePath(targetPath(request.target()))) return reply(consoleAnswer(request));
     const Route* route = routeOf(request);
     if (route == nullptr) return reply(textAnswer(404, "not found"));
     if (!route->usesStore) return reply(answerSafely(*route, request));
@@ -177,6 +181,11 @@ std::optional<HttpResponse> GameServer::refuseOperator(const HttpRequest& reques
     HttpResponse refused = textAnswer(401, "operator token required");
     refused.set(http::field::www_authenticate, "Bearer");
     return refused;
+}
+
+HttpResponse GameServer::answerOperatorCheck(const HttpRequest& request) {
+    if (std::optional<HttpResponse> refused = refuseOperator(request)) return std::move(*refused);
+    return textAnswer(200, "operator token accepted");
 }
 
 HttpResponse GameServer::answerGet(const HttpRequest& request) {

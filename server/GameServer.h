@@ -49,6 +49,8 @@ private:
 
     HttpResponse answerTime(const HttpRequest& request);
     HttpResponse answerUpload(const HttpRequest& request);
+    // Whether the request's token is the operator's: the console's sign-in asks this.
+    HttpResponse answerOperatorCheck(const HttpRequest& request);
     HttpResponse answerGet(const HttpRequest& request);
     HttpResponse answerHistory(const HttpRequest& request);
     HttpResponse answerHealth(const HttpRequest& request);
