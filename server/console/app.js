@@ -286,19 +286,23 @@ function saveFile(name, bytes) {
   setTimeout(() => URL.revokeObjectURL(url), 10_000);
 }
 
-async function download(userId, version) {
+// Saves a version's progress text or, with part 'goods', the goods text a newer game uploads beside it.
+async function download(userId, version, part) {
   const message = byId('lookup-message');
   await act(message, async () => {
-    const query = new URLSearchParams({ userId, version: String(version) });
+    const query = new URLSearchParams({ userId, version: String(version), ...(part && { part }) });
     const response = await operatorRequest(`/info/get?${query}`);
     if (!response.ok) {
       say(message, `Version ${version}: the server answered ${await reasonOf(response)}`, true);
       return;
     }
     const bytes = await response.arrayBuffer();
-    const name = `brickmoor-${userId}-v${version}.txt`;
+    const name = `brickmoor-${userId}-v${version}${part ? `-${part}` : ''}.txt`;
     saveFile(name, bytes);
     say(message, `Saved ${name} (${number(bytes.byteLength)} bytes)`);
+    if (!part && response.headers.get('X-Backup-Has-Goods') === 'yes') {
+      message.append('; this version also holds the goods: ', button('Download goods', () => download(userId, version, 'goods')));
+    }
   });
 }
 

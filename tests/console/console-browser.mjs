@@ -72,10 +72,11 @@ function startServer(binary, scratch, token) {
   });
 }
 
+// SIGTERM; resolves with the exit code (a sanitizer's report makes it non-zero).
 function stopServer(server) {
-  if (server.child.exitCode !== null) return Promise.resolve();
+  if (server.child.exitCode !== null) return Promise.resolve(server.child.exitCode);
   return new Promise((resolve) => {
-    server.child.once('exit', resolve);
+    server.child.once('exit', (code) => resolve(code));
     process.kill(server.child.pid, 'SIGTERM');
   });
 }
@@ -279,6 +280,10 @@ async function main() {
     check(leaked.length === 0, 'the token is never in a URL');
     const withToken = requests.filter((request) => request.headers().authorization === `Bearer ${token}`);
     check(withToken.every((request) => new URL(request.url()).pathname.startsWith('/info/')), 'the token goes to operator endpoints only');
+    await browser.close();
+    browser = undefined;
+    const exitCode = await stopServer(server);
+    check(exitCode === 0, `the server stops cleanly (exit code ${exitCode}):\n${server.log()}`);
     check(!server.log().includes(token), 'the server logs no token');
     console.log(`console-browser: every step passed; screenshots in ${screenshotFolder}`);
   } finally {
