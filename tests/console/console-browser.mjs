@@ -2,7 +2,8 @@
 // protocol, against the real brickmoor-server on loopback with a SQLite store in a scratch folder. It
 // uploads two backups, then signs in with a wrong token and the right one, looks the player up,
 // downloads a version and compares its bytes with the upload, issues a restore code where the server
-// has them, and signs out; a screenshot of each step goes to the folder given.
+// has them, is signed out by a token the server no longer takes, and signs out; a screenshot of each
+// step goes to the folder given, emptied first.
 //
 //   node console-browser.mjs SERVER_BINARY SCREENSHOT_FOLDER
 //
@@ -130,6 +131,7 @@ async function main() {
   const chromium = findChromium();
   if (!chromium) skip('chromium is not on PATH and BRICKMOOR_CHROMIUM is not set');
 
+  rmSync(screenshotFolder, { recursive: true, force: true });
   mkdirSync(screenshotFolder, { recursive: true });
   const scratch = mkdtempSync(join(tmpdir(), 'brickmoor-console-'));
   const downloads = join(scratch, 'downloads');
@@ -265,16 +267,32 @@ async function main() {
       await screenshot('restore-code');
     }
 
+    const signedOut = async (what) => {
+      check(await page.$eval('#console', (node) => node.hidden), `${what} hides the console`);
+      check((await page.$$('#figures > *, #history-rows > *')).length === 0, `${what} clears the data`);
+      check((await storedToken()) === null, `${what} forgets the token`);
+    };
+
+    // A token the server no longer takes (changed on the server since sign-in) signs the tab out.
+    await page.evaluate(() => sessionStorage.setItem('brickmoor.operatorToken', 'replaced-on-the-server'));
+    await page.click('#lookup button[type=submit]');
+    await page.waitForFunction(() => document.querySelector('#sign-in-message').textContent === 'Token refused');
+    await signedOut('a token refused later');
+    await screenshot('token-refused-later');
+
     // The token lasts the tab's session, across a reload; signing out forgets it and what it showed.
+    await signIn(token);
+    await page.waitForSelector('#figures dd');
     await page.reload({ waitUntil: 'load' });
     await page.waitForSelector('#figures dd');
     await page.click('#sign-out');
-    check(await page.$eval('#console', (node) => node.hidden), 'signing out hides the console');
-    check((await page.$$('#figures > *, #history-rows > *')).length === 0, 'signing out clears the data');
-    check((await storedToken()) === null, 'signing out forgets the token');
+    await signedOut('signing out');
     await screenshot('signed-out');
 
-    check(refusals.join() === '401 /info/operator', `only the wrong token was refused (${refusals.join(', ')})`);
+    check(
+      refusals.join() === '401 /info/operator,401 /info/history',
+      `only the wrong tokens were refused (${refusals.join(', ')})`,
+    );
     check(pageErrors.length === 0, `no script errors or policy violations: ${pageErrors.join('; ')}`);
     const leaked = requests.filter((request) => request.url().includes(token));
     check(leaked.length === 0, 'the token is never in a URL');
