@@ -265,6 +265,21 @@ async function main() {
       const listed = await text(`tr[data-version="${newest}"] td:last-child`);
       check(listed.includes('by the operator') && listed.includes('unused'), `the issued code listed (${listed})`);
       await screenshot('restore-code');
+
+      // The player redeems it as the game would; the version then lists the restore as served.
+      const redeemed = await fetch(`${server.base}/restore/${code.replace('-', '')}`);
+      check(redeemed.status === 200, `the code restores (${redeemed.status})`);
+      check(
+        new URLSearchParams(await redeemed.text()).get('userData1') === BACKUPS.at(-1),
+        'the code restores the version it was issued for',
+      );
+      await page.click('#lookup button[type=submit]');
+      await page.waitForFunction(
+        (version) => document.querySelector(`tr[data-version="${version}"] td:last-child`)?.textContent.includes('served'),
+        {},
+        newest,
+      );
+      await screenshot('restore-served');
     }
 
     const signedOut = async (what) => {
