@@ -86,8 +86,12 @@ async function signIn(token) {
     }
   } catch (error) {
     if (error.name === 'AbortError') return;
-    sessionStorage.removeItem(TOKEN_KEY);
-    say(message, error instanceof TokenRefused ? 'Token refused' : 'The server cannot be reached', true);
+    if (error instanceof TokenRefused) {
+      sessionStorage.removeItem(TOKEN_KEY);
+      say(message, 'Token refused', true);
+    } else {
+      say(message, 'The server cannot be reached', true);
+    }
     return;
   }
   sessionStorage.setItem(TOKEN_KEY, token);
