@@ -170,6 +170,9 @@ const FIGURES = [
     },
   ],
   ['Log syncs (SQLite)', (s) => total(s, 'brickmoor_sqlite_log_syncs_total')],
+  ['Restore codes issued', (s) => total(s, 'brickmoor_restore_codes_issued_total')],
+  ['Restores served', (s) => total(s, 'brickmoor_restores_served_total')],
+  ['Restore lookups refused', (s) => total(s, 'brickmoor_restores_refused_total')],
 ];
 
 async function refreshHealth() {

@@ -1,9 +1,9 @@
 // The operator console in a real browser: Debian's Chromium, driven by puppeteer-core over the DevTools
 // protocol, against the real brickmoor-server on loopback with a SQLite store in a scratch folder. It
 // uploads two backups, then signs in with a wrong token and the right one, looks the player up,
-// downloads a version and compares its bytes with the upload, issues a restore code where the server
-// has them, is signed out by a token the server no longer takes, and signs out; a screenshot of each
-// step goes to the folder given, emptied first.
+// downloads a version (and its goods) and compares its bytes with the upload, issues a restore code
+// where the server has them, is signed out by a token the server no longer takes, and signs out; a
+// screenshot of each step goes to the folder given, emptied first.
 //
 //   node console-browser.mjs SERVER_BINARY SCREENSHOT_FOLDER
 //
@@ -19,9 +19,13 @@ import { delimiter, join } from 'node:path';
 const STEP_TIMEOUT_MS = 10_000;
 const PLAYER = '-20270102';
 // Bytes a download must give back exactly: UTF-8, form-reserved characters, CR LF, and some length.
+// The newer game uploads the goods beside the progress; a server without goods ignores them.
 const BACKUPS = [
-  'first backup\n',
-  `second backup: 진행 & done=1+1 %41\r\n${'0123456789abcdef'.repeat(2048)}\n`,
+  { progress: 'first backup\n' },
+  {
+    progress: `second backup: 진행 & done=1+1 %41\r\n${'0123456789abcdef'.repeat(2048)}\n`,
+    goods: 'goods: 골드 1500 & ruby=30\n',
+  },
 ];
 
 function skip(reason) {
@@ -82,11 +86,11 @@ function stopServer(server) {
   });
 }
 
-async function upload(base, userId, data) {
+async function upload(base, userId, backup) {
   const response = await fetch(`${base}/info/set`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
-    body: new URLSearchParams({ userId, userData1: data }),
+    body: new URLSearchParams({ userId, userData1: backup.progress, ...(backup.goods && { userData2: backup.goods }) }),
   });
   const text = (await response.text()).trim();
   if (!response.ok) throw new Error(`upload refused: ${response.status} ${text}`);
@@ -142,11 +146,13 @@ async function main() {
   try {
     server = await startServer(serverBinary, scratch, token);
     const versions = [];
-    for (const data of BACKUPS) versions.push(await upload(server.base, PLAYER, data));
-    const historyAnswer = await fetch(`${server.base}/info/history?userId=${PLAYER}`, {
-      headers: { Authorization: `Bearer ${token}` },
-    });
+    for (const backup of BACKUPS) versions.push(await upload(server.base, PLAYER, backup));
+    const asOperator = (target) => fetch(`${server.base}${target}`, { headers: { Authorization: `Bearer ${token}` } });
+    const historyAnswer = await asOperator(`/info/history?userId=${PLAYER}`);
     const serverHasRestoreCodes = (await historyAnswer.json()).some((entry) => 'restores' in entry);
+    const newest = versions.at(-1);
+    const newestAnswer = await asOperator(`/info/get?userId=${PLAYER}&version=${newest}`);
+    const serverKeepsGoods = newestAnswer.headers.get('X-Backup-Has-Goods') === 'yes';
 
     const args = [
       '--headless',
@@ -221,9 +227,11 @@ async function main() {
     await signIn(token);
     await page.waitForSelector('#figures dd');
     await page.waitForFunction(() => document.querySelector('#health').textContent === 'healthy');
-    const figures = await page.$$eval('#figures div', (items) =>
-      Object.fromEntries(items.map((item) => [item.querySelector('dt').textContent, item.querySelector('dd').textContent])),
-    );
+    const shownFigures = () =>
+      page.$$eval('#figures div', (items) =>
+        Object.fromEntries(items.map((item) => [item.querySelector('dt').textContent, item.querySelector('dd').textContent])),
+      );
+    const figures = await shownFigures();
     check(figures['Backups stored'] === String(BACKUPS.length), `backups stored shown (${JSON.stringify(figures)})`);
     check(Number(figures['Requests answered']) >= BACKUPS.length, 'requests answered shown');
     check((await storedToken()) === token, 'the token is kept in the tab');
@@ -237,7 +245,7 @@ async function main() {
       trs.map((tr) => [...tr.querySelectorAll('td')].slice(0, 3).map((td) => td.textContent)),
     );
     check(rows.length === BACKUPS.length, `one row a version (${JSON.stringify(rows)})`);
-    const expectedRows = versions.map((version, i) => [String(version), `${Buffer.byteLength(BACKUPS[i]).toLocaleString('en-US')} bytes`]).reverse();
+    const expectedRows = versions.map((version, i) => [String(version), `${Buffer.byteLength(BACKUPS[i].progress).toLocaleString('en-US')} bytes`]).reverse();
     check(
       JSON.stringify(rows.map(([version, , size]) => [version, size])) === JSON.stringify(expectedRows),
       `versions and sizes ${JSON.stringify(rows)}`,
@@ -247,14 +255,22 @@ async function main() {
     check(restoreButtons.length === (serverHasRestoreCodes ? BACKUPS.length : 0), 'restore codes offered only where the server has them');
     await screenshot('history');
 
-    // Download the newest version: the same bytes as uploaded, under the console's name.
-    const newest = versions.at(-1);
-    const downloaded = nextDownload(cdp, downloads);
-    await page.click(`tr[data-version="${newest}"] ::-p-text(Download)`);
-    const file = await downloaded;
-    check(file.endsWith(`brickmoor-${PLAYER}-v${newest}.txt`), `the file's name (${file})`);
-    check(readFileSync(file).equals(Buffer.from(BACKUPS.at(-1))), 'the downloaded bytes are the uploaded ones');
+    // Download the newest version: the same bytes as uploaded, under the console's name; and its goods
+    // where the server keeps them.
+    const downloadFile = async (selector, name, bytes) => {
+      const downloaded = nextDownload(cdp, downloads);
+      await page.click(selector);
+      const file = await downloaded;
+      check(file === join(downloads, name), `the file's name (${file})`);
+      check(readFileSync(file).equals(Buffer.from(bytes)), `${name} holds the uploaded bytes`);
+    };
+    await downloadFile(`tr[data-version="${newest}"] ::-p-text(Download)`, `brickmoor-${PLAYER}-v${newest}.txt`, BACKUPS.at(-1).progress);
     await page.waitForFunction(() => document.querySelector('#lookup-message').textContent.startsWith('Saved '));
+    const goodsOffered = (await page.$$('#lookup-message button')).length === 1;
+    check(goodsOffered === serverKeepsGoods, 'the goods are offered only where the version holds them');
+    if (serverKeepsGoods) {
+      await downloadFile('#lookup-message ::-p-text(Download goods)', `brickmoor-${PLAYER}-v${newest}-goods.txt`, BACKUPS.at(-1).goods);
+    }
     await screenshot('downloaded');
 
     if (serverHasRestoreCodes) {
@@ -270,7 +286,7 @@ async function main() {
       const redeemed = await fetch(`${server.base}/restore/${code.replace('-', '')}`);
       check(redeemed.status === 200, `the code restores (${redeemed.status})`);
       check(
-        new URLSearchParams(await redeemed.text()).get('userData1') === BACKUPS.at(-1),
+        new URLSearchParams(await redeemed.text()).get('userData1') === BACKUPS.at(-1).progress,
         'the code restores the version it was issued for',
       );
       await page.click('#lookup button[type=submit]');
@@ -279,6 +295,12 @@ async function main() {
         {},
         newest,
       );
+      await page.click('#refresh');
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll('#figures div')].some((item) => item.textContent === 'Restores served1'),
+      );
+      const restoreFigures = await shownFigures();
+      check(restoreFigures['Restore codes issued'] === '1', `restore figures shown (${JSON.stringify(restoreFigures)})`);
       await screenshot('restore-served');
     }
 
