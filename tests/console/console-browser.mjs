@@ -1,8 +1,8 @@
 // The operator console in a real browser: Debian's Chromium, driven by puppeteer-core over the DevTools
 // protocol, against the real brickmoor-server on loopback with a SQLite store in a scratch folder. It
 // uploads two backups, then signs in with a wrong token and the right one, looks the player up,
-// downloads a version (and its goods) and compares its bytes with the upload, issues a restore code
-// where the server has them, is signed out by a token the server no longer takes, and signs out; a
+// downloads a version and its goods and compares their bytes with the upload, issues a restore code and
+// redeems it as the game would, is signed out by a token the server no longer takes, and signs out; a
 // screenshot of each step goes to the folder given, emptied first.
 //
 //   node console-browser.mjs SERVER_BINARY SCREENSHOT_FOLDER
@@ -19,7 +19,7 @@ import { delimiter, join } from 'node:path';
 const STEP_TIMEOUT_MS = 10_000;
 const PLAYER = '-20270102';
 // Bytes a download must give back exactly: UTF-8, form-reserved characters, CR LF, and some length.
-// The newer game uploads the goods beside the progress; a server without goods ignores them.
+// The second backup carries the goods beside the progress, as the game uploads them.
 const BACKUPS = [
   { progress: 'first backup\n' },
   {
@@ -147,12 +147,7 @@ async function main() {
     server = await startServer(serverBinary, scratch, token);
     const versions = [];
     for (const backup of BACKUPS) versions.push(await upload(server.base, PLAYER, backup));
-    const asOperator = (target) => fetch(`${server.base}${target}`, { headers: { Authorization: `Bearer ${token}` } });
-    const historyAnswer = await asOperator(`/info/history?userId=${PLAYER}`);
-    const serverHasRestoreCodes = (await historyAnswer.json()).some((entry) => 'restores' in entry);
     const newest = versions.at(-1);
-    const newestAnswer = await asOperator(`/info/get?userId=${PLAYER}&version=${newest}`);
-    const serverKeepsGoods = newestAnswer.headers.get('X-Backup-Has-Goods') === 'yes';
 
     const args = [
       '--headless',
@@ -252,11 +247,11 @@ async function main() {
     );
     check(rows.every(([, received]) => /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/.test(received)), 'received times shown');
     const restoreButtons = await page.$$('::-p-text(Issue restore code)');
-    check(restoreButtons.length === (serverHasRestoreCodes ? BACKUPS.length : 0), 'restore codes offered only where the server has them');
+    check(restoreButtons.length === BACKUPS.length, 'a restore code offered for each version');
     await screenshot('history');
 
-    // Download the newest version: the same bytes as uploaded, under the console's name; and its goods
-    // where the server keeps them.
+    // Download the newest version and then its goods: the same bytes as uploaded, under the console's
+    // names; the older version, which has no goods, offers none.
     const downloadFile = async (selector, name, bytes) => {
       const downloaded = nextDownload(cdp, downloads);
       await page.click(selector);
@@ -266,43 +261,42 @@ async function main() {
     };
     await downloadFile(`tr[data-version="${newest}"] ::-p-text(Download)`, `brickmoor-${PLAYER}-v${newest}.txt`, BACKUPS.at(-1).progress);
     await page.waitForFunction(() => document.querySelector('#lookup-message').textContent.startsWith('Saved '));
-    const goodsOffered = (await page.$$('#lookup-message button')).length === 1;
-    check(goodsOffered === serverKeepsGoods, 'the goods are offered only where the version holds them');
-    if (serverKeepsGoods) {
-      await downloadFile('#lookup-message ::-p-text(Download goods)', `brickmoor-${PLAYER}-v${newest}-goods.txt`, BACKUPS.at(-1).goods);
-    }
+    await downloadFile('#lookup-message ::-p-text(Download goods)', `brickmoor-${PLAYER}-v${newest}-goods.txt`, BACKUPS.at(-1).goods);
     await screenshot('downloaded');
+    const oldest = `brickmoor-${PLAYER}-v${versions[0]}.txt`;
+    await downloadFile(`tr[data-version="${versions[0]}"] ::-p-text(Download)`, oldest, BACKUPS[0].progress);
+    await page.waitForFunction((name) => document.querySelector('#lookup-message').textContent.startsWith(`Saved ${name}`), {}, oldest);
+    check((await page.$$('#lookup-message button')).length === 0, 'a version without goods offers none');
 
-    if (serverHasRestoreCodes) {
-      await page.click(`tr[data-version="${newest}"] ::-p-text(Issue restore code)`);
-      await page.waitForSelector('#restore-code:not([hidden]) strong');
-      const code = await text('#restore-code strong');
-      check(/^[2-9A-HJKMNP-Z]{4}-[2-9A-HJKMNP-Z]{4}$/.test(code), `a restore code shown (${code})`);
-      const listed = await text(`tr[data-version="${newest}"] td:last-child`);
-      check(listed.includes('by the operator') && listed.includes('unused'), `the issued code listed (${listed})`);
-      await screenshot('restore-code');
+    // A restore code for the newest version, listed beside it.
+    await page.click(`tr[data-version="${newest}"] ::-p-text(Issue restore code)`);
+    await page.waitForSelector('#restore-code:not([hidden]) strong');
+    const code = await text('#restore-code strong');
+    check(/^[2-9A-HJKMNP-Z]{4}-[2-9A-HJKMNP-Z]{4}$/.test(code), `a restore code shown (${code})`);
+    const listed = await text(`tr[data-version="${newest}"] td:last-child`);
+    check(listed.includes('by the operator') && listed.includes('unused'), `the issued code listed (${listed})`);
+    await screenshot('restore-code');
 
-      // The player redeems it as the game would; the version then lists the restore as served.
-      const redeemed = await fetch(`${server.base}/restore/${code.replace('-', '')}`);
-      check(redeemed.status === 200, `the code restores (${redeemed.status})`);
-      check(
-        new URLSearchParams(await redeemed.text()).get('userData1') === BACKUPS.at(-1).progress,
-        'the code restores the version it was issued for',
-      );
-      await page.click('#lookup button[type=submit]');
-      await page.waitForFunction(
-        (version) => document.querySelector(`tr[data-version="${version}"] td:last-child`)?.textContent.includes('served'),
-        {},
-        newest,
-      );
-      await page.click('#refresh');
-      await page.waitForFunction(() =>
-        [...document.querySelectorAll('#figures div')].some((item) => item.textContent === 'Restores served1'),
-      );
-      const restoreFigures = await shownFigures();
-      check(restoreFigures['Restore codes issued'] === '1', `restore figures shown (${JSON.stringify(restoreFigures)})`);
-      await screenshot('restore-served');
-    }
+    // The player redeems it as the game would; the version then lists the restore as served.
+    const redeemed = await fetch(`${server.base}/restore/${code.replace('-', '')}`);
+    check(redeemed.status === 200, `the code restores (${redeemed.status})`);
+    check(
+      new URLSearchParams(await redeemed.text()).get('userData1') === BACKUPS.at(-1).progress,
+      'the code restores the version it was issued for',
+    );
+    await page.click('#lookup button[type=submit]');
+    await page.waitForFunction(
+      (version) => document.querySelector(`tr[data-version="${version}"] td:last-child`)?.textContent.includes('served'),
+      {},
+      newest,
+    );
+    await page.click('#refresh');
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('#figures div')].some((item) => item.textContent === 'Restores served1'),
+    );
+    const restoreFigures = await shownFigures();
+    check(restoreFigures['Restore codes issued'] === '1', `restore figures shown (${JSON.stringify(restoreFigures)})`);
+    await screenshot('restore-served');
 
     const signedOut = async (what) => {
       check(await page.$eval('#console', (node) => node.hidden), `${what} hides the console`);
