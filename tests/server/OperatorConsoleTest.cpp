@@ -75,8 +75,8 @@ TEST_P(ConsoleTest, TheBarePathRedirectsAndNothingElseIsServed) {
     expectPageHeaders(*bare);
 
     for (const char* target :
-         {"/operator/missing.js", "/operator/../info/get?userId=1", "/operator/console/app.js", "/operator//app.js",
-          "/operatorx", "/operator.js"}) {
+         {"/operator/missing.js", "/operator/../info/get?userId=1", "/operator/console/app.js",
+          "/operator//app.js", "/operatorx", "/operator.js"}) {
         SCOPED_TRACE(target);
         auto answer = client.Get(target);
         ASSERT_TRUE(answer);
