@@ -10,6 +10,7 @@
 #include "server/BackupRequests.h"
 #include "server/FormDecoding.h"
 #include "server/FormEncoding.h"
+#include "server/OperatorConsole.h"
 #include "server/RestoreCode.h"
 #include "server/ServerLog.h"
 
@@ -104,6 +105,7 @@ void GameServer::stop() {
 
 const GameServer::Route* GameServer::routeOf(const HttpRequest& request) {
     static constexpr Route kRoutes[] = {
+        {http::verb::get, "/info/operator", false, false, true, &GameServer::answerOperatorCheck},
         {http::verb::get, "/time/", false, false, true, &GameServer::answerTime},
         {http::verb::post, "/info/set", false, true, true, &GameServer::answerUpload},
         {http::verb::get, "/info/get", false, true, true, &GameServer::answerGet},
@@ -134,6 +136,8 @@ std::size_t GameServer::bodyLimit(const HttpRequestHeader& header) const {
 }
 
 void GameServer::handle(HttpRequest request, const Client& client, Reply reply) {
+    // The console's page is served where the operator endpoints exist.
+    if (token_ && isConsolePath(targetPath(request.target()))) return reply(consoleAnswer(request));
     const Route* route = routeOf(request);
     if (route == nullptr) return reply(textAnswer(404, "not found"));
     if (!route->usesStore) return reply(answerSafely(*route, request, client));
@@ -198,6 +202,11 @@ std::optional<HttpResponse> GameServer::refuseOperator(const HttpRequest& reques
     HttpResponse refused = textAnswer(401, "operator token required");
     refused.set(http::field::www_authenticate, "Bearer");
     return refused;
+}
+
+HttpResponse GameServer::answerOperatorCheck(const HttpRequest& request, const Client&) {
+    if (std::optional<HttpResponse> refused = refuseOperator(request)) return std::move(*refused);
+    return textAnswer(200, "operator token accepted");
 }
 
 HttpResponse GameServer::answerGet(const HttpRequest& request, const Client&) {

@@ -1,6 +1,6 @@
 // The HTTP face of the server: the game's requests (the clock, the backup upload, and a restore code
-// asked for and looked up), the operator's reads and restore codes behind a bearer token, health and
-// metrics, and one log line per request. Served by
+// asked for and looked up), the operator's reads and restore codes behind a bearer token and their
+// console page, health and metrics, and one log line per request. Served by
 // event loops (one per core) on which connections cost no thread; store calls run on a pool of their
 // own, so that no loop waits for a commit.
 #pragma once
@@ -52,6 +52,8 @@ private:
 
     HttpResponse answerTime(const HttpRequest& request, const Client& client);
     HttpResponse answerUpload(const HttpRequest& request, const Client& client);
+    // Whether the request's token is the operator's: the console's sign-in asks this.
+    HttpResponse answerOperatorCheck(const HttpRequest& request, const Client& client);
     HttpResponse answerGet(const HttpRequest& request, const Client& client);
     HttpResponse answerHistory(const HttpRequest& request, const Client& client);
     HttpResponse answerCodeForPlayer(const HttpRequest& request, const Client& client);
