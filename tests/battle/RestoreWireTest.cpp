@@ -15,9 +15,9 @@ TEST(RestoreCodeText, TypedTextKeepsOnlyTheAlphabetUpperCasedAndACodeIsEightOfIt
         const char* text;
         std::optional<std::string> code;
     } cases[] = {
-        {"ABCD-EFGH", "ABCDEFGH"}, {"abcd efgh", "ABCDEFGH"}, {" 2345-6789 ", "23456789"},
-        {"ABCD-EFG", std::nullopt}, {"ABCDEFGHJ", std::nullopt}, {"ABCD-EFG0", std::nullopt},
-        {"ABCD_EFGH", std::nullopt}, {"", std::nullopt}, {"ABCD%2FEFGH", std::nullopt},
+        {"ABCD-EFGH", "ABCDEFGH"},   {"abcd efgh", "ABCDEFGH"},   {" 2345-6789 ", "23456789"},
+        {"ABCD-EFG", std::nullopt},  {"ABCDEFGHJ", std::nullopt}, {"ABCD-EFG0", std::nullopt},
+        {"ABCD_EFGH", std::nullopt}, {"", std::nullopt},          {"ABCD%2FEFGH", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RestoreCode::Normalise(c.text), c.code) << c.text;
@@ -35,8 +35,9 @@ TEST(RestoreWire, OnlyAStatus200OfEightCodeCharactersIsACode) {
         const char* body;
         std::optional<std::string> code;
     } cases[] = {
-        {200, "ABCDEFGH", "ABCDEFGH"}, {200, "ABCDEFGH\n", std::nullopt}, {200, "ABCD-EFG", std::nullopt},
-        {200, "<html>x</html>", std::nullopt}, {429, "ABCDEFGH", std::nullopt}, {0, "", std::nullopt},
+        {200, "ABCDEFGH", "ABCDEFGH"},   {200, "ABCDEFGH\n", std::nullopt},
+        {200, "ABCD-EFG", std::nullopt}, {200, "<html>x</html>", std::nullopt},
+        {429, "ABCDEFGH", std::nullopt}, {0, "", std::nullopt},
     };
     for (const auto& c : cases) {
         eng::HttpResponse response;
