@@ -38,6 +38,7 @@
 #include "profile/UserInfo.h"
 #include "screens/EquipBest.h"
 #include "screens/LevelUp.h"
+#include "screens/PopupBackup.h"
 #include "screens/PopupGradeUp.h"
 #include "screens/PopupInven.h"
 #include "screens/PopupItemInfo.h"
@@ -952,7 +953,8 @@ void GameScene::initPopup() {
     // The screen popups, in their stacking order.
     PopupBase* const screens[] = {PopupItemInfo::create(), PopupInven::create(),  PopupGradeUp::create(),
                                   PopupSelect::create(),   PopupShop::create(),   PopupReward::create(),
-                                  PopupMode::create(),     PopupOption::create(), PopupMission::create()};
+                                  PopupMode::create(),     PopupOption::create(), PopupBackup::create(),
+                                  PopupMission::create()};
     for (PopupBase* popup : screens) {
         if (!popup) continue;
         popup->setPosition({0, 0});

@@ -26,10 +26,12 @@ bool storeAndReload(const Values& values, const std::vector<std::string>& delete
 
 }  // namespace
 
-ProfileRestore::Checked ProfileRestore::Check(const std::string& progressCipher, const std::string& goodsCipher) {
+ProfileRestore::Checked ProfileRestore::Check(const std::string& progressCipher,
+                                              const std::string& goodsCipher) {
     const std::string progressText = open(progressCipher);
     const std::string goodsText = goodsCipher.empty() ? std::string() : open(goodsCipher);
-    if (progressText.empty() || (!goodsCipher.empty() && goodsText.empty())) return {std::nullopt, Refusal::Cipher};
+    if (progressText.empty() || (!goodsCipher.empty() && goodsText.empty()))
+        return {std::nullopt, Refusal::Cipher};
     const auto progress = SaveDocuments::SummariseProgress(progressText);
     const auto goods = goodsCipher.empty() ? std::optional<std::array<double, 4>>(std::array<double, 4>{})
                                            : SaveDocuments::SummariseGoods(goodsText);
@@ -52,7 +54,8 @@ bool ProfileRestore::Apply(const Backup& backup) {
 }
 
 bool ProfileRestore::HasKeptCopy() {
-    return eng::UserDefault::getInstance()->readStringForKey(kKeptProgressSetting).status == ReadStatus::Found;
+    return eng::UserDefault::getInstance()->readStringForKey(kKeptProgressSetting).status ==
+           ReadStatus::Found;
 }
 
 bool ProfileRestore::Undo() {

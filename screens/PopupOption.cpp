@@ -6,6 +6,7 @@
 #include "catalogue/Language.h"
 #include "engine/text/Label.h"
 #include "profile/UserInfo.h"
+#include "screens/PopupBackup.h"
 #include "screens/PopupSupport.h"
 #include "screens/ScreenKit.h"
 #include "services/SoundMgr.h"
@@ -19,12 +20,14 @@ const eng::Color3B kWhite(255, 255, 255);
 const eng::Color3B kGrey(128, 128, 128);
 const eng::Size kSwitchSize(270, 170);
 const eng::Size kValueSize(230, 86);
-const eng::Size kSupportSize(408, 120);
+// The bottom bar's two buttons, side by side.
+const eng::Size kBarButtonSize(276, 120);
 constexpr float kMargin = 24;
 constexpr float kRowHeight = 120;
 constexpr float kTitleSize = 28;
 constexpr float kValueTextSize = 30;
 constexpr float kNoteSize = 22;
+constexpr float kBackupTextSize = 32;
 
 // Shrinks a label whose text is wider than its room.
 void fitWidth(eng::Label* label, float room) {
@@ -72,8 +75,11 @@ void PopupOption::initUI() {
     addRow("CalmEffects", "option_calm_effects", y -= kRowHeight);
     addRow("LargeNumbers", "option_large_numbers", y -= kRowHeight);
 
+    const float barY = kMargin + kBarButtonSize.height / 2;
+    backupButton_ = makeButton("BackupRestore", kBarButtonSize, {kMargin + kBarButtonSize.width / 2, barY});
+    backupButton_->createText("", toolkit::kMainFont, kBackupTextSize, kWhite);
     supportButton_ =
-        makeButton("Support", kSupportSize, {inner.width / 2, kMargin + kSupportSize.height / 2});
+        makeButton("Support", kBarButtonSize, {inner.width - kMargin - kBarButtonSize.width / 2, barY});
     supportButton_->createText("Support", toolkit::kMainFont, 56, kWhite);
 }
 
@@ -140,6 +146,8 @@ void PopupOption::drawUI() {
         row.button->getLabel()->setString(Language::Lang(valueKey(row.name)));
         fitWidth(row.button->getLabel(), kValueSize.width - 16);
     }
+    backupButton_->getLabel()->setString(Language::Lang("backup_title"));
+    fitWidth(backupButton_->getLabel(), kBarButtonSize.width - 16);
     lettersNote_->setString(Language::Lang("option_number_letters"));
     fitWidth(lettersNote_, getInnerArea()->getContentSize().width - 2 * kMargin);
 }
@@ -154,6 +162,11 @@ void PopupOption::onClick_Mode(eng::Node* sender) {
         SoundMgr::SetBgmVolume(SoundMgr::IsBgm() ? 0.0f : 1.0f);
     } else if (name == "Support") {
         if (GameScene* scene = GameScene::Instance()) scene->addPopup(PopupSupport::create(), true);
+        return;
+    } else if (name == "BackupRestore") {
+        if (GameScene* scene = GameScene::Instance()) {
+            if (PopupBase* page = scene->getPopup(PopupBackup::kName)) page->showPopup();
+        }
         return;
     } else if (name == "Retreat") {
         options.retreat = !options.retreat;

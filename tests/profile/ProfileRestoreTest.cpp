@@ -21,7 +21,8 @@ protected:
         R"({"unique":3,"index":1,"grade":1,"level":1},{"unique":4,"index":5,"grade":2,"level":9}],)"
         R"("partList":[{"unique":1,"index":1,"grade":1,"level":1}],"equipList":[{"index":1,"ammo_index":1}],)"
         R"("stage":1,"grade":3,"level":250,"gradeMax":3})";
-    static constexpr const char* kOtherGoods = R"({"goods1_count":777.0,"goods2_count":9.0,"goods3_count":12.0})";
+    static constexpr const char* kOtherGoods =
+        R"({"goods1_count":777.0,"goods2_count":9.0,"goods3_count":12.0})";
 };
 
 TEST_F(ProfileRestoreTest, ABackupIsSummarisedFromItsDocumentsAloneTheProfileUntouched) {
@@ -29,7 +30,8 @@ TEST_F(ProfileRestoreTest, ABackupIsSummarisedFromItsDocumentsAloneTheProfileUnt
     user()->setGoods(GOODS_GOLD, 5, true);
     user()->flushSaves();
     const auto before = everything();
-    const ProfileRestore::Checked checked = ProfileRestore::Check(cipher(kOtherProgress), cipher(kOtherGoods));
+    const ProfileRestore::Checked checked =
+        ProfileRestore::Check(cipher(kOtherProgress), cipher(kOtherGoods));
     ASSERT_TRUE(checked.backup);
     EXPECT_EQ(checked.refusal, ProfileRestore::Refusal::None);
     const ProfileRestore::Backup& backup = *checked.backup;
@@ -77,13 +79,15 @@ TEST_F(ProfileRestoreTest, ApplyReplacesTheProfileKeepsTheReplacedOneAndUndoPuts
     EXPECT_FALSE(ProfileRestore::HasKeptCopy());
     EXPECT_FALSE(ProfileRestore::Undo()) << "nothing to put back";
 
-    ASSERT_TRUE(ProfileRestore::Apply(*ProfileRestore::Check(cipher(kOtherProgress), cipher(kOtherGoods)).backup));
+    ASSERT_TRUE(
+        ProfileRestore::Apply(*ProfileRestore::Check(cipher(kOtherProgress), cipher(kOtherGoods)).backup));
     EXPECT_EQ(user()->getStageGrade(), 3);
     EXPECT_EQ(user()->getStageLevel(), 250);
     EXPECT_EQ(user()->getAmmo().size(), 4u);
     EXPECT_EQ(user()->getGoods(GOODS_GOLD), 777);
     EXPECT_EQ(user()->getGoods(GOODS_COIN), 12);
-    EXPECT_NE(storedJson(UserInfo::kProgressKey).find(R"("level":250)"), std::string::npos) << "written at once";
+    EXPECT_NE(storedJson(UserInfo::kProgressKey).find(R"("level":250)"), std::string::npos)
+        << "written at once";
     EXPECT_TRUE(ProfileRestore::HasKeptCopy());
 
     ASSERT_TRUE(ProfileRestore::Undo());
