@@ -24,17 +24,17 @@ std::string lastSuccess(const BackupStatus& status, std::int64_t now) {
 
 const char* failureKey(BackupOutcome outcome) {
     switch (outcome) {
-    case BackupOutcome::NoServer:
-        return "backup_failed_no_server";
-    case BackupOutcome::Refused:
-        return "backup_failed_refused";
-    case BackupOutcome::Busy:
-        return "backup_failed_busy";
-    case BackupOutcome::Failed:
-        return "backup_failed_other";
-    case BackupOutcome::None:
-    case BackupOutcome::Ok:
-        break;
+        case BackupOutcome::NoServer:
+            return "backup_failed_no_server";
+        case BackupOutcome::Refused:
+            return "backup_failed_refused";
+        case BackupOutcome::Busy:
+            return "backup_failed_busy";
+        case BackupOutcome::Failed:
+            return "backup_failed_other";
+        case BackupOutcome::None:
+        case BackupOutcome::Ok:
+            break;
     }
     return nullptr;
 }

@@ -1,8 +1,7 @@
 #include "screens/PopupBackup.h"
 
 #include <ctime>
-#include <initializer_list>
-#include <utility>
+#include <optional>
 
 #include "battle/GameScene.h"
 #include "battle/RestoreCode.h"
@@ -20,12 +19,9 @@
 #include "ui/KvButton.h"
 #include "ui/KvButtonItem.h"
 #include "ui/PopupMgr.h"
-#include "ui/ToolkitFiles.h"
 
 namespace {
 
-const eng::Color3B kWhite(255, 255, 255);
-const eng::Color3B kGrey(128, 128, 128);
 const eng::Color3B kCodeColour(0, 173, 181);
 const eng::Size kButtonSize(560, 96);
 constexpr float kWidth = 660;
@@ -44,18 +40,18 @@ std::int64_t now() {
 // Why no code came, by the answer's status.
 const char* codeFailureKey(long status) {
     switch (status) {
-    case 0:
-        return "restore_code_no_server";
-    case 403:
-        return "restore_code_refused";
-    case 404:
-        return "restore_code_no_backup";
-    case 429:
-        return "restore_code_too_many";
-    case 503:
-        return "restore_code_busy";
-    default:
-        return "restore_code_failed";
+        case 0:
+            return "restore_code_no_server";
+        case 403:
+            return "restore_code_refused";
+        case 404:
+            return "restore_code_no_backup";
+        case 429:
+            return "restore_code_too_many";
+        case 503:
+            return "restore_code_busy";
+        default:
+            return "restore_code_failed";
     }
 }
 
@@ -102,16 +98,10 @@ void PopupBackup::initUI() {
 }
 
 KvButtonItem* PopupBackup::makeButton(const char* name, const char* textKey, float y) {
-    KvButtonItem* button = KvButtonItem::createWithScale9SpriteFrame(
-        toolkit::kBoxFrame, [this](KvButtonItem* sender) { onClick_Button(sender); });
-    button->setTextureSize(kButtonSize);
-    button->setPosition(getInnerArea()->getContentSize().width / 2, y);
-    button->setName(name);
-    // The menu takes the touches; the button keeps no listener of its own.
-    button->setTouchEnabled(false, true);
-    button->actionColor(0.05f, kWhite, kGrey, kGrey);
-    button->createText(textKey, toolkit::kMainFont, kButtonTextSize, kWhite);
-    menu_->addChild(button);
+    KvButtonItem* button =
+        ScreenKit::MakeMenuButton(menu_, name, kButtonSize, {getInnerArea()->getContentSize().width / 2, y},
+                                  kButtonTextSize, [this](KvButtonItem* sender) { onClick_Button(sender); });
+    buttons_.emplace_back(button, textKey);
     return button;
 }
 
@@ -135,17 +125,8 @@ std::string PopupBackup::getShownCode() const {
 
 void PopupBackup::drawUI() {
     setTitle(Language::Lang("backup_title"));
-    for (eng::Node* child : menu_->getChildren()) {
-        auto* button = static_cast<KvButtonItem*>(child);
-        static constexpr std::pair<const char*, const char*> kTexts[] = {
-            {"BackupNow", "backup_now"},
-            {"MoveOut", "backup_move_out"},
-            {"UndoRestore", "backup_undo_restore"},
-        };
-        for (const auto& [name, key] : kTexts) {
-            if (button->getName() == name) button->getLabel()->setString(Language::Lang(key));
-        }
-    }
+    for (const auto& [button, textKey] : buttons_)
+        button->getLabel()->setString(Language::Lang(textKey));
     undoButton_->setVisible(ProfileRestore::HasKeptCopy());
     drawStatus();
 }

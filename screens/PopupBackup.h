@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/PopupBase.h"
 
@@ -59,4 +61,6 @@ private:
     eng::Label* code_ = nullptr;
     eng::Label* message_ = nullptr;
     KvButtonItem* undoButton_ = nullptr;
+    // Each button with the string-table key of its text.
+    std::vector<std::pair<KvButtonItem*, const char*>> buttons_;
 };

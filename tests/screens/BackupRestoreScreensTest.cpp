@@ -35,7 +35,8 @@ protected:
     void serve(int codeStatus = 200) {
         route([=](const Request& request) {
             if (request.path == ServerLink::kBackupPath) return Reply{200, "stored 1"};
-            if (request.path == ServerLink::kRestoreCodePath) return Reply{codeStatus, codeStatus == 200 ? kCode : "no"};
+            if (request.path == ServerLink::kRestoreCodePath)
+                return Reply{codeStatus, codeStatus == 200 ? kCode : "no"};
             return Reply{404, "no such restore code"};
         });
     }
@@ -64,6 +65,7 @@ protected:
         EXPECT_TRUE(page && page->isVisible());
         return page;
     }
+
 private:
     std::mutex routeMutex_;
     std::function<Reply(const Request&)> route_ = [](const Request&) { return Reply{404, ""}; };
@@ -88,8 +90,10 @@ TEST(BackupStatusWords, TheStatusSaysWhenTheLastBackupWentUpAndWhyTheLastAttempt
         {now + 500, BackupOutcome::Ok, "Backed up just now"},
         {std::nullopt, BackupOutcome::NoServer, "Not backed up yet\nLast backup failed: no server"},
         {now - 180, BackupOutcome::Refused, "Backed up 3 min ago\nLast backup failed: the server refused it"},
-        {now - 180, BackupOutcome::Busy, "Backed up 3 min ago\nLast backup failed: server busy (tries again)"},
-        {now - 180, BackupOutcome::Failed, "Backed up 3 min ago\nLast backup failed: the server did not take it"},
+        {now - 180, BackupOutcome::Busy,
+         "Backed up 3 min ago\nLast backup failed: server busy (tries again)"},
+        {now - 180, BackupOutcome::Failed,
+         "Backed up 3 min ago\nLast backup failed: the server did not take it"},
     };
     for (const auto& c : cases) {
         BackupStatus status;
@@ -109,7 +113,8 @@ TEST_F(BackupRestoreScreensTest, BackUpNowUploadsAtOnceAndTheStatusFollowsItsOut
     ASSERT_TRUE(settle());
     frames(1);
     EXPECT_EQ(requestsTo(ServerLink::kBackupPath), 1);
-    EXPECT_EQ(page->getStatusLabel()->getString(), "Not backed up yet\nLast backup failed: server busy (tries again)");
+    EXPECT_EQ(page->getStatusLabel()->getString(),
+              "Not backed up yet\nLast backup failed: server busy (tries again)");
     status = 200;
     tap(named(page, "BackupNow"));
     ASSERT_TRUE(settle());
@@ -157,7 +162,8 @@ TEST_F(BackupRestoreScreensTest, NoCodeComesWithAPlainReasonForEachRefusal) {
     PopupBackup* page = openBackupPage();
     for (const auto& c : cases) {
         route([&](const Request& request) {
-            return request.path == ServerLink::kBackupPath ? Reply{c.backupStatus, "x"} : Reply{c.codeStatus, kCode};
+            return request.path == ServerLink::kBackupPath ? Reply{c.backupStatus, "x"}
+                                                           : Reply{c.codeStatus, kCode};
         });
         tap(named(page, "MoveOut"));
         ASSERT_TRUE(settle());
