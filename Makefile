@@ -12,7 +12,7 @@ PLAY_TARGETS := brickmoor brickmoor-server brickmoor_assets
 CONFIGURE_PLAY = cmake -S . -B $(BUILD_DIR) -G Ninja -DBRICKMOOR_TESTS=OFF -DBRICKMOOR_BENCH=OFF $(CMAKE_FLAGS)
 CONFIGURE_ALL = cmake -S . -B $(BUILD_DIR) -G Ninja -DBRICKMOOR_TESTS=ON -DBRICKMOOR_BENCH=ON $(CMAKE_FLAGS)
 
-.PHONY: setup setup-play build build-play play server check format format-check clean
+.PHONY: setup setup-play build build-play play server package check format format-check clean
 
 setup:
 	@bash scripts/setup
@@ -37,6 +37,13 @@ server: setup-play
 	@$(CONFIGURE_PLAY) >/dev/null
 	@cmake --build $(BUILD_DIR) --target brickmoor-server -j $(JOBS)
 	@$(BUILD_DIR)/server/brickmoor-server $(SERVER_ARGS)
+
+# The Debian packages of the game and of its server, build/brickmoor_VERSION_amd64.deb and
+# build/brickmoor-server_VERSION_amd64.deb (README: Installing).
+package: setup-play
+	@$(CONFIGURE_PLAY) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 # A skipped test says why (GoogleTest prints the reason under "Skipped"); the reasons are repeated after
 # CTest's summary so that they are not lost in its log.

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "config/BuildSettings.h"
+#include "config/InstallLayout.h"
 #include "engine/base/Random.h"
 #include "engine/services/DeviceLanguage.h"
 #include "engine/services/FileUtils.h"
@@ -116,7 +117,8 @@ const OptionEntry kOptions[] = {
          o.stats = true;
          return true;
      }},
-    {"--resources", "DIR", "application files folder (default: the build tree's Resources/)",
+    {"--resources", "DIR",
+     "application files folder (default: the build tree's Resources/, else the installed ones)",
      [](LaunchOptions& o, const char* v, std::string&) {
          o.resourceRoot = v;
          return true;
@@ -175,13 +177,19 @@ void LaunchOptions::printUsage(std::FILE* out) {
             std::string(option.name) + (option.value ? std::string(" ") + option.value : "");
         std::fprintf(out, "  %-19s %s\n", left.c_str(), option.help);
     }
+    std::fprintf(out, "  %-19s %s\n", "--version", "the program's version");
     std::fprintf(out, "  %-19s %s\n", "--help", "this text");
+}
+
+void LaunchOptions::printVersion(std::FILE* out) {
+    std::fprintf(out, "brickmoor %s\n", config::kVersion);
 }
 
 LaunchOptions::Parse LaunchOptions::parse(int argc, char** argv, LaunchOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") return Parse::Help;
+        if (arg == "--version") return Parse::Version;
         const OptionEntry* option = findOption(arg);
         if (!option) {
             error = arg.rfind("-", 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;

@@ -11,7 +11,7 @@
 #include "engine/view/RendererChoice.h"
 
 struct LaunchOptions {
-    enum class Parse { Run, Help, Error };
+    enum class Parse { Run, Help, Version, Error };
     static constexpr int kDefaultHeadlessFrames = 120;
 
     bool headless = false;
@@ -39,6 +39,8 @@ struct LaunchOptions {
     // Fills the options from argv; Error comes with a message in `error`.
     static Parse parse(int argc, char** argv, LaunchOptions& options, std::string& error);
     static void printUsage(std::FILE* out);
+    // "brickmoor VERSION", one line.
+    static void printVersion(std::FILE* out);
 
     // Hands the overrides to the engine: file utilities, data directory, device language, random seed.
     void applyToEngine() const;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/app/Application.h"
 #include "engine/app/Director.h"
@@ -230,15 +231,30 @@ bool ScriptRunner::runStep(const std::string& line, std::string& error) {
         director->injectTouch(eng::TouchPhase::Ended, {x2, y2});
         stepFrames(1);
     } else if (verb == "key") {
+        static constexpr std::pair<const char*, eng::KeyCode> kKeys[] = {
+            {"back", eng::KeyCode::KEY_BACK},         {"enter", eng::KeyCode::KEY_ENTER},
+            {"space", eng::KeyCode::KEY_SPACE},       {"backspace", eng::KeyCode::KEY_BACKSPACE},
+            {"delete", eng::KeyCode::KEY_DELETE},     {"left", eng::KeyCode::KEY_LEFT_ARROW},
+            {"right", eng::KeyCode::KEY_RIGHT_ARROW}, {"home", eng::KeyCode::KEY_HOME},
+            {"end", eng::KeyCode::KEY_END},
+        };
         std::string name;
         in >> name;
-        eng::KeyCode key = eng::KeyCode::KEY_NONE;
-        if (name == "back") key = eng::KeyCode::KEY_BACK;
-        if (name == "enter") key = eng::KeyCode::KEY_ENTER;
-        if (name == "space") key = eng::KeyCode::KEY_SPACE;
-        if (key == eng::KeyCode::KEY_NONE || !ends(in)) return malformed("key back|enter|space");
-        director->injectKey(key, true);
-        director->injectKey(key, false);
+        const auto* found = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                         [&name](const auto& entry) { return name == entry.first; });
+        if (found == std::end(kKeys) || !ends(in))
+            return malformed("key back|enter|space|backspace|delete|left|right|home|end");
+        director->injectKey(found->second, true);
+        director->injectKey(found->second, false);
+        stepFrames(1);
+    } else if (verb == "type") {
+        const std::string text = restOfLine(in);
+        if (text.empty()) return malformed("type TEXT");
+        if (!director->isTextInputActive()) {
+            error = "type: no text field has focus (tap one first)";
+            return false;
+        }
+        director->injectText(text);
         stepFrames(1);
     } else if (verb == "background") {
         if (!ends(in)) return malformed("background");

@@ -10,7 +10,9 @@
 //   tap X Y                        touch down and up at design coordinates
 //   tap-node NAME                  tap the centre of the topmost visible, touchable node so named
 //   drag X1 Y1 X2 Y2 [SECONDS]     touch down, move over the time given (default 0.3 s), touch up
-//   key back|enter|space           press and release a key (back is the device back key)
+//   key KEY                        press and release a key: back (the device back key), enter, space,
+//                                  and the editing keys backspace, delete, left, right, home, end
+//   type TEXT                      type TEXT (UTF-8) into the focused text field as the keyboard does
 //   background                     the application resigns active and enters the background
 //   foreground                     the application enters the foreground and becomes active
 //   screenshot PATH                write the last frame as PNG
@@ -18,7 +20,7 @@
 //                                  opacity, one node a line) to a file or standard output
 //   state PATH|-                   write the state provider's JSON object to a file or standard output
 //
-// NAME and PATH are the rest of the line, so they may hold spaces; paths are as given (relative ones to
+// NAME, PATH and TEXT are the rest of the line, so they may hold spaces; paths are as given (relative ones to
 // the current folder). Words left over after a step's arguments make it malformed. A step covers at
 // most a day of frames.
 #pragma once

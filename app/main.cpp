@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
         case LaunchOptions::Parse::Help:
             LaunchOptions::printUsage(stdout);
             return 0;
+        case LaunchOptions::Parse::Version:
+            LaunchOptions::printVersion(stdout);
+            return 0;
         case LaunchOptions::Parse::Error:
             eng::logError("%s", error.c_str());
             LaunchOptions::printUsage(stderr);

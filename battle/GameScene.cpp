@@ -1120,10 +1120,16 @@ void GameScene::onClick_AmmoNode(CellItem* cell) {
     drawAmmoNodeSlot();
 }
 
+float GameScene::drawerSlideSeconds() const {
+    // The slide is the HUD's, so it takes its time in real seconds, though it moves the field, whose
+    // clock runs at the battle's speed.
+    return kDrawerSlideSeconds * field_->getTimeScaleInTree();
+}
+
 void GameScene::showSelectPopup(int slot) {
     const float height = selectView_->getContentSize().height;
     field_->stopAllActions();
-    field_->runAction(eng::MoveTo::create(0.15f, {field_->getPositionX(), height}));
+    field_->runAction(eng::MoveTo::create(drawerSlideSeconds(), {field_->getPositionX(), height}));
     field_->setTag(1);
     selectView_->showView([this](eng::Node* cell) { onClick_SelectView(dynamic_cast<CellItem*>(cell)); });
     // Above the slot, and above the wall's HP bar that runs over the slots, so the HP text stays readable.
@@ -1137,7 +1143,7 @@ void GameScene::showSelectPopup(int slot) {
 void GameScene::hideSelectPopup() {
     UserInfo::Instance()->setSelectSlot(0);
     field_->stopAllActions();
-    field_->runAction(eng::MoveTo::create(0.15f, {field_->getPositionX(), 0}));
+    field_->runAction(eng::MoveTo::create(drawerSlideSeconds(), {field_->getPositionX(), 0}));
     field_->setTag(0);
     infoBox_->setVisible(false);
 }

@@ -58,6 +58,8 @@ public:
     static constexpr float kWallTop = 208.0f;
     static constexpr float kAutoSaveInterval = 60.0f;
     static constexpr float kBackupInterval = 300.0f;
+    // How long the field takes to slide up for the drawer or back down, in real seconds.
+    static constexpr float kDrawerSlideSeconds = 0.15f;
     // While no server time has been received, a failed time request is tried again after this long,
     // the wait doubling after each further failure up to the longest.
     static constexpr float kTimeRetryFirst = 10.0f;
@@ -212,6 +214,8 @@ public:
     eng::RefVector<PopupBase> popups;
 
 private:
+    // The drawer slide's duration on the field's clock.
+    float drawerSlideSeconds() const;
     GameScene();
     // A table that failed to load or a file that is missing: its error in the default popup instead of
     // a battle.

@@ -12,6 +12,13 @@ if(BRICKMOOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Debian's hardening for the programs it ships: checked buffer functions, stack protection and a
+# read-only relocation table bound at start. The sanitizer builds check more than this already.
+if(NOT BRICKMOOR_SANITIZE AND NOT BRICKMOOR_FUZZ)
+  add_compile_options(-fstack-protector-strong "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
 # Collects every .cpp below the calling folder into a library of the given kind (STATIC or OBJECT).
 function(brickmoor_folder_library target kind)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")

@@ -7,6 +7,8 @@ struct FirstRunHints {
     bool defeatAnswered = false;
     // An empty weapon slot's "+" and how to fill it, until a weapon is first fitted from the drawer.
     bool slotFitted = false;
+    // An empty drawer's word on where weapons and parts come from, until the first draw in the Armory.
+    bool armoryDrawn = false;
 
     bool operator==(const FirstRunHints&) const = default;
 };

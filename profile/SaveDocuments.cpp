@@ -191,7 +191,7 @@ std::string SaveDocuments::WriteProgress(const UserInfo& user) {
     ok = ok && writer.Key("options") && writeOptions(writer, user.options);
     ok = ok && writer.Key("hints") && writer.StartObject() && writer.Key("defeat") &&
          writer.Bool(user.hints.defeatAnswered) && writer.Key("slot") && writer.Bool(user.hints.slotFitted) &&
-         writer.EndObject();
+         writer.Key("drawn") && writer.Bool(user.hints.armoryDrawn) && writer.EndObject();
     ok = ok && writer.EndObject();
     return ok ? std::string(buffer.GetString(), buffer.GetSize()) : std::string();
 }
@@ -271,6 +271,7 @@ bool SaveDocuments::ReadProgress(const std::string& text, UserInfo& user) {
     if (hints != document.MemberEnd() && hints->value.IsObject()) {
         user.hints.defeatAnswered = readBool(hints->value, "defeat", false);
         user.hints.slotFitted = readBool(hints->value, "slot", false);
+        user.hints.armoryDrawn = readBool(hints->value, "drawn", false);
     }
 
     const InfoWall* maxHp = GameMgr::GetWallInfo(WALL_MAX_HP);

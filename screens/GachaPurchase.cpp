@@ -91,6 +91,7 @@ GachaPurchase::Result GachaPurchase::Buy(ItemType type, int draw) {
         for (int kind : kinds)
             OwnedItems<std::remove_pointer_t<decltype(tag)>>::add(kind, kDrawnLevel, kDrawnGrade);
     });
+    user->hints.armoryDrawn = true;
     user->saveAllData();
     return {Outcome::done(), std::move(kinds)};
 }

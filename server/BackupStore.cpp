@@ -41,12 +41,16 @@ std::vector<bool> keptInHistory(const std::vector<std::int64_t>& receivedAtMs, i
     return kept;
 }
 
-std::string keyDigestOf(const std::string& key) {
-    if (key.empty()) return {};
+std::string sha256Of(std::string_view bytes) {
     std::string digest(SHA256_DIGEST_LENGTH, '\0');
-    SHA256(reinterpret_cast<const unsigned char*>(key.data()), key.size(),
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
            reinterpret_cast<unsigned char*>(digest.data()));
     return digest;
+}
+
+std::string keyDigestOf(const std::string& key) {
+    if (key.empty()) return {};
+    return sha256Of(key);
 }
 
 bool keyAdmits(const std::string& keptDigest, const std::string& offeredDigest) {

@@ -8,6 +8,9 @@
 #include <variant>
 
 #include "server/BackupRequests.h"
+#include "server/FormDecoding.h"
+#include "server/FormEncoding.h"
+#include "server/RestoreCode.h"
 #include "server/ServerLog.h"
 
 namespace gameserver {
@@ -17,6 +20,11 @@ namespace {
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 
+constexpr std::string_view kRestorePrefix = "/restore/";
+// Draws of a code before giving up: a digest already on record is a one-in-billions event.
+constexpr int kCodeDraws = 3;
+
+// The wall clock, which times uploads and restore codes.
 std::int64_t nowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -53,9 +61,13 @@ unsigned coreCount() {
 struct GameServer::Route {
     http::verb method;
     std::string_view path;
+    // Whether the path is a prefix, the rest of the target being the route's (a restore code).
+    bool prefix;
     // Whether answering may wait for the store, and so runs on the store pool.
     bool usesStore;
-    HttpResponse (GameServer::*answer)(const HttpRequest&);
+    // Whether HEAD is answered as GET; not where GET uses something up.
+    bool answersHead;
+    HttpResponse (GameServer::*answer)(const HttpRequest&, const Client&);
 };
 
 GameServer::GameServer(BackupStore& store, std::optional<OperatorToken> token, int storeThreads,
@@ -92,39 +104,47 @@ void GameServer::stop() {
 
 const GameServer::Route* GameServer::routeOf(const HttpRequest& request) {
     static constexpr Route kRoutes[] = {
-        {http::verb::get, "/time/", false, &GameServer::answerTime},
-        {http::verb::post, "/info/set", true, &GameServer::answerUpload},
-        {http::verb::get, "/info/get", true, &GameServer::answerGet},
-        {http::verb::get, "/info/history", true, &GameServer::answerHistory},
-        {http::verb::get, "/health", true, &GameServer::answerHealth},
-        {http::verb::get, "/metrics", false, &GameServer::answerMetrics},
+        {http::verb::get, "/time/", false, false, true, &GameServer::answerTime},
+        {http::verb::post, "/info/set", false, true, true, &GameServer::answerUpload},
+        {http::verb::get, "/info/get", false, true, true, &GameServer::answerGet},
+        {http::verb::get, "/info/history", false, true, true, &GameServer::answerHistory},
+        {http::verb::post, "/info/restore-code", false, true, true, &GameServer::answerCodeForOperator},
+        {http::verb::post, "/restore/code", false, true, true, &GameServer::answerCodeForPlayer},
+        {http::verb::get, kRestorePrefix, true, true, false, &GameServer::answerRestore},
+        {http::verb::get, "/health", false, true, true, &GameServer::answerHealth},
+        {http::verb::get, "/metrics", false, false, true, &GameServer::answerMetrics},
     };
-    // HEAD is answered as GET; the connection leaves the body out.
-    const http::verb method = request.method() == http::verb::head ? http::verb::get : request.method();
+    // HEAD is answered as GET where the route allows; the connection leaves the body out.
+    const bool head = request.method() == http::verb::head;
+    const http::verb method = head ? http::verb::get : request.method();
     const std::string_view path = targetPath(request.target());
     for (const Route& route : kRoutes) {
-        if (route.method == method && route.path == path) return &route;
+        const bool matches = route.prefix ? path.starts_with(route.path) : path == route.path;
+        if (route.method == method && matches && (!head || route.answersHead)) return &route;
     }
     return nullptr;
 }
 
 std::size_t GameServer::bodyLimit(const HttpRequestHeader& header) const {
-    const bool upload = header.method() == http::verb::post && targetPath(header.target()) == "/info/set";
-    return upload ? kMaxBodyBytes : 0;
+    if (header.method() != http::verb::post) return 0;
+    const std::string_view path = targetPath(header.target());
+    if (path == "/info/set") return kMaxBodyBytes;
+    if (path == "/restore/code" || path == "/info/restore-code") return kMaxSmallFormBytes;
+    return 0;
 }
 
-void GameServer::handle(HttpRequest request, Reply reply) {
+void GameServer::handle(HttpRequest request, const Client& client, Reply reply) {
     const Route* route = routeOf(request);
     if (route == nullptr) return reply(textAnswer(404, "not found"));
-    if (!route->usesStore) return reply(answerSafely(*route, request));
-    asio::post(storeWorkers_, [this, route, request = std::move(request), reply = std::move(reply)] {
-        reply(answerSafely(*route, request));
+    if (!route->usesStore) return reply(answerSafely(*route, request, client));
+    asio::post(storeWorkers_, [this, route, client, request = std::move(request), reply = std::move(reply)] {
+        reply(answerSafely(*route, request, client));
     });
 }
 
-HttpResponse GameServer::answerSafely(const Route& route, const HttpRequest& request) {
+HttpResponse GameServer::answerSafely(const Route& route, const HttpRequest& request, const Client& client) {
     try {
-        return (this->*route.answer)(request);
+        return (this->*route.answer)(request, client);
     } catch (const std::exception& error) {
         logFormat("request failed: %s", error.what());
     } catch (...) {
@@ -138,20 +158,20 @@ void GameServer::answered(const RequestRecord& record) {
     logLine(formatRequestLine(record));
 }
 
-HttpResponse GameServer::answerTime(const HttpRequest&) {
+HttpResponse GameServer::answerTime(const HttpRequest&, const Client&) {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
     return contentAnswer(std::to_string(seconds.count()), kPlainText);
 }
 
-HttpResponse GameServer::answerUpload(const HttpRequest& request) {
+HttpResponse GameServer::answerUpload(const HttpRequest& request, const Client&) {
     const std::int64_t receivedAtMs = nowMs();
     std::variant<BackupUpload, Refusal> parsed = parseBackupUpload(request.body());
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
     const BackupUpload& upload = std::get<BackupUpload>(parsed);
     const std::string keyDigest = keyDigestOf(upload.key);
     const PutResult result =
-        timed([&] { return store_.put(upload.userId, upload.data, keyDigest, receivedAtMs); });
+        timed([&] { return store_.put(upload.userId, upload.data, upload.goods, keyDigest, receivedAtMs); });
     switch (result.status) {
         case StoreStatus::Ok:
             metrics_.countBackupStored();
@@ -165,6 +185,7 @@ HttpResponse GameServer::answerUpload(const HttpRequest& request) {
             metrics_.countUploadRefusedForKey();
             return textAnswer(403, "this userId is owned by a key the upload does not carry");
         case StoreStatus::NotFound:
+        case StoreStatus::CodeTaken:
         case StoreStatus::Unavailable:
             break;
     }
@@ -179,25 +200,30 @@ std::optional<HttpResponse> GameServer::refuseOperator(const HttpRequest& reques
     return refused;
 }
 
-HttpResponse GameServer::answerGet(const HttpRequest& request) {
+HttpResponse GameServer::answerGet(const HttpRequest& request, const Client&) {
     if (std::optional<HttpResponse> refused = refuseOperator(request)) return std::move(*refused);
-    std::variant<OperatorQuery, Refusal> parsed = parseOperatorQuery(rawQuery(request), true);
+    std::variant<OperatorQuery, Refusal> parsed =
+        parseOperatorQuery(rawQuery(request), OperatorRequest::Read);
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
     const OperatorQuery& query = std::get<OperatorQuery>(parsed);
 
     GetResult result = timed([&] { return store_.get(query.userId, query.version); });
     if (result.status == StoreStatus::NotFound) return textAnswer(404, "no such backup");
     if (result.status != StoreStatus::Ok) return storeFailureAnswer();
-    HttpResponse found = contentAnswer(std::move(result.data), kPlainText);
+    const bool hasGoods = !result.goods.empty();
+    if (query.goods && !hasGoods) return textAnswer(404, "this backup has no goods");
+    HttpResponse found = contentAnswer(std::move(query.goods ? result.goods : result.data), kPlainText);
     found.set("X-Backup-Version", std::to_string(result.info.version));
     found.set("X-Backup-Received-At", timestampOfMs(result.info.receivedAtMs));
+    found.set("X-Backup-Has-Goods", hasGoods ? "yes" : "no");
     found.set("X-Content-Type-Options", "nosniff");
     return found;
 }
 
-HttpResponse GameServer::answerHistory(const HttpRequest& request) {
+HttpResponse GameServer::answerHistory(const HttpRequest& request, const Client&) {
     if (std::optional<HttpResponse> refused = refuseOperator(request)) return std::move(*refused);
-    std::variant<OperatorQuery, Refusal> parsed = parseOperatorQuery(rawQuery(request), false);
+    std::variant<OperatorQuery, Refusal> parsed =
+        parseOperatorQuery(rawQuery(request), OperatorRequest::History);
     if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
     const OperatorQuery& query = std::get<OperatorQuery>(parsed);
 
@@ -209,18 +235,124 @@ HttpResponse GameServer::answerHistory(const HttpRequest& request) {
         if (json.size() > 1) json += ',';
         json += "{\"version\":" + std::to_string(version.version) +
                 ",\"receivedAtMs\":" + std::to_string(version.receivedAtMs) + ",\"receivedAt\":\"" +
-                timestampOfMs(version.receivedAtMs) + "\",\"size\":" + std::to_string(version.size) + "}";
+                timestampOfMs(version.receivedAtMs) + "\",\"size\":" + std::to_string(version.size) +
+                ",\"restores\":[";
+        bool first = true;
+        for (const RestoreRecord& restore : result.restores) {
+            if (restore.version != version.version) continue;
+            if (!first) json += ',';
+            first = false;
+            json += "{\"issuedAt\":\"" + timestampOfMs(restore.issuedAtMs) + "\",\"expiresAt\":\"" +
+                    timestampOfMs(restore.expiresAtMs) + "\",\"servedAt\":" +
+                    (restore.servedAtMs != 0 ? "\"" + timestampOfMs(restore.servedAtMs) + "\"" : "null") +
+                    ",\"by\":\"" + (restore.byOperator ? "operator" : "player") + "\"}";
+        }
+        json += "]}";
     }
     json += "]";
     return contentAnswer(std::move(json), "application/json");
 }
 
-HttpResponse GameServer::answerHealth(const HttpRequest&) {
+HttpResponse GameServer::issueCode(CodeIssue issue) {
+    issue.issuedAtMs = nowMs();
+    for (int draw = 0; draw < kCodeDraws; ++draw) {
+        const std::optional<std::string> code = newRestoreCode();
+        if (!code) {
+            logLine("cannot draw a restore code: the system's random source failed");
+            return textAnswer(500, "internal error");
+        }
+        issue.codeDigest = restoreCodeDigest(*code);
+        const IssueResult result = timed([&] { return store_.issueRestoreCode(issue); });
+        switch (result.status) {
+            case StoreStatus::Ok: {
+                metrics_.countRestoreCodeIssued(issue.byOperator);
+                HttpResponse issued = contentAnswer(*code, kPlainText);
+                issued.set("X-Backup-Version", std::to_string(result.version));
+                issued.set("X-Code-Expires-At", timestampOfMs(issue.issuedAtMs + kRestoreCodeValidMs));
+                issued.set(http::field::cache_control, "no-store");
+                return issued;
+            }
+            case StoreStatus::CodeTaken:
+                continue;
+            case StoreStatus::NotFound:
+                return textAnswer(404, issue.byOperator ? "no such backup" : "no backups for this userId");
+            case StoreStatus::WrongKey:
+                return textAnswer(403, "this userId is owned by a key the request does not carry");
+            case StoreStatus::RateLimited: {
+                HttpResponse refused =
+                    textAnswer(429, "too many restore codes for this userId, try again later");
+                const std::int64_t seconds = std::max<std::int64_t>(1, (result.retryAfterMs + 999) / 1000);
+                refused.set(http::field::retry_after, std::to_string(seconds));
+                return refused;
+            }
+            case StoreStatus::Unavailable:
+                return storeFailureAnswer();
+        }
+    }
+    return storeFailureAnswer();
+}
+
+HttpResponse GameServer::answerCodeForPlayer(const HttpRequest& request, const Client&) {
+    std::variant<CodeRequest, Refusal> parsed = parseCodeRequest(request.body());
+    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
+    const CodeRequest& asked = std::get<CodeRequest>(parsed);
+    CodeIssue issue;
+    issue.userId = asked.userId;
+    issue.keyDigest = keyDigestOf(asked.key);
+    return issueCode(std::move(issue));
+}
+
+HttpResponse GameServer::answerCodeForOperator(const HttpRequest& request, const Client&) {
+    if (std::optional<HttpResponse> refused = refuseOperator(request)) return std::move(*refused);
+    std::variant<OperatorQuery, Refusal> parsed =
+        parseOperatorQuery(request.body(), OperatorRequest::RestoreCode);
+    if (const Refusal* refusal = std::get_if<Refusal>(&parsed)) return refusalAnswer(*refusal);
+    const OperatorQuery& query = std::get<OperatorQuery>(parsed);
+    CodeIssue issue;
+    issue.userId = query.userId;
+    issue.version = query.version;
+    issue.byOperator = true;
+    return issueCode(std::move(issue));
+}
+
+HttpResponse GameServer::answerRestore(const HttpRequest& request, const Client& client) {
+    const std::int64_t now = nowMs();
+    if (failedLookups_.limited(client, now)) {
+        metrics_.countRestoreRefused(true);
+        HttpResponse refused =
+            textAnswer(429, "too many failed lookups from this address, try again in a minute");
+        refused.set(http::field::retry_after, "60");
+        return refused;
+    }
+    const auto noSuchCode = [&] {
+        failedLookups_.countFailure(client, now);
+        metrics_.countRestoreRefused(false);
+        return textAnswer(404, "no such restore code");
+    };
+    std::string typed;
+    if (!percentDecode(targetPath(request.target()).substr(kRestorePrefix.size()), typed))
+        return noSuchCode();
+    const std::optional<std::string> code = normalizeRestoreCode(typed);
+    if (!code) return noSuchCode();
+    const GetResult result = timed([&] { return store_.redeemRestoreCode(restoreCodeDigest(*code), now); });
+    if (result.status == StoreStatus::NotFound) return noSuchCode();
+    if (result.status != StoreStatus::Ok) return storeFailureAnswer();
+    metrics_.countRestoreServed();
+    std::string body = "userData1=" + formEncode(result.data);
+    if (!result.goods.empty()) body += "&userData2=" + formEncode(result.goods);
+    HttpResponse served = contentAnswer(std::move(body), "application/x-www-form-urlencoded");
+    served.set("X-Backup-Version", std::to_string(result.info.version));
+    served.set("X-Backup-Received-At", timestampOfMs(result.info.receivedAtMs));
+    served.set(http::field::cache_control, "no-store");
+    return served;
+}
+
+HttpResponse GameServer::answerHealth(const HttpRequest&, const Client&) {
     if (store_.healthy()) return textAnswer(200, "ok");
     return textAnswer(503, "storage unreachable");
 }
 
-HttpResponse GameServer::answerMetrics(const HttpRequest&) {
+HttpResponse GameServer::answerMetrics(const HttpRequest&, const Client&) {
     return contentAnswer(metrics_.render() + store_.metrics(), "text/plain; version=0.0.4; charset=utf-8");
 }
 

@@ -1,5 +1,6 @@
-// The HTTP face of the server: the game's two requests (the clock and the backup upload), the
-// operator's reads behind a bearer token, health and metrics, and one log line per request. Served by
+// The HTTP face of the server: the game's requests (the clock, the backup upload, and a restore code
+// asked for and looked up), the operator's reads and restore codes behind a bearer token, health and
+// metrics, and one log line per request. Served by
 // event loops (one per core) on which connections cost no thread; store calls run on a pool of their
 // own, so that no loop waits for a commit.
 #pragma once
@@ -16,6 +17,7 @@
 #include "server/BodyBudget.h"
 #include "server/ConnectionRegistry.h"
 #include "server/EventLoops.h"
+#include "server/FailedLookupLimiter.h"
 #include "server/HttpLimits.h"
 #include "server/HttpListener.h"
 #include "server/HttpService.h"
@@ -40,21 +42,27 @@ public:
     void stop();
 
     std::size_t bodyLimit(const HttpRequestHeader& header) const override;
-    void handle(HttpRequest request, Reply reply) override;
+    void handle(HttpRequest request, const boost::asio::ip::address& client, Reply reply) override;
     void answered(const RequestRecord& record) override;
 
 private:
+    using Client = boost::asio::ip::address;
     struct Route;
     static const Route* routeOf(const HttpRequest& request);
 
-    HttpResponse answerTime(const HttpRequest& request);
-    HttpResponse answerUpload(const HttpRequest& request);
-    HttpResponse answerGet(const HttpRequest& request);
-    HttpResponse answerHistory(const HttpRequest& request);
-    HttpResponse answerHealth(const HttpRequest& request);
-    HttpResponse answerMetrics(const HttpRequest& request);
+    HttpResponse answerTime(const HttpRequest& request, const Client& client);
+    HttpResponse answerUpload(const HttpRequest& request, const Client& client);
+    HttpResponse answerGet(const HttpRequest& request, const Client& client);
+    HttpResponse answerHistory(const HttpRequest& request, const Client& client);
+    HttpResponse answerCodeForPlayer(const HttpRequest& request, const Client& client);
+    HttpResponse answerCodeForOperator(const HttpRequest& request, const Client& client);
+    HttpResponse answerRestore(const HttpRequest& request, const Client& client);
+    HttpResponse answerHealth(const HttpRequest& request, const Client& client);
+    HttpResponse answerMetrics(const HttpRequest& request, const Client& client);
     // The route's answer, or 500 when it failed.
-    HttpResponse answerSafely(const Route& route, const HttpRequest& request);
+    HttpResponse answerSafely(const Route& route, const HttpRequest& request, const Client& client);
+    // Draws a code and has the store record it (drawing again should its digest be taken).
+    HttpResponse issueCode(CodeIssue issue);
     // The refusal when the request may not use the operator endpoints.
     std::optional<HttpResponse> refuseOperator(const HttpRequest& request) const;
 
@@ -71,6 +79,7 @@ private:
     BackupStore& store_;
     std::optional<OperatorToken> token_;
     ServerMetrics metrics_;
+    FailedLookupLimiter failedLookups_;
     const HttpLimits limits_;
     // Declared in the order they must outlive each other: connections leave the registry as the event
     // loops drop them, and the store pool posts answers to the loops until it is joined.

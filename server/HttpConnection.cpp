@@ -111,7 +111,7 @@ void HttpConnection::onHeader(beast::error_code error) {
 
     const HttpRequestHeader& header = parser_->get().base();
     record_.method = std::string(header.method_string());
-    record_.path = std::string(targetPath(header.target()));
+    record_.path = loggedPath(targetPath(header.target()));
     version_ = header.version() == 10 ? 10 : 11;
     head_ = header.method() == http::verb::head;
     record_.bytesIn = static_cast<std::size_t>(declaredLength(header));
@@ -153,7 +153,7 @@ void HttpConnection::dispatch() {
     // The answer may come from another thread; it is written on this connection's event loop, which
     // counts it as work until then (so that a stopping loop waits for it).
     auto loop = asio::prefer(stream_.get_executor(), asio::execution::outstanding_work.tracked);
-    handler_.handle(std::move(request), [self = shared_from_this(), loop](HttpResponse response) {
+    handler_.handle(std::move(request), client_, [self = shared_from_this(), loop](HttpResponse response) {
         asio::dispatch(loop, [self, response = std::move(response)]() mutable {
             self->respond(std::move(response), false);
         });

@@ -3,6 +3,7 @@
 // one-line text answer every refusal uses.
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <boost/beast/http.hpp>
 
 #include <cstddef>
@@ -25,8 +26,9 @@ public:
     virtual ~RequestHandler() = default;
     // The largest body the request with this header may carry; 0 refuses any body.
     virtual std::size_t bodyLimit(const HttpRequestHeader& header) const = 0;
-    // Answers a whole request through reply; must not block (slow work goes to other threads).
-    virtual void handle(HttpRequest request, Reply reply) = 0;
+    // Answers a whole request from client (its peer address) through reply; must not block (slow work
+    // goes to other threads).
+    virtual void handle(HttpRequest request, const boost::asio::ip::address& client, Reply reply) = 0;
     // Every answer once written, refusals of the HTTP layer included.
     virtual void answered(const RequestRecord& record) = 0;
 };

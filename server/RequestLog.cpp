@@ -32,6 +32,12 @@ std::string printable(const std::string& text) {
 
 }  // namespace
 
+std::string loggedPath(std::string_view path) {
+    constexpr std::string_view kRestore = "/restore/";
+    if (path.starts_with(kRestore) && path != "/restore/code") return std::string(kRestore) + "<redacted>";
+    return std::string(path);
+}
+
 std::string formatRequestLine(const RequestRecord& record) {
     char tail[96];
     std::snprintf(tail, sizeof tail, " %d in=%zu out=%zu %.3fms", record.status, record.bytesIn,

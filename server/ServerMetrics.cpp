@@ -30,6 +30,18 @@ void ServerMetrics::countUploadRefusedForKey() {
     uploadsRefusedForKey_.fetch_add(1, kRelaxed);
 }
 
+void ServerMetrics::countRestoreCodeIssued(bool byOperator) {
+    restoreCodesIssued_[byOperator ? 1 : 0].fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::countRestoreServed() {
+    restoresServed_.fetch_add(1, kRelaxed);
+}
+
+void ServerMetrics::countRestoreRefused(bool clientLimited) {
+    restoresRefused_[clientLimited ? 1 : 0].fetch_add(1, kRelaxed);
+}
+
 void ServerMetrics::observeStoreSeconds(double seconds) {
     for (std::size_t i = 0; i < kBuckets.size(); ++i) {
         if (seconds <= kBuckets[i]) storeBuckets_[i].fetch_add(1, kRelaxed);
@@ -61,6 +73,21 @@ std::string ServerMetrics::render() const {
     out += "# TYPE brickmoor_uploads_refused_key_total counter\n";
     out +=
         "brickmoor_uploads_refused_key_total " + std::to_string(uploadsRefusedForKey_.load(kRelaxed)) + "\n";
+    out += "# HELP brickmoor_restore_codes_issued_total Restore codes handed out, by who asked.\n";
+    out += "# TYPE brickmoor_restore_codes_issued_total counter\n";
+    out += "brickmoor_restore_codes_issued_total{by=\"player\"} " +
+           std::to_string(restoreCodesIssued_[0].load(kRelaxed)) + "\n";
+    out += "brickmoor_restore_codes_issued_total{by=\"operator\"} " +
+           std::to_string(restoreCodesIssued_[1].load(kRelaxed)) + "\n";
+    out += "# HELP brickmoor_restores_served_total Backups served for a restore code.\n";
+    out += "# TYPE brickmoor_restores_served_total counter\n";
+    out += "brickmoor_restores_served_total " + std::to_string(restoresServed_.load(kRelaxed)) + "\n";
+    out += "# HELP brickmoor_restores_refused_total Restore code lookups refused, by why.\n";
+    out += "# TYPE brickmoor_restores_refused_total counter\n";
+    out += "brickmoor_restores_refused_total{reason=\"no_such_code\"} " +
+           std::to_string(restoresRefused_[0].load(kRelaxed)) + "\n";
+    out += "brickmoor_restores_refused_total{reason=\"client_limited\"} " +
+           std::to_string(restoresRefused_[1].load(kRelaxed)) + "\n";
     out += "# HELP brickmoor_store_seconds Time taken by store calls.\n";
     out += "# TYPE brickmoor_store_seconds histogram\n";
     for (std::size_t i = 0; i < kBuckets.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <optional>
 
+#include "config/InstallLayout.h"
 #include "server/BackupStore.h"
 #include "server/DatabaseUrl.h"
 
@@ -117,6 +118,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const Environme
             parsed.kind = ParsedOptions::Kind::Help;
             return parsed;
         }
+        if (flag == "--version") {
+            parsed.kind = ParsedOptions::Kind::Version;
+            return parsed;
+        }
         std::string value;
         const std::size_t equals = flag.find('=');
         bool inlineValue = false;
@@ -162,6 +167,7 @@ std::string usageText() {
            "                              open connections from one client address (default 100)\n"
            "  --request-timeout S         seconds for all of one request, headers and body, and again for\n"
            "                              its answer (default 20)\n"
+           "  --version                   the server's version\n"
            "  --help                      this text\n"
            "\n"
            "Each option may also come from the environment: BRICKMOOR_SERVER_LISTEN, BRICKMOOR_SERVER_DB,\n"
@@ -169,6 +175,10 @@ std::string usageText() {
            "BRICKMOOR_SERVER_MAX_CONNECTIONS, BRICKMOOR_SERVER_MAX_CONNECTIONS_PER_CLIENT,\n"
            "BRICKMOOR_SERVER_REQUEST_TIMEOUT;\n"
            "the command line wins.\n";
+}
+
+std::string versionText() {
+    return std::string("brickmoor-server ") + config::kVersion + "\n";
 }
 
 std::string defaultDatabaseUrl(const EnvironmentLookup& environment) {

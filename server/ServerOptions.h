@@ -21,7 +21,7 @@ struct ServerOptions {
 };
 
 struct ParsedOptions {
-    enum class Kind { Run, Help, Error };
+    enum class Kind { Run, Help, Version, Error };
     Kind kind = Kind::Run;
     ServerOptions options;
     std::string error;  // one line, for Kind::Error
@@ -33,6 +33,9 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const Environme
 
 // The text --help prints.
 std::string usageText();
+
+// The line --version prints: "brickmoor-server VERSION".
+std::string versionText();
 
 // "sqlite:" + a file in the user's data folder ($XDG_DATA_HOME or ~/.local/share).
 std::string defaultDatabaseUrl(const EnvironmentLookup& environment);

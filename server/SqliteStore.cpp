@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "server/ServerLog.h"
@@ -25,12 +27,14 @@ constexpr std::size_t kMaxBatch = 256;
 // upload to prove it is soon offered uploads again.
 constexpr std::int64_t kUnhealthyAfterFailedCommitMs = 10 * 1000;
 
-// Schema 4. A player's row holds the newest version number, the receive times of the uploads in the
+// Schema 5. A player's row holds the newest version number, the receive times of the uploads in the
 // last minute, the ids of its kept backups, oldest first, and the digest of the key that owns it
 // (NULL: none). Backups are numbered in the order they arrive, so each is appended at the end of its
-// table, and an upload changes one page at a random place: its player's.
-constexpr int kSchemaVersion = 4;
-constexpr const char* kSetSchemaVersion = "PRAGMA user_version = 4";
+// table, and an upload changes one page at a random place: its player's. Each backup keeps the goods
+// document beside the progress one (empty when its upload had none); a restore code is kept by its
+// digest with the backup it serves. A fresh file gets schema 4's tables and then schema 5's changes.
+constexpr int kSchemaVersion = 5;
+constexpr const char* kSetSchemaVersion = "PRAGMA user_version = 5";
 constexpr const char* kPlayersTable =
     "CREATE TABLE players ("
     "  user_id TEXT PRIMARY KEY,"
@@ -64,6 +68,20 @@ constexpr const char* kRenumberedRanges =
     "GROUP BY user_id";
 // Schema 3 had no keys: every player starts unowned.
 constexpr const char* kFromSchema3 = "ALTER TABLE players ADD COLUMN key_digest BLOB";
+// Schema 4 kept no goods and no restore codes: its backups have no goods.
+constexpr const char* kFromSchema4 =
+    "ALTER TABLE backups ADD COLUMN goods BLOB NOT NULL DEFAULT x'';"
+    "CREATE TABLE restore_codes ("
+    "  code_digest BLOB PRIMARY KEY,"
+    "  user_id TEXT NOT NULL,"
+    "  backup_id INTEGER NOT NULL,"
+    "  version INTEGER NOT NULL,"
+    "  issued_at_ms INTEGER NOT NULL,"
+    "  expires_at_ms INTEGER NOT NULL,"
+    "  served_at_ms INTEGER,"
+    "  by_operator INTEGER NOT NULL) WITHOUT ROWID;"
+    "CREATE INDEX restore_codes_by_player ON restore_codes (user_id, issued_at_ms);"
+    "CREATE INDEX restore_codes_by_expiry ON restore_codes (expires_at_ms)";
 // Log sizes, in pages, at which a background checkpoint is asked for and at which the writer stops
 // to checkpoint itself. The pages every upload changes (the players' and the index's leaves) come
 // again and again in the log; a checkpoint copies each only once, so the less often they run, the
@@ -93,6 +111,40 @@ std::string encodeNumbers(const std::vector<std::int64_t>& numbers) {
         std::memcpy(bytes.data() + i * 8, &value, 8);
     }
     return bytes;
+}
+
+// A blob column's bytes; empty for NULL.
+std::string blobText(sqlite3_stmt* row, int column) {
+    const void* bytes = sqlite3_column_blob(row, column);
+    if (bytes == nullptr) return {};
+    return std::string(static_cast<const char*>(bytes),
+                       static_cast<std::size_t>(sqlite3_column_bytes(row, column)));
+}
+
+// Where a version is among a player's kept backups.
+struct Located {
+    bool read = false;                 // false: a read failed
+    std::optional<std::size_t> index;  // nothing: no such version
+};
+
+// Where in kept (backup ids, oldest first, so their versions ascend, though not one by one) the backup
+// of version wanted is, by a binary search reading each probe's version with versionOf (nothing when
+// the read fails). The last id read is the one found.
+template <typename VersionOf>
+Located locateVersion(const std::vector<std::int64_t>& kept, std::int64_t wanted, VersionOf versionOf) {
+    std::size_t low = 0;
+    std::size_t high = kept.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const std::optional<std::int64_t> version = versionOf(kept[middle]);
+        if (!version) return {false, std::nullopt};
+        if (*version == wanted) return {true, middle};
+        if (*version < wanted)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return {true, std::nullopt};
 }
 
 std::int64_t steadyMs() {
@@ -219,9 +271,25 @@ bool SqliteStore::start() {
          "INSERT INTO players (user_id, latest_version, recent_uploads, kept_backups, key_digest) "
          "VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (user_id) DO UPDATE SET latest_version = ?2, "
          "recent_uploads = ?3, kept_backups = ?4, key_digest = ?5"},
-        {&insertBackup_, "INSERT INTO backups (version, received_at_ms, size, data) VALUES (?1, ?2, ?3, ?4)"},
+        {&insertBackup_,
+         "INSERT INTO backups (version, received_at_ms, size, data, goods) VALUES (?1, ?2, ?3, ?4, ?5)"},
         {&deleteBackup_, "DELETE FROM backups WHERE id = ?1"},
         {&readReceivedAt_, "SELECT received_at_ms FROM backups WHERE id = ?1"},
+        {&readPinned_,
+         "SELECT backup_id FROM restore_codes WHERE user_id = ?1 AND served_at_ms IS NULL AND "
+         "expires_at_ms > ?2"},
+        {&readBackup_, "SELECT version, received_at_ms, size, data, goods FROM backups WHERE id = ?1"},
+        {&readVersion_, "SELECT version FROM backups WHERE id = ?1"},
+        {&countCodes_,
+         "SELECT count(*), min(issued_at_ms) FROM restore_codes WHERE user_id = ?1 AND by_operator = 0 AND "
+         "issued_at_ms > ?2"},
+        {&sweepCodes_, "DELETE FROM restore_codes WHERE expires_at_ms <= ?1"},
+        {&insertCode_,
+         "INSERT INTO restore_codes (code_digest, user_id, backup_id, version, issued_at_ms, expires_at_ms, "
+         "by_operator) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (code_digest) DO NOTHING"},
+        {&useCode_,
+         "UPDATE restore_codes SET served_at_ms = ?2 WHERE code_digest = ?1 AND served_at_ms IS NULL AND "
+         "expires_at_ms > ?2 RETURNING backup_id"},
     };
     for (const Prepared& entry : prepared) {
         auto statement = std::make_unique<Statement>();
@@ -288,9 +356,11 @@ bool SqliteStore::createSchema() {
             return execute(kFromSchema2) && execute(kBackupsTable) && execute(kRenumberedBackups) &&
                    keepRenumberedBackups() && execute("DROP TABLE backups_by_player");
         };
-        const bool tablesUpToDate = hasTables ? (version >= 2 || execute(kFromSchema1)) &&
-                                                    (version >= 3 || fromSchema2()) && execute(kFromSchema3)
-                                              : execute(kPlayersTable) && execute(kBackupsTable);
+        const bool atSchema4 = hasTables ? (version >= 2 || execute(kFromSchema1)) &&
+                                               (version >= 3 || fromSchema2()) &&
+                                               (version >= 4 || execute(kFromSchema3))
+                                         : execute(kPlayersTable) && execute(kBackupsTable);
+        const bool tablesUpToDate = atSchema4 && execute(kFromSchema4);
         upToDate = tablesUpToDate && execute(kSetSchemaVersion);
     }
     // A file already up to date is left as it is: nothing is written at start.
@@ -330,16 +400,46 @@ bool SqliteStore::execute(const char* sql) {
     return false;
 }
 
-PutResult SqliteStore::put(const std::string& userId, const std::string& data, const std::string& keyDigest,
-                           std::int64_t receivedAtMs) {
-    PendingPut pending{&userId, &data, &keyDigest, receivedAtMs, {}, {}};
-    std::future<PutResult> stored = pending.done.get_future();
+StoreStatus SqliteStore::runWrite(Write write) {
+    PendingWrite pending{std::move(write), StoreStatus::Unavailable, {}};
+    std::future<StoreStatus> done = pending.done.get_future();
     queued_.put(std::move(pending));
-    return stored.get();
+    return done.get();
+}
+
+PutResult SqliteStore::put(const std::string& userId, const std::string& data, const std::string& goods,
+                           const std::string& keyDigest, std::int64_t receivedAtMs) {
+    PutResult result;
+    const Upload upload{userId, data, goods, keyDigest, receivedAtMs};
+    const StoreStatus status = runWrite([&](std::string& failure) {
+        result = putInTransaction(upload, failure);
+        return result.status;
+    });
+    return {status, status == StoreStatus::Ok ? result.version : 0};
+}
+
+IssueResult SqliteStore::issueRestoreCode(const CodeIssue& issue) {
+    IssueResult result;
+    const StoreStatus status = runWrite([&](std::string& failure) {
+        result = issueInTransaction(issue, failure);
+        return result.status;
+    });
+    result.status = status;
+    return result;
+}
+
+GetResult SqliteStore::redeemRestoreCode(const std::string& codeDigest, std::int64_t nowMs) {
+    GetResult result;
+    const StoreStatus status = runWrite([&](std::string& failure) {
+        result = redeemInTransaction(codeDigest, nowMs, failure);
+        return result.status;
+    });
+    if (status != StoreStatus::Ok) return {status, {}, {}, {}};
+    return result;
 }
 
 void SqliteStore::writerLoop() {
-    std::vector<PendingPut> batch;
+    std::vector<PendingWrite> batch;
     while (queued_.take(batch, kMaxBatch)) {
         commitBatch(batch);
         committed_.putAll(batch);
@@ -372,7 +472,7 @@ void SqliteStore::checkpointerLoop() {
 }
 
 void SqliteStore::syncerLoop() {
-    std::vector<PendingPut> synced;
+    std::vector<PendingWrite> synced;
     std::uint64_t logBytesSynced = 0;
     // A failed sync may have lost pages of the log while the system marks them written; later frames
     // follow them in the log, and recovery stops at the first lost one. So once a sync fails, no later
@@ -395,22 +495,21 @@ void SqliteStore::syncerLoop() {
             bytesSynced_ += written - logBytesSynced;
             logBytesSynced = written;
         }
-        for (PendingPut& pending : synced) {
-            if (!durable && pending.result.status == StoreStatus::Ok)
-                pending.result = {StoreStatus::Unavailable, 0};
-            pending.done.set_value(pending.result);
+        for (PendingWrite& pending : synced) {
+            if (!durable && pending.status == StoreStatus::Ok) pending.status = StoreStatus::Unavailable;
+            pending.done.set_value(pending.status);
         }
     }
 }
 
-void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
+void SqliteStore::commitBatch(std::vector<PendingWrite>& batch) {
     const auto failAll = [&batch] {
-        for (PendingPut& pending : batch)
-            pending.result = {StoreStatus::Unavailable, 0};
+        for (PendingWrite& pending : batch)
+            pending.status = StoreStatus::Unavailable;
     };
     // One log line for the group; the store counts as unhealthy until a later group commits.
     const auto fail = [&](const char* what, const std::string& reason) {
-        logFormat("sqlite: a group of %zu uploads %s: %s", batch.size(), what, reason.c_str());
+        logFormat("sqlite: a group of %zu writes %s: %s", batch.size(), what, reason.c_str());
         // The error may have rolled the transaction back already.
         if (!sqlite3_get_autocommit(writer_)) sqlite3_exec(writer_, "ROLLBACK", nullptr, nullptr, nullptr);
         lastFailedCommitMs_ = steadyMs();
@@ -419,14 +518,14 @@ void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
     if (refusing_.load() || !filesInPlace()) return failAll();
     if (sqlite3_exec(writer_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return fail("could not begin", sqlite3_errmsg(writer_));
-    for (PendingPut& pending : batch) {
+    for (PendingWrite& pending : batch) {
         std::string reason;
-        pending.result = putInTransaction(pending, reason);
-        if (pending.result.status != StoreStatus::Unavailable) continue;
+        pending.status = pending.write(reason);
+        if (pending.status != StoreStatus::Unavailable) continue;
         // The group fails as one. The errors that fail a write (a full disk, an I/O error, a lack of
-        // memory) can roll back the whole transaction, and with it the uploads already put; and
-        // undoing one upload alone would take a savepoint around each, which copies every page an
-        // upload changes. The uploads after it must not go on outside the transaction either (each
+        // memory) can roll back the whole transaction, and with it the writes already made; and
+        // undoing one write alone would take a savepoint around each, which copies every page an
+        // upload changes. The writes after it must not go on outside the transaction either (each
         // would commit on its own, and be answered as failed).
         return fail("was rolled back", reason);
     }
@@ -435,10 +534,9 @@ void SqliteStore::commitBatch(std::vector<PendingPut>& batch) {
     lastFailedCommitMs_ = 0;
 }
 
-PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& failure) {
-    const std::string& userId = *pending.userId;
-    const std::int64_t windowStart = pending.receivedAtMs - kRateWindowMs;
-    Statement& player = readPlayer_->begin().bind(1, userId);
+PutResult SqliteStore::putInTransaction(const Upload& upload, std::string& failure) {
+    const std::int64_t windowStart = upload.receivedAtMs - kRateWindowMs;
+    Statement& player = readPlayer_->begin().bind(1, upload.userId);
     const int found = player.step();
     if (found != SQLITE_ROW && found != SQLITE_DONE) {
         failure = std::string("read a player: ") + sqlite3_errmsg(writer_);
@@ -448,7 +546,7 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
     std::vector<std::int64_t> recent;
     std::vector<std::int64_t> kept;
     // The key that owns the id: the one kept, else this upload's (if it carries one).
-    std::string owner = *pending.keyDigest;
+    std::string owner = upload.keyDigest;
     if (found == SQLITE_ROW) {
         version = sqlite3_column_int64(player.handle, 0) + 1;
         for (const std::int64_t at :
@@ -462,17 +560,18 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
         }
     }
     player.begin();
-    if (!keyAdmits(owner, *pending.keyDigest)) return {StoreStatus::WrongKey, 0};
+    if (!keyAdmits(owner, upload.keyDigest)) return {StoreStatus::WrongKey, 0};
     if (static_cast<std::int64_t>(recent.size()) >= limits_.uploadsPerMinute) {
         return {StoreStatus::RateLimited, 0};
     }
-    recent.push_back(pending.receivedAtMs);
+    recent.push_back(upload.receivedAtMs);
 
     bool written = insertBackup_->begin()
                        .bind(1, version)
-                       .bind(2, pending.receivedAtMs)
-                       .bind(3, static_cast<std::int64_t>(pending.data->size()))
-                       .bindBlob(4, *pending.data)
+                       .bind(2, upload.receivedAtMs)
+                       .bind(3, static_cast<std::int64_t>(upload.data.size()))
+                       .bindBlob(4, upload.data)
+                       .bindBlob(5, upload.goods)
                        .step() == SQLITE_DONE;
     if (written) kept.push_back(sqlite3_last_insert_rowid(writer_));
     std::vector<std::int64_t> receivedAt;
@@ -480,12 +579,19 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
         written = readReceivedAt_->begin().bind(1, kept[i]).step() == SQLITE_ROW;
         if (written) receivedAt.push_back(sqlite3_column_int64(readReceivedAt_->handle, 0));
     }
-    receivedAt.push_back(pending.receivedAtMs);
+    receivedAt.push_back(upload.receivedAtMs);
+    // Backups a live restore code serves stay until it is used or expires.
+    std::vector<std::int64_t> pinned;
+    Statement& pins = readPinned_->begin().bind(1, upload.userId).bind(2, upload.receivedAtMs);
+    int step = SQLITE_DONE;
+    while (written && (step = pins.step()) == SQLITE_ROW)
+        pinned.push_back(sqlite3_column_int64(pins.handle, 0));
+    written = written && step == SQLITE_DONE;
     std::vector<std::int64_t> left;
     if (written) {
         const std::vector<bool> keeps = keptInHistory(receivedAt, limits_.history);
         for (std::size_t i = 0; written && i < kept.size(); ++i) {
-            if (keeps[i])
+            if (keeps[i] || std::find(pinned.begin(), pinned.end(), kept[i]) != pinned.end())
                 left.push_back(kept[i]);
             else
                 written = deleteBackup_->begin().bind(1, kept[i]).step() == SQLITE_DONE;
@@ -495,7 +601,7 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
         const std::string recentBytes = encodeNumbers(recent);
         const std::string keptBytes = encodeNumbers(left);
         Statement& write = writePlayer_->begin()
-                               .bind(1, userId)
+                               .bind(1, upload.userId)
                                .bind(2, version)
                                .bindBlob(3, recentBytes)
                                .bindBlob(4, keptBytes);
@@ -505,10 +611,114 @@ PutResult SqliteStore::putInTransaction(const PendingPut& pending, std::string& 
     }
     // Taken before the statements are reset, which may clear it.
     if (!written) failure = std::string("store a backup: ") + sqlite3_errmsg(writer_);
-    for (Statement* statement : {writePlayer_, insertBackup_, deleteBackup_, readReceivedAt_})
+    for (Statement* statement : {writePlayer_, insertBackup_, deleteBackup_, readReceivedAt_, readPinned_})
         statement->begin();
     if (!written) return {StoreStatus::Unavailable, 0};
     return {StoreStatus::Ok, version};
+}
+
+IssueResult SqliteStore::issueInTransaction(const CodeIssue& issue, std::string& failure) {
+    IssueResult result;
+    const auto failed = [&](const char* what) {
+        failure = std::string(what) + ": " + sqlite3_errmsg(writer_);
+        for (Statement* statement : {readPlayer_, readVersion_, countCodes_, sweepCodes_, insertCode_})
+            statement->begin();
+        result.status = StoreStatus::Unavailable;
+        return result;
+    };
+    Statement& player = readPlayer_->begin().bind(1, issue.userId);
+    const int found = player.step();
+    if (found != SQLITE_ROW && found != SQLITE_DONE) return failed("read a player");
+    result.status = StoreStatus::NotFound;
+    if (found == SQLITE_DONE) return result;
+    const std::int64_t latestVersion = sqlite3_column_int64(player.handle, 0);
+    const std::vector<std::int64_t> kept =
+        decodeNumbers(sqlite3_column_blob(player.handle, 2), sqlite3_column_bytes(player.handle, 2));
+    std::string owner;
+    if (const void* digest = sqlite3_column_blob(player.handle, 3))
+        owner.assign(static_cast<const char*>(digest),
+                     static_cast<std::size_t>(sqlite3_column_bytes(player.handle, 3)));
+    player.begin();
+    if (kept.empty()) return result;
+    if (!issue.byOperator && !keyAdmits(owner, issue.keyDigest)) {
+        result.status = StoreStatus::WrongKey;
+        return result;
+    }
+
+    // The newest is the last kept; an older one is found among the kept by its number, which ascend.
+    std::int64_t backupId = kept.back();
+    result.version = latestVersion;
+    if (issue.version != 0) {
+        const auto versionOf = [&](std::int64_t id) -> std::optional<std::int64_t> {
+            if (readVersion_->begin().bind(1, id).step() != SQLITE_ROW) return std::nullopt;
+            return sqlite3_column_int64(readVersion_->handle, 0);
+        };
+        const auto [read, index] = locateVersion(kept, issue.version, versionOf);
+        if (!read) return failed("read a backup");
+        readVersion_->begin();
+        if (!index) return result;
+        backupId = kept[*index];
+        result.version = issue.version;
+    }
+
+    if (!issue.byOperator) {
+        Statement& count =
+            countCodes_->begin().bind(1, issue.userId).bind(2, issue.issuedAtMs - kRestoreCodeLimitWindowMs);
+        if (count.step() != SQLITE_ROW) return failed("count restore codes");
+        const std::int64_t issued = sqlite3_column_int64(count.handle, 0);
+        const std::int64_t oldest = sqlite3_column_int64(count.handle, 1);
+        count.begin();
+        if (issued >= limits_.restoreCodesPerDay) {
+            result.status = StoreStatus::RateLimited;
+            result.retryAfterMs = oldest + kRestoreCodeLimitWindowMs - issue.issuedAtMs;
+            return result;
+        }
+    }
+    if (sweepCodes_->begin().bind(1, issue.issuedAtMs - kRestoreCodeRecordMs).step() != SQLITE_DONE)
+        return failed("remove old restore codes");
+    sweepCodes_->begin();
+    if (insertCode_->begin()
+            .bindBlob(1, issue.codeDigest)
+            .bind(2, issue.userId)
+            .bind(3, backupId)
+            .bind(4, result.version)
+            .bind(5, issue.issuedAtMs)
+            .bind(6, issue.issuedAtMs + kRestoreCodeValidMs)
+            .bind(7, static_cast<std::int64_t>(issue.byOperator ? 1 : 0))
+            .step() != SQLITE_DONE)
+        return failed("record a restore code");
+    insertCode_->begin();
+    result.status = sqlite3_changes(writer_) == 1 ? StoreStatus::Ok : StoreStatus::CodeTaken;
+    return result;
+}
+
+GetResult SqliteStore::redeemInTransaction(const std::string& codeDigest, std::int64_t nowMs,
+                                           std::string& failure) {
+    GetResult result;
+    Statement& use = useCode_->begin().bindBlob(1, codeDigest).bind(2, nowMs);
+    const int used = use.step();
+    const std::int64_t backupId = used == SQLITE_ROW ? sqlite3_column_int64(use.handle, 0) : 0;
+    // The change is made by the first step; the statement is finished before the next one runs.
+    const bool finished = used == SQLITE_DONE || (used == SQLITE_ROW && use.step() == SQLITE_DONE);
+    if (!finished) failure = std::string("use a restore code: ") + sqlite3_errmsg(writer_);
+    use.begin();
+    if (!finished) return result;
+    result.status = StoreStatus::NotFound;
+    if (used == SQLITE_DONE) return result;
+    Statement& backup = readBackup_->begin().bind(1, backupId);
+    const int read = backup.step();
+    if (read == SQLITE_ROW) {
+        result.status = StoreStatus::Ok;
+        result.info = {sqlite3_column_int64(backup.handle, 0), sqlite3_column_int64(backup.handle, 1),
+                       sqlite3_column_int64(backup.handle, 2)};
+        result.data = blobText(backup.handle, 3);
+        result.goods = blobText(backup.handle, 4);
+    } else if (read != SQLITE_DONE) {
+        failure = std::string("read a backup: ") + sqlite3_errmsg(writer_);
+        result.status = StoreStatus::Unavailable;
+    }
+    backup.begin();
+    return result;
 }
 
 SqliteStore::Reader SqliteStore::takeReader() {
@@ -571,39 +781,34 @@ GetResult SqliteStore::get(const std::string& userId, std::int64_t version) {
     if (!reader) return result;
     {
         PlayerRead read(reader.get(), userId,
-                        "SELECT version, received_at_ms, size, data FROM backups WHERE id = ?1");
+                        "SELECT version, received_at_ms, size, data, goods FROM backups WHERE id = ?1");
         if (!read.ok) return result;
         result.status = StoreStatus::NotFound;
         if (read.kept.empty() || version < 0 || version > read.latestVersion) return result;
-        // Kept versions ascend but need not be consecutive: the newest run is, the spread before it
-        // is not.
-        std::size_t low = 0;
-        std::size_t high = read.kept.size() - 1;
-        std::int64_t found = 0;
-        const std::int64_t wanted = version == 0 ? read.latestVersion : version;
-        while (low <= high) {
-            const std::size_t middle = version == 0 ? high : low + (high - low) / 2;
+        std::optional<std::size_t> index = read.kept.size() - 1;
+        if (version != 0) {
+            Located located =
+                locateVersion(read.kept, version, [&](std::int64_t id) -> std::optional<std::int64_t> {
+                    if (!read.readBackup(id)) return std::nullopt;
+                    return sqlite3_column_int64(read.backup.handle, 0);
+                });
+            if (!located.read) {
+                result.status = StoreStatus::Unavailable;
+                return result;
+            }
+            index = located.index;
+        } else if (!read.readBackup(read.kept.back())) {
             result.status = StoreStatus::Unavailable;
-            if (!read.readBackup(read.kept[middle])) return result;
-            found = sqlite3_column_int64(read.backup.handle, 0);
-            result.status = StoreStatus::NotFound;
-            if (found == wanted) break;
-            if (found < wanted)
-                low = middle + 1;
-            else if (middle == 0)
-                break;
-            else
-                high = middle - 1;
+            return result;
         }
-        if (found == wanted) {
+        // The backup statement is on the row found.
+        if (index) {
             sqlite3_stmt* row = read.backup.handle;
             result.status = StoreStatus::Ok;
             result.info = {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
                            sqlite3_column_int64(row, 2)};
-            const void* bytes = sqlite3_column_blob(row, 3);
-            const int length = sqlite3_column_bytes(row, 3);
-            if (bytes != nullptr)
-                result.data.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(length));
+            result.data = blobText(row, 3);
+            result.goods = blobText(row, 4);
         }
     }
     returnReader(std::move(reader));
@@ -626,6 +831,24 @@ HistoryResult SqliteStore::history(const std::string& userId) {
             sqlite3_stmt* row = read.backup.handle;
             result.versions.push_back(
                 {sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2)});
+        }
+        Statement restores;
+        int step =
+            sqlite3_prepare_v2(read.db,
+                               "SELECT version, issued_at_ms, expires_at_ms, served_at_ms, by_operator "
+                               "FROM restore_codes WHERE user_id = ?1 ORDER BY issued_at_ms",
+                               -1, &restores.handle, nullptr) == SQLITE_OK
+                ? restores.bind(1, userId).step()
+                : SQLITE_ERROR;
+        for (; step == SQLITE_ROW; step = restores.step()) {
+            sqlite3_stmt* row = restores.handle;
+            result.restores.push_back({sqlite3_column_int64(row, 0), sqlite3_column_int64(row, 1),
+                                       sqlite3_column_int64(row, 2), sqlite3_column_int64(row, 3),
+                                       sqlite3_column_int64(row, 4) != 0});
+        }
+        if (step != SQLITE_DONE) {
+            logSqlite(read.db, "read the restore codes");
+            return {};
         }
         result.status = result.versions.empty() ? StoreStatus::NotFound : StoreStatus::Ok;
     }

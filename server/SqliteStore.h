@@ -1,14 +1,15 @@
-// The embedded store: one SQLite file in WAL mode. Uploads from all request threads go to one writer
-// thread, which commits whatever has queued up as one transaction (group commit). A syncer thread
-// syncs the log for each committed group, while the writer commits the next, and only then answers
-// its uploads, so nothing is acknowledged before it is on disk; a checkpointer thread copies the log
-// into the database file in the background. Reads use their own connections and never wait for the
-// writer.
+// The embedded store: one SQLite file in WAL mode. Writes from all request threads (uploads, restore
+// codes issued and used) go to one writer thread, which commits whatever has queued up as one
+// transaction (group commit). A syncer thread syncs the log for each committed group, while the writer
+// commits the next, and only then answers its writes, so nothing is acknowledged before it is on disk; a
+// checkpointer thread copies the log into the database file in the background. Reads use their own
+// connections and never wait for the writer.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -27,24 +28,33 @@ public:
     // Commits what is queued, then closes.
     ~SqliteStore() override;
 
-    PutResult put(const std::string& userId, const std::string& data, const std::string& keyDigest,
-                  std::int64_t receivedAtMs) override;
+    PutResult put(const std::string& userId, const std::string& data, const std::string& goods,
+                  const std::string& keyDigest, std::int64_t receivedAtMs) override;
     GetResult get(const std::string& userId, std::int64_t version) override;
     HistoryResult history(const std::string& userId) override;
+    IssueResult issueRestoreCode(const CodeIssue& issue) override;
+    GetResult redeemRestoreCode(const std::string& codeDigest, std::int64_t nowMs) override;
     bool healthy() override;
     // How the group commits go: syncs of the log, and the uploads and log bytes each made durable.
     std::string metrics() const override;
 
 private:
-    // An upload waiting for the writer. The strings belong to the waiting request thread, which
-    // keeps them until the promise is kept; the promise wakes that thread alone.
-    struct PendingPut {
-        const std::string* userId;
-        const std::string* data;
-        const std::string* keyDigest;
+    // Runs on the writer thread inside a group's transaction; Unavailable, with the reason set, when
+    // the database fails, which fails the whole group.
+    using Write = std::function<StoreStatus(std::string& failure)>;
+    // A write waiting for the writer. What it refers to belongs to the waiting request thread, which
+    // keeps it until the promise is kept; the promise wakes that thread alone.
+    struct PendingWrite {
+        Write write;
+        StoreStatus status = StoreStatus::Unavailable;
+        std::promise<StoreStatus> done;
+    };
+    struct Upload {
+        const std::string& userId;
+        const std::string& data;
+        const std::string& goods;
+        const std::string& keyDigest;
         std::int64_t receivedAtMs;
-        PutResult result;
-        std::promise<PutResult> done;
     };
     struct Statement;
     struct PlayerRead;
@@ -60,9 +70,14 @@ private:
     void checkpointerLoop();
     // The writer's commit hook: asks for a checkpoint as the log grows.
     static int onCommit(void* self, sqlite3* db, const char* schema, int frames);
-    void commitBatch(std::vector<PendingPut>& batch);
-    // Unavailable, with failure set to why, when the database fails.
-    PutResult putInTransaction(const PendingPut& pending, std::string& failure);
+    // Queues a write and waits until its group is committed and synced: its status, or Unavailable
+    // when the group failed.
+    StoreStatus runWrite(Write write);
+    void commitBatch(std::vector<PendingWrite>& batch);
+    // In the writer's transaction; Unavailable, with failure set to why, when the database fails.
+    PutResult putInTransaction(const Upload& upload, std::string& failure);
+    IssueResult issueInTransaction(const CodeIssue& issue, std::string& failure);
+    GetResult redeemInTransaction(const std::string& codeDigest, std::int64_t nowMs, std::string& failure);
     // Whether the database and its log are still the files at their paths. A file removed or replaced
     // while open takes every later commit with it (a restart opens what is at the path), so from the
     // first time they are not, the store refuses uploads, with one log line.
@@ -85,11 +100,18 @@ private:
     Statement* insertBackup_ = nullptr;
     Statement* deleteBackup_ = nullptr;
     Statement* readReceivedAt_ = nullptr;
+    Statement* readPinned_ = nullptr;
+    Statement* readBackup_ = nullptr;
+    Statement* readVersion_ = nullptr;
+    Statement* countCodes_ = nullptr;
+    Statement* sweepCodes_ = nullptr;
+    Statement* insertCode_ = nullptr;
+    Statement* useCode_ = nullptr;
 
     // Uploads waiting for the writer; committed ones waiting for the log to reach the disk; requests
     // for a checkpoint (the log's size in pages).
-    Handoff<PendingPut> queued_;
-    Handoff<PendingPut> committed_;
+    Handoff<PendingWrite> queued_;
+    Handoff<PendingWrite> committed_;
     Handoff<int> checkpointsAsked_;
     std::thread writerThread_;
     std::thread syncerThread_;

@@ -64,6 +64,10 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    if (parsed.kind == ParsedOptions::Kind::Version) {
+        std::fputs(versionText().c_str(), stdout);
+        return 0;
+    }
     if (parsed.kind == ParsedOptions::Kind::Error) {
         logLine(parsed.error);
         return 2;

@@ -137,7 +137,7 @@ void SelectView::drawUI() {
         for (InfoAmmo* weapon : user->getAmmoVector())
             if (!weapon->isSlot() || weapon->getSlot() == slot) ammoList_.pushBack(weapon);
     }
-    emptyNote_->setVisible(showParts_ ? partList_.empty() : ammoList_.empty());
+    emptyNote_->setVisible(!user->hints.armoryDrawn && (showParts_ ? partList_.empty() : ammoList_.empty()));
     emptyNoteText_->setString(Language::Lang("drawer_empty_hint"));
     openArmoryButton_->getLabel()->setString(Language::Lang("drawer_open_armory"));
     redrawView(false);

@@ -7,6 +7,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/scheduler/Scheduler.h"
+#include "engine/services/Clipboard.h"
 
 #include <utility>
 
@@ -117,9 +118,14 @@ void Director::runFrameEndTasks() {
 
 void Director::setView(View* view) {
     // The overlay belongs to the director's frames, not to a view it let go of.
-    if (view_ && view_.get() != view) view_->setOverlay(nullptr);
+    if (view_ && view_.get() != view) {
+        view_->setOverlay(nullptr);
+        if (textInputActive_) view_->setTextInput(false, textInputRect_);
+    }
+    const bool newView = view_.get() != view;
     view_.reset(view);
     if (view) frameSize_ = view->getFrameSize();
+    if (view && newView && textInputActive_) view->setTextInput(true, textInputRect_);
 }
 
 void Director::setFrameSize(Size frameSize) {
@@ -151,6 +157,32 @@ void Director::injectTouch(TouchPhase phase, Vec2 designPoint) {
 
 void Director::injectKey(KeyCode key, bool pressed) {
     eventDispatcher_->dispatchKey(key, pressed);
+}
+
+void Director::injectText(const std::string& text) {
+    eventDispatcher_->dispatchText(text);
+}
+
+void Director::injectTextComposition(const std::string& composition, int cursor) {
+    eventDispatcher_->dispatchTextComposition(composition, cursor);
+}
+
+void Director::injectPaste() {
+    const std::string text = Clipboard::getText();
+    if (!text.empty()) injectText(text);
+}
+
+void Director::startTextInput(const Rect& designRect) {
+    if (textInputActive_ && designRect == textInputRect_) return;
+    textInputActive_ = true;
+    textInputRect_ = designRect;
+    if (view_) view_->setTextInput(true, designRect);
+}
+
+void Director::stopTextInput() {
+    if (!textInputActive_) return;
+    textInputActive_ = false;
+    if (view_) view_->setTextInput(false, textInputRect_);
 }
 
 FrameReport Director::getFrameReport() const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/FrameReport.h"
+#include "engine/base/Rect.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
@@ -89,6 +90,19 @@ public:
     // Input at design coordinates, as a view or a test delivers it.
     void injectTouch(TouchPhase phase, Vec2 designPoint);
     void injectKey(KeyCode key, bool pressed);
+    // Text input at the focused text control: committed text, and an input method's composition.
+    void injectText(const std::string& text);
+    void injectTextComposition(const std::string& composition, int cursor);
+    // The clipboard's text, delivered as committed text.
+    void injectPaste();
+
+    // Text input is on while a text control has focus: the view then turns typing (an input method's
+    // included) into text, as a phone shows its keyboard. designRect is where the control shows its
+    // text, so that an input method's candidate window can sit beside it; starting again moves it.
+    void startTextInput(const Rect& designRect);
+    void stopTextInput();
+    bool isTextInputActive() const { return textInputActive_; }
+    const Rect& getTextInputRect() const { return textInputRect_; }
 
     Scheduler* getScheduler() const { return scheduler_; }
     ActionManager* getActionManager() const { return actionManager_; }
@@ -116,6 +130,8 @@ private:
     bool animating_ = true;
     bool displayStats_ = false;
     bool ended_ = false;
+    bool textInputActive_ = false;
+    Rect textInputRect_;
     std::string statsFont_;
     std::function<std::string()> statsExtra_;
     RefPtr<StatsOverlay> statsOverlay_;

@@ -1,6 +1,7 @@
 // Where frames come from and go to: a window, an offscreen surface, or nothing (bare stepping).
 #pragma once
 
+#include "engine/base/Rect.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Size.h"
@@ -20,6 +21,9 @@ public:
     // Draws the scene as one frame.
     virtual void render(Scene* scene) {}
     virtual void end() {}
+    // Text input on or off (the director's text input); designRect is where the focused control shows
+    // its text. A view without a keyboard of its own (headless) ignores it: scripts type instead.
+    virtual void setTextInput(bool active, const Rect& designRect) {}
     // What the last drawn frame submitted to SDL.
     virtual FrameStats getLastFrameStats() const { return {}; }
     // SDL's name of the renderer that draws ("opengl", "software"); "none" for a view that draws nothing.

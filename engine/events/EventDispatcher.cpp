@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTextInput.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -223,20 +224,44 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, Vec2 location) {
     cleanUpRemoved();
 }
 
-void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+template <typename Listener, typename Deliver>
+void EventDispatcher::dispatchInOrder(EventListener::Type type, Deliver deliver) {
     ++dispatching_;
     std::vector<RefPtr<EventListener>> held(listeners_.begin(), listeners_.end());
-    for (EventListener* base : orderedListeners(EventListener::Type::Keyboard)) {
-        auto* listener = static_cast<EventListenerKeyboard*>(base);
+    for (EventListener* base : orderedListeners(type)) {
+        auto* listener = static_cast<Listener*>(base);
         if (!isDeliverable(listener)) continue;
         Event event;
         event.setCurrentTarget(listener->node_);
-        const auto callback = pressed ? listener->onKeyPressed : listener->onKeyReleased;
-        if (callback) callback(key, &event);
+        deliver(*listener, &event);
         if (event.isStopped()) break;
     }
     --dispatching_;
     cleanUpRemoved();
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    dispatchInOrder<EventListenerKeyboard>(
+        EventListener::Type::Keyboard, [&](const EventListenerKeyboard& listener, Event* event) {
+            const auto callback = pressed ? listener.onKeyPressed : listener.onKeyReleased;
+            if (callback) callback(key, event);
+        });
+}
+
+void EventDispatcher::dispatchText(const std::string& text) {
+    dispatchInOrder<EventListenerTextInput>(EventListener::Type::TextInput,
+                                            [&](const EventListenerTextInput& listener, Event* event) {
+                                                const auto callback = listener.onTextInput;
+                                                if (callback) callback(text, event);
+                                            });
+}
+
+void EventDispatcher::dispatchTextComposition(const std::string& composition, int cursor) {
+    dispatchInOrder<EventListenerTextInput>(EventListener::Type::TextInput,
+                                            [&](const EventListenerTextInput& listener, Event* event) {
+                                                const auto callback = listener.onTextComposition;
+                                                if (callback) callback(composition, cursor, event);
+                                            });
 }
 
 }  // namespace eng

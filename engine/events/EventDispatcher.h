@@ -1,7 +1,8 @@
-// Delivers touches and keys to listeners: fixed negative priorities first, then listeners tied to nodes
-// (topmost in drawing order first), then fixed positive priorities.
+// Delivers touches, keys and text input to listeners: fixed negative priorities first, then listeners tied to
+// nodes (topmost in drawing order first), then fixed positive priorities.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/base/RefPtr.h"
@@ -39,12 +40,19 @@ public:
     // The single touch, at design coordinates.
     void dispatchTouch(TouchPhase phase, Vec2 location);
     void dispatchKey(KeyCode key, bool pressed);
+    // Text input goes to text input listeners in the same order as keys.
+    void dispatchText(const std::string& text);
+    void dispatchTextComposition(const std::string& composition, int cursor);
     // True while a touch is down and some listener took it.
     bool isTouchClaimed() const { return !claimed_.empty(); }
 
 private:
     std::vector<EventListener*> orderedListeners(EventListener::Type type) const;
     bool isDeliverable(const EventListener* listener) const;
+    // Calls deliver(listener, event) on each deliverable listener of the type, in order, until one
+    // stops the event.
+    template <typename Listener, typename Deliver>
+    void dispatchInOrder(EventListener::Type type, Deliver deliver);
     // Whether the listener may be registered by the named call; logs why not.
     static bool canRegister(const char* call, const EventListener* listener);
     void addListener(EventListener* listener);

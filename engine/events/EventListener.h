@@ -1,4 +1,5 @@
-// Base of touch and keyboard listeners: enabled flag and the node or fixed priority that orders it.
+// Base of touch, keyboard and text input listeners: enabled flag and the node or fixed priority that orders
+// it.
 #pragma once
 
 #include "engine/base/Ref.h"
@@ -9,7 +10,7 @@ class Node;
 
 class EventListener : public Ref {
 public:
-    enum class Type { TouchOneByOne, Keyboard };
+    enum class Type { TouchOneByOne, Keyboard, TextInput };
 
     Type getType() const { return type_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }

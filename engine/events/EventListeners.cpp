@@ -1,4 +1,5 @@
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTextInput.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 
 namespace eng {
@@ -11,6 +12,12 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
     auto* listener = new EventListenerKeyboard();
+    listener->autorelease();
+    return listener;
+}
+
+EventListenerTextInput* EventListenerTextInput::create() {
+    auto* listener = new EventListenerTextInput();
     listener->autorelease();
     return listener;
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "config/InstallLayout.h"
+
 namespace eng {
 
 namespace {
@@ -16,16 +18,20 @@ std::string withTrailingSlash(std::string path) {
     return path;
 }
 
+// Found from the program's own folder, so that it does not matter where the program is started from:
+// a program in the build tree (build/app/, build/tests/) reads the build tree's Resources/, an installed
+// one the application files installed beside it.
 std::string defaultResourceRoot() {
-    std::string root = "Resources";
-    if (char* base = SDL_GetBasePath()) {
+    char* base = SDL_GetBasePath();
+    if (!base) return "Resources";
+    const std::filesystem::path programFolder = std::filesystem::path(base).parent_path();
+    SDL_free(base);
+    for (const std::filesystem::path& candidate :
+         {programFolder.parent_path() / "Resources", programFolder / config::kResourcesFromProgram}) {
         std::error_code error;
-        const std::filesystem::path candidate =
-            std::filesystem::path(base).parent_path().parent_path() / "Resources";
-        if (std::filesystem::is_directory(candidate, error)) root = candidate.string();
-        SDL_free(base);
+        if (std::filesystem::is_directory(candidate, error)) return candidate.lexically_normal().string();
     }
-    return root;
+    return "Resources";
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ public:
     static FileUtils* getInstance();
 
     // Folder that relative application-file names resolve against. Until set, the build tree's
-    // Resources/ beside the program's own folder (build/app/.. or build/tests/..), else "Resources".
+    // Resources/ beside the program's own folder (build/app/.. or build/tests/..), else the installed
+    // application files (/usr/games/../share/games/brickmoor), else "Resources".
     void setResourceRoot(const std::string& root);
     const std::string& getResourceRoot() const;
 

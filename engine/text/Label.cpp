@@ -216,6 +216,14 @@ void Label::relayout() {
     if (lettersMade_) placeLetters();
 }
 
+float Label::getCaretX(int index) const {
+    if (pens_.empty()) return 0;
+    if (index <= 0) return pens_.front().x;
+    const auto i = static_cast<std::size_t>(index);
+    if (i < pens_.size()) return pens_[i].x;
+    return pens_.back().x + glyphs_.back().advance * scale_;
+}
+
 LabelLetter* Label::getLetter(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= glyphs_.size()) return nullptr;
     if (!lettersMade_) {

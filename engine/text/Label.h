@@ -58,6 +58,9 @@ public:
     // Code points in the text (see the header comment).
     int getStringLength() const { return static_cast<int>(chars_.size()); }
     int getStringNumLines() const { return lineCount_; }
+    // Where a caret before code point index stands on its line, as x in label space; index
+    // getStringLength() (or more) is the end of the text, after its last character. 0 without text.
+    float getCaretX(int index) const;
     // The letter of code point index; null out of range or for a character that draws nothing. Letters
     // are made on first use; a change of text, font or layout puts each letter back to the label's looks.
     LabelLetter* getLetter(int index);

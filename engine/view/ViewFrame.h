@@ -19,6 +19,10 @@ struct ViewFrame {
     Vec2 drawableToDesign(Vec2 pixel) const {
         return {(pixel.x - offset.x) / scale, (pixelHeight - pixel.y - offset.y) / scale};
     }
+    // The other way: a design point as a point of the drawable.
+    Vec2 designToDrawable(Vec2 design) const {
+        return {offset.x + design.x * scale, pixelHeight - offset.y - design.y * scale};
+    }
 };
 
 }  // namespace eng

@@ -19,33 +19,57 @@ namespace eng {
 
 namespace {
 
-bool keyFor(SDL_Keycode key, KeyCode& out) {
+struct KeyMapping {
+    KeyCode key;
+    // Editing keys repeat while held; the others are one press each.
+    bool repeats;
+};
+
+bool keyFor(SDL_Keycode key, KeyMapping& out) {
     switch (key) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
-            out = KeyCode::KEY_BACK;
+            out = {KeyCode::KEY_BACK, false};
             return true;
         case SDLK_RETURN:
-            out = KeyCode::KEY_ENTER;
+        case SDLK_KP_ENTER:
+            out = {KeyCode::KEY_ENTER, false};
             return true;
         case SDLK_SPACE:
-            out = KeyCode::KEY_SPACE;
+            out = {KeyCode::KEY_SPACE, false};
             return true;
         case SDLK_LEFT:
-            out = KeyCode::KEY_LEFT_ARROW;
+            out = {KeyCode::KEY_LEFT_ARROW, true};
             return true;
         case SDLK_RIGHT:
-            out = KeyCode::KEY_RIGHT_ARROW;
+            out = {KeyCode::KEY_RIGHT_ARROW, true};
             return true;
         case SDLK_UP:
-            out = KeyCode::KEY_UP_ARROW;
+            out = {KeyCode::KEY_UP_ARROW, false};
             return true;
         case SDLK_DOWN:
-            out = KeyCode::KEY_DOWN_ARROW;
+            out = {KeyCode::KEY_DOWN_ARROW, false};
+            return true;
+        case SDLK_BACKSPACE:
+            out = {KeyCode::KEY_BACKSPACE, true};
+            return true;
+        case SDLK_DELETE:
+            out = {KeyCode::KEY_DELETE, true};
+            return true;
+        case SDLK_HOME:
+            out = {KeyCode::KEY_HOME, true};
+            return true;
+        case SDLK_END:
+            out = {KeyCode::KEY_END, true};
             return true;
         default:
             return false;
     }
+}
+
+bool isPaste(const SDL_KeyboardEvent& key) {
+    return key.keysym.sym == SDLK_v && (key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0 &&
+           (key.keysym.mod & (KMOD_SHIFT | KMOD_ALT)) == 0;
 }
 
 }  // namespace
@@ -116,6 +140,9 @@ bool WindowView::init(const std::string& title, int width, int height, const Siz
         return false;
     }
     if (!createRenderer(choice)) return false;
+    // SDL turns text input on with its video; here it is on only while a text control has focus, so
+    // that an input method does not take the keys meanwhile.
+    SDL_StopTextInput();
     int pw = width, ph = height;
     SDL_GetRendererOutputSize(sdl_, &pw, &ph);
     logicalSize_ = {static_cast<float>(pw), static_cast<float>(ph)};
@@ -174,6 +201,30 @@ Vec2 WindowView::toDesign(int x, int y) const {
     return currentFrame().drawableToDesign(pixel);
 }
 
+SDL_Point WindowView::toWindow(Vec2 design) const {
+    int ww = 1, wh = 1, pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+    const Vec2 pixel = currentFrame().designToDrawable(design);
+    return {
+        static_cast<int>(std::lround(pixel.x * static_cast<float>(ww) / static_cast<float>(std::max(1, pw)))),
+        static_cast<int>(
+            std::lround(pixel.y * static_cast<float>(wh) / static_cast<float>(std::max(1, ph))))};
+}
+
+void WindowView::setTextInput(bool active, const Rect& designRect) {
+    if (!active) {
+        SDL_StopTextInput();
+        return;
+    }
+    // Design y grows upwards, window y downwards: the rect's top-left corner is its origin's y + height.
+    const SDL_Point topLeft = toWindow({designRect.getMinX(), designRect.getMaxY()});
+    const SDL_Point bottomRight = toWindow({designRect.getMaxX(), designRect.getMinY()});
+    SDL_Rect rect{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+    SDL_SetTextInputRect(&rect);
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+}
+
 void WindowView::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
@@ -219,11 +270,22 @@ void WindowView::handleEvent(const SDL_Event& event) {
                     director->setDisplayStats(!director->isDisplayStats());
                 break;
             }
-            KeyCode key;
-            if (event.key.repeat == 0 && keyFor(event.key.keysym.sym, key))
-                director->injectKey(key, event.type == SDL_KEYDOWN);
+            if (event.type == SDL_KEYDOWN && director->isTextInputActive() && isPaste(event.key)) {
+                director->injectPaste();
+                break;
+            }
+            KeyMapping mapping;
+            if (keyFor(event.key.keysym.sym, mapping) && (event.key.repeat == 0 || mapping.repeats))
+                director->injectKey(mapping.key, event.type == SDL_KEYDOWN);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (director->isTextInputActive()) director->injectText(event.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            if (director->isTextInputActive())
+                director->injectTextComposition(event.edit.text, event.edit.start);
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:

@@ -1,6 +1,7 @@
 // The windowed backend: an SDL window and renderer. The mouse is the single touch, Escape and the
 // mouse's back button are the back key, the close button and window changes reach the application's
-// life-cycle call-ins. Resizes keep the starting aspect ratio, scaling uniformly with black bars.
+// life-cycle call-ins. While text input is on, SDL's text and input method events become text input
+// and Ctrl+V pastes. Resizes keep the starting aspect ratio, scaling uniformly with black bars.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Point;
 union SDL_Event;
 
 namespace eng {
@@ -38,6 +40,8 @@ public:
     void pollEvents() override;
     void render(Scene* scene) override;
     void end() override;
+    // SDL's text input follows the director's; the input method's candidate window goes by the rect.
+    void setTextInput(bool active, const Rect& designRect) override;
 
     // Turns one SDL event into touches, keys and life-cycle calls (pollEvents feeds every pending one).
     void handleEvent(const SDL_Event& event);
@@ -60,6 +64,8 @@ private:
     bool createRenderer(RendererChoice choice);
     // A window position (points) as design coordinates.
     Vec2 toDesign(int x, int y) const;
+    // A design point as a window position (points).
+    SDL_Point toWindow(Vec2 design) const;
     bool saveScreenshot(const std::string& path) const;
 
     SDL_Window* window_ = nullptr;

@@ -43,7 +43,8 @@ std::size_t NoopServer::bodyLimit(const gameserver::HttpRequestHeader&) const {
     return gameserver::kMaxBodyBytes;
 }
 
-void NoopServer::handle(gameserver::HttpRequest request, gameserver::Reply reply) {
+void NoopServer::handle(gameserver::HttpRequest request, const boost::asio::ip::address&,
+                        gameserver::Reply reply) {
     namespace http = boost::beast::http;
     if (request.method() == http::verb::post) return reply(gameserver::textAnswer(200, "stored 1"));
     const auto now = std::chrono::system_clock::now().time_since_epoch();

@@ -29,7 +29,8 @@ public:
     // Reads any body up to the upload's limit.
     std::size_t bodyLimit(const gameserver::HttpRequestHeader& header) const override;
     // A POST is answered as a stored upload, anything else with the time.
-    void handle(gameserver::HttpRequest request, gameserver::Reply reply) override;
+    void handle(gameserver::HttpRequest request, const boost::asio::ip::address&,
+                gameserver::Reply reply) override;
     void answered(const gameserver::RequestRecord& record) override {}
 
 private:

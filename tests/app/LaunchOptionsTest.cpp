@@ -98,6 +98,7 @@ TEST(LaunchOptionsTest, RejectsWhatItCannotUseSayingWhy) {
     LaunchOptions options;
     std::string error;
     EXPECT_EQ(parse({"--frames", "3", "--help"}, options, error), LaunchOptions::Parse::Help);
+    EXPECT_EQ(parse({"--seed", "1", "--version"}, options, error), LaunchOptions::Parse::Version);
 }
 
 TEST(LaunchOptionsTest, UsageNamesEveryOption) {
@@ -111,7 +112,7 @@ TEST(LaunchOptionsTest, UsageNamesEveryOption) {
     for (const char* option :
          {"--headless", "--window", "--demo", "--frames N", "--screenshot PATH", "--script FILE",
           "--size WxH", "--resources DIR", "--data-dir DIR", "--server URL", "--language CODE", "--seed N",
-          "--renderer KIND", "--stats", "--help"})
+          "--renderer KIND", "--stats", "--version", "--help"})
         EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

@@ -22,12 +22,14 @@
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/services/FileUtils.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
 #include "engine/view/HeadlessView.h"
 #include "engine/widgets/MenuItem.h"
 #include "support/LogAssertions.h"
 #include "support/LoopbackHttpServer.h"
+#include "ui/TextField.h"
 
 namespace {
 
@@ -101,7 +103,9 @@ TEST_F(ScriptRunnerTest, StopsAtTheFirstBadStepNamingItsLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"frames 1\ntap 1\nframes 1\n", "line 2: expected \"tap X Y\""},
         {"jump 1 2\n", "line 1: unknown step \"jump\""},
-        {"key home\n", "line 1: expected \"key back|enter|space\""},
+        {"key escape\n", "line 1: expected \"key back|enter|space|backspace|delete|left|right|home|end\""},
+        {"type\n", "line 1: expected \"type TEXT\""},
+        {"frames 1\ntype 1234\n", "line 2: type: no text field has focus (tap one first)"},
         {"frames -2\n", "line 1: expected \"frames N\""},
         {"screenshot /nonexistent-dir/x.png\n", "line 1: cannot write screenshot"},
         {"advance -1\n", "line 1: expected \"advance SECONDS\""},
@@ -263,6 +267,37 @@ TEST_F(TapNodeTest, TapsTheCentreThroughTheNormalTouchPath) {
     const std::vector<std::string> expected = {"panel began 65,65", "panel ended 65,65"};
     EXPECT_EQ(log_, expected);
     EXPECT_EQ(eng::Director::getInstance()->getTotalFrames(), 2u);
+}
+
+// A toolkit text field named as a screen names its own, on the running scene.
+class TextFieldScriptTest : public ScriptRunnerTest {
+protected:
+    void SetUp() override {
+        ScriptRunnerTest::SetUp();
+        eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
+        ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("res/ui.plist"));
+        field_ = TextField::create({80, 30}, "code", 12);
+        field_->setName("RestoreCode");
+        field_->setPosition(50, 50);
+        eng::Director::getInstance()->getRunningScene()->addChild(field_);
+    }
+    void TearDown() override {
+        ScriptRunnerTest::TearDown();
+        eng::SpriteFrameCache::destroyInstance();
+        eng::TextureCache::destroyInstance();
+    }
+    TextField* field_ = nullptr;
+};
+
+TEST_F(TextFieldScriptTest, TapNodeFocusesTheFieldAndTypeAndKeysEditItThroughTheKeyboardsPath) {
+    std::vector<std::string> submitted;
+    field_->setOnSubmit([&submitted](const std::string& text) { submitted.push_back(text); });
+    field_->setMaxLength(8);
+    ASSERT_TRUE(run("tap-node RestoreCode\ntype 한글 AB-12xyz\nkey left\nkey backspace\nkey enter\n"))
+        << error_;
+    EXPECT_EQ(field_->getText(), "한글 AB-2") << "cut to 8 characters as typing would, then edited";
+    EXPECT_EQ(submitted, (std::vector<std::string>{"한글 AB-2"}));
+    EXPECT_TRUE(log_.empty()) << "the field took the tap from the scene below";
 }
 
 // The engine demo, launched by its application on a headless view, with its stored settings in a

@@ -8,6 +8,7 @@
 #include "battle/GameScene.h"
 #include "battle/ThrowObject.h"
 #include "profile/UserInfo.h"
+#include "screens/GachaPurchase.h"
 #include "ui/CellItem.h"
 #include "ui/KvButtonItem.h"
 #include "ui/PopupBase.h"
@@ -93,4 +94,24 @@ TEST_F(FirstRunHintsTest, AnEmptyDrawerListSaysWhereMoreComeFromAndOpensTheArmor
     PopupBase* armory = scene->getPopup("PopupInven");
     ASSERT_NE(armory, nullptr);
     EXPECT_TRUE(armory->isVisible());
+}
+
+TEST_F(FirstRunHintsTest, TheEmptyDrawersWordOnTheArmoryGoesOnceThePlayerHasDrawnThere) {
+    GameScene* scene = startScene();
+    ASSERT_NE(scene, nullptr);
+    frames(1);
+    // A part drawn leaves the weapons' tab of the empty slot as empty as before.
+    user()->setGoods(GOODS_COIN, 1e9, false);
+    ASSERT_TRUE(GachaPurchase::Buy(ITEM_PART, 1).outcome.isDone());
+    EXPECT_TRUE(user()->hints.armoryDrawn);
+    frames(1);
+    user()->hints = FirstRunHints();
+    user()->loadData();
+    ASSERT_TRUE(user()->hints.armoryDrawn) << "kept in the profile";
+
+    user()->setSelectSlot(5);
+    scene->showSelectPopup(5);
+    SelectView* drawer = scene->getSelectView();
+    ASSERT_TRUE(drawer->getAmmoList().empty());
+    EXPECT_FALSE(drawer->getEmptyNote()->isVisible());
 }

@@ -171,6 +171,20 @@ TEST_F(HudTest, DrawerPicksEquipUnequipAndRefuseWeaponsInOtherSlotsAndSecondPart
     EXPECT_EQ(user()->getPartSlotUniqueIndex(2, 1), 0) << "the fitted part comes off";
 }
 
+// The field slides up for the drawer in the HUD's real time, though its own clock follows the battle's speed.
+TEST_F(HudTest, TheDrawerSlideTakesItsRealTimeAtDoubleSpeed) {
+    GameScene* scene = startScene();
+    user()->options.speed = PlayerOptions::kFastSpeed;
+    frames(1);
+    user()->setSelectSlot(5);
+    scene->showSelectPopup(5);
+    const float top = scene->getSelectView()->getContentSize().height;
+    advance(0.1f, 0.05f);
+    EXPECT_LT(scene->getField()->getPositionY(), top) << "still sliding after 0.1 s";
+    advance(0.1f, 0.05f);
+    EXPECT_FLOAT_EQ(scene->getField()->getPositionY(), top);
+}
+
 TEST_F(HudTest, TheWallAndTheSelectedSlotShowTheirDamagePerSecondAsTheSlotsChange) {
     // A new player's pistols in slots 2 to 4, the middle one with a damage part: 22 + 25.3 + 22.
     EXPECT_EQ(scene_->getWallDps(), scene_->getAmmoNode(2)->getDps() + scene_->getAmmoNode(3)->getDps() +

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/CoreTestFixture.h"
 #include "engine/actions/CompositeActions.h"
@@ -13,6 +14,9 @@
 #include "engine/app/Application.h"
 #include "engine/app/View.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerTextInput.h"
+#include "engine/services/Clipboard.h"
 
 namespace {
 
@@ -27,6 +31,19 @@ public:
     eng::Size getFrameSize() const override { return {1080, 2160}; }
     void pollEvents() override { log_->push_back("input"); }
     void render(eng::Scene*) override { log_->push_back("render"); }
+
+private:
+    Log* log_;
+};
+
+// Logs what text input it is told to show.
+class TextInputView : public eng::View {
+public:
+    explicit TextInputView(Log* log) : log_(log) {}
+    eng::Size getFrameSize() const override { return {750, 1334}; }
+    void setTextInput(bool active, const eng::Rect& rect) override {
+        log_->push_back((active ? "on " : "off ") + std::to_string(static_cast<int>(rect.origin.x)));
+    }
 
 private:
     Log* log_;
@@ -186,6 +203,35 @@ TEST_F(DirectorTest, ViewSetsTheFrameSizeAndIntervalIsKept) {
     EXPECT_DOUBLE_EQ(director_->getAnimationInterval(), 1.0 / 60);
     director_->setAnimationInterval(1.0 / 30);
     EXPECT_DOUBLE_EQ(director_->getAnimationInterval(), 1.0 / 30);
+}
+
+TEST_F(DirectorTest, TextInputStateReachesEveryViewItIsSetOnAndPasteTypesTheClipboard) {
+    Log log;
+    director_->startTextInput({10, 20, 100, 40});
+    EXPECT_TRUE(director_->isTextInputActive());
+    auto* first = new TextInputView(&log);
+    director_->setView(first);  // a view set while text input is on turns it on
+    first->release();
+    director_->startTextInput({10, 20, 100, 40});  // nothing changed: the view is not told again
+    director_->startTextInput({30, 20, 100, 40});
+    auto* second = new TextInputView(&log);
+    director_->setView(second);
+    second->release();
+    director_->stopTextInput();
+    director_->stopTextInput();
+    EXPECT_FALSE(director_->isTextInputActive());
+    EXPECT_EQ(log, (Log{"on 10", "on 30", "off 30", "on 30", "off 30"}));
+
+    // Without SDL's video the clipboard is the process's own.
+    std::vector<std::string> typed;
+    auto* listener = eng::EventListenerTextInput::create();
+    listener->onTextInput = [&typed](const std::string& text, eng::Event*) { typed.push_back(text); };
+    director_->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene_);
+    eng::Clipboard::setText("");
+    director_->injectPaste();  // an empty clipboard types nothing
+    eng::Clipboard::setText("코드 1\n2");
+    director_->injectPaste();
+    EXPECT_EQ(typed, (std::vector<std::string>{"코드 1\n2"}));
 }
 
 TEST_F(DirectorTest, DestroyingTheInstanceStartsAFreshDirector) {

@@ -8,6 +8,7 @@
 #include "engine/CoreTestFixture.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTextInput.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 
 namespace {
@@ -198,6 +199,34 @@ TEST_F(EventDispatcherTest, KeyboardListenersGetPressedAndReleasedWithTheBackKey
     node->pause();
     director_->injectKey(eng::KeyCode::KEY_BACK, false);
     EXPECT_EQ(log_, (Log{"pressed 6", "released 6"}));
+}
+
+TEST_F(EventDispatcherTest, TextAndCompositionReachTextListenersTopmostFirstUntilOneStopsThem) {
+    Node* back = addNode();
+    Node* front = addNode();
+    auto listen = [&](Node* node, const std::string& name, bool stops) {
+        auto* listener = eng::EventListenerTextInput::create();
+        listener->onTextInput = [this, name, stops](const std::string& text, eng::Event* event) {
+            log_.push_back(name + " text " + text);
+            if (stops) event->stopPropagation();
+        };
+        listener->onTextComposition = [this, name](const std::string& text, int cursor, eng::Event*) {
+            log_.push_back(name + " composing " + text + " " + std::to_string(cursor));
+        };
+        dispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    };
+    listen(back, "back", false);
+    listen(front, "front", false);
+    director_->injectTextComposition("한", 1);
+    director_->injectText("한글");
+    EXPECT_EQ(log_,
+              (Log{"front composing 한 1", "back composing 한 1", "front text 한글", "back text 한글"}));
+
+    log_.clear();
+    listen(addNode(), "stopper", true);
+    back->pause();
+    director_->injectText("a");
+    EXPECT_EQ(log_, (Log{"stopper text a"}));
 }
 
 // A handler that replaces itself (its captures die with the old function) must finish safely.

@@ -1,6 +1,7 @@
-// Fuzz target: the game server's decoding of upload bodies and operator queries. Any input gives
-// either fields or a one-line refusal of 400/413; accepted uploads and queries meet every rule; and
-// decoded fields, encoded again, decode to themselves.
+// Fuzz target: the game server's decoding of upload bodies, code requests, operator queries and
+// restore codes. Any input gives either fields or a one-line refusal of 400/413; accepted uploads,
+// requests, queries and codes meet every rule; and decoded fields, encoded again (here, and as the
+// server encodes the backups it serves), decode to themselves.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,8 @@
 
 #include "server/BackupRequests.h"
 #include "server/FormDecoding.h"
+#include "server/FormEncoding.h"
+#include "server/RestoreCode.h"
 
 namespace {
 
@@ -64,22 +67,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         const auto& accepted = std::get<gameserver::BackupUpload>(upload);
         if (!gameserver::isValidUserId(accepted.userId) || accepted.data.empty() ||
-            accepted.data.size() > gameserver::kMaxBackupBytes) {
+            accepted.data.size() > gameserver::kMaxBackupBytes ||
+            accepted.goods.size() > gameserver::kMaxBackupBytes) {
             fail("an upload breaking the rules was accepted");
         }
     }
 
-    for (const bool versionAllowed : {true, false}) {
-        const auto query = gameserver::parseOperatorQuery(text, versionAllowed);
+    for (const auto request : {gameserver::OperatorRequest::Read, gameserver::OperatorRequest::History,
+                               gameserver::OperatorRequest::RestoreCode}) {
+        const auto query = gameserver::parseOperatorQuery(text, request);
         if (const auto* refusal = std::get_if<gameserver::Refusal>(&query)) {
             checkRefusal(*refusal);
         } else {
             const auto& accepted = std::get<gameserver::OperatorQuery>(query);
-            if (!gameserver::isValidUserId(accepted.userId) || accepted.version < 0 ||
-                (!versionAllowed && accepted.version != 0)) {
+            const bool versionBroken = request == gameserver::OperatorRequest::History ? accepted.version != 0
+                                       : request == gameserver::OperatorRequest::RestoreCode
+                                           ? accepted.version < 1
+                                           : accepted.version < 0;
+            const bool partBroken = accepted.goods && request != gameserver::OperatorRequest::Read;
+            if (!gameserver::isValidUserId(accepted.userId) || versionBroken || partBroken) {
                 fail("a query breaking the rules was accepted");
             }
         }
+    }
+
+    if (const auto normalized = gameserver::normalizeRestoreCode(text)) {
+        if (normalized->size() != gameserver::kRestoreCodeLength ||
+            normalized->find_first_not_of(gameserver::kRestoreCodeAlphabet) != std::string::npos ||
+            gameserver::normalizeRestoreCode(*normalized) != normalized) {
+            fail("an accepted restore code is not 8 characters of the alphabet");
+        }
+    }
+    std::string served;
+    if (!gameserver::percentDecode(gameserver::formEncode(text), served) || served != text)
+        fail("a served value does not decode to itself");
+
+    const auto code = gameserver::parseCodeRequest(text);
+    if (const auto* refusal = std::get_if<gameserver::Refusal>(&code)) {
+        checkRefusal(*refusal);
+    } else if (!gameserver::isValidUserId(std::get<gameserver::CodeRequest>(code).userId)) {
+        fail("a code request breaking the rules was accepted");
     }
     return 0;
 }

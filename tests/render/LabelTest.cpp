@@ -164,6 +164,23 @@ TEST_F(LabelTest, CountsEveryCodePointAndGivesLettersOnlyToDrawnCharacters) {
     EXPECT_EQ(label->getContentSize(), eng::Size(0, 0));
 }
 
+TEST_F(LabelTest, CaretPositionsStepByCodePointFromTheStartToTheEndOfTheText) {
+    Label* label = Label::createWithTTF("가a 나", kFont, 20);
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint({0, 0});
+    float previous = label->getCaretX(0);
+    EXPECT_FLOAT_EQ(previous, 0);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_GT(label->getCaretX(i), previous) << "caret " << i;
+        previous = label->getCaretX(i);
+    }
+    EXPECT_NEAR(label->getCaretX(4), label->getContentSize().width, 1) << "after the last character";
+    EXPECT_FLOAT_EQ(label->getCaretX(9), label->getCaretX(4));
+    EXPECT_FLOAT_EQ(label->getCaretX(-1), 0);
+    label->setString("");
+    EXPECT_FLOAT_EQ(label->getCaretX(0), 0);
+}
+
 TEST_F(LabelTest, CutsAHangulWordWiderThanTheLineWithinTheMaximumLineWidth) {
     Label* label = Label::createWithTTF("가나다라마바사아자차카타파하", kFont, 20);
     ASSERT_NE(label, nullptr);

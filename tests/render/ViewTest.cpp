@@ -1,5 +1,5 @@
 // The two backends: the design-to-pixel mapping with bars, the headless frame and screenshot, and the
-// window's translation of SDL events into touches, keys and life-cycle calls.
+// window's translation of SDL events into touches, keys, text input and life-cycle calls.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -11,6 +11,7 @@
 #include "engine/app/Application.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTextInput.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/render/LayerColor.h"
 #include "engine/view/ViewFrame.h"
@@ -232,6 +233,65 @@ TEST_F(WindowViewTest, MouseIsTheTouchAndEscapeOrBackButtonTheBackKey) {
     mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_X1, 0, 0);
     const std::vector<std::string> expected{"began 10,180", "moved 30,160", "ended 50,0", "down 6",
                                             "up 6",         "down 6",       "up 6"};
+    EXPECT_EQ(events_, expected);
+}
+
+TEST_F(WindowViewTest, TextEventsAndPasteArriveOnlyWhileTextInputIsOnAndEditingKeysRepeat) {
+    auto* text = eng::EventListenerTextInput::create();
+    text->onTextInput = [this](const std::string& t, eng::Event*) { events_.push_back("text " + t); };
+    text->onTextComposition = [this](const std::string& t, int cursor, eng::Event*) {
+        events_.push_back("composing " + t + " " + std::to_string(cursor));
+    };
+    eng::Director* director = eng::Director::getInstance();
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(text, 1);
+    auto typed = [this](const char* t) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, t, sizeof(e.text.text));
+        view_->handleEvent(e);
+    };
+    auto composing = [this](const char* t, int cursor) {
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING;
+        SDL_strlcpy(e.edit.text, t, sizeof(e.edit.text));
+        e.edit.start = cursor;
+        view_->handleEvent(e);
+    };
+    auto press = [this](SDL_Keycode sym, Uint16 mod, Uint8 repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        e.key.repeat = repeat;
+        view_->handleEvent(e);
+    };
+    SDL_SetClipboardText("붙여넣기");
+
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "off until a text control has focus";
+    typed("x");
+    press(SDLK_v, KMOD_LCTRL, 0);
+    EXPECT_TRUE(events_.empty());
+
+    director->startTextInput({10, 10, 50, 20});
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    composing("ㅎ", 1);
+    composing("하", 1);
+    typed("한");
+    press(SDLK_v, KMOD_LCTRL, 0);
+    press(SDLK_BACKSPACE, 0, 0);
+    press(SDLK_BACKSPACE, 0, 1);  // held: repeats
+    press(SDLK_ESCAPE, 0, 1);     // the back key does not
+    press(SDLK_KP_ENTER, 0, 0);
+    director->stopTextInput();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    const std::string backspace = code(eng::KeyCode::KEY_BACKSPACE);
+    const std::vector<std::string> expected{"composing ㅎ 1",
+                                            "composing 하 1",
+                                            "text 한",
+                                            "text 붙여넣기",
+                                            "down " + backspace,
+                                            "down " + backspace,
+                                            "down " + code(eng::KeyCode::KEY_ENTER)};
     EXPECT_EQ(events_, expected);
 }
 

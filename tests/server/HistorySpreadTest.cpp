@@ -67,7 +67,7 @@ TEST_P(HistorySpreadTest, AnUploadKeepsTheNewestVersionsAndTheFirstOfEachRecentH
         const std::string userId = "spread-" + std::to_string(++player);
         for (const std::int64_t afterStartMs : spread.receivedAfterStartMs) {
             const gameserver::PutResult put =
-                store->put(userId, "at " + std::to_string(afterStartMs), {}, kStartMs + afterStartMs);
+                store->put(userId, "at " + std::to_string(afterStartMs), {}, {}, kStartMs + afterStartMs);
             ASSERT_EQ(put.status, gameserver::StoreStatus::Ok);
         }
         const gameserver::HistoryResult history = store->history(userId);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/ClockAhead.h"
 #include "server/ServerTestSupport.h"
 
 namespace servertest {
@@ -103,10 +104,10 @@ using PostgresRateLimitTest = StoreFixture;
 // Two instances whose clocks are 90 s apart share one limit: the database's clock decides what is
 // in the last minute, so the instance ahead cannot take 30 more.
 TEST_P(PostgresRateLimitTest, CountsByTheDatabaseClockWhateverTheInstancesClocks) {
+    ClockAhead clock(scratch_.path());
+    clock.set(90);
     auto onTime = startServer();
-    // Under the sanitizers their runtime would have to come first; the preloaded library does.
-    auto ahead = startServer({}, {{"LD_PRELOAD", BRICKMOOR_CLOCK_AHEAD},
-                                  {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}});
+    auto ahead = startServer({}, clock.environment());
     ASSERT_NE(onTime, nullptr);
     ASSERT_NE(ahead, nullptr);
     httplib::Client onTimeClient = clientOf(*onTime);

@@ -68,8 +68,9 @@ TEST_P(EndpointsTest, AnUploadIsTheNewestVersionAndEachVersionCanBeRead) {
     EXPECT_EQ(history->get_header_value("Content-Type"), "application/json");
     EXPECT_TRUE(std::regex_match(
         history->body,
-        std::regex(R"(\[\{"version":1,"receivedAtMs":\d+,"receivedAt":"[-0-9T:.]+Z","size":9\},)"
-                   R"(\{"version":2,"receivedAtMs":\d+,"receivedAt":"[-0-9T:.]+Z","size":16\}\])")))
+        std::regex(
+            R"(\[\{"version":1,"receivedAtMs":\d+,"receivedAt":"[-0-9T:.]+Z","size":9,"restores":\[\]\},)"
+            R"(\{"version":2,"receivedAtMs":\d+,"receivedAt":"[-0-9T:.]+Z","size":16,"restores":\[\]\}\])")))
         << history->body;
 
     for (const char* target :
@@ -124,7 +125,7 @@ TEST_P(EndpointsTest, BadBodiesAreRefusedWithAReasonAndStoreNothing) {
     }
     // A body longer than any acceptable upload is refused from its declared length.
     auto oversized =
-        client.Post("/info/set", std::string(4 * 1024 * 1024, 'a'), "application/x-www-form-urlencoded");
+        client.Post("/info/set", std::string(7 * 1024 * 1024, 'a'), "application/x-www-form-urlencoded");
     ASSERT_TRUE(oversized);
     EXPECT_EQ(oversized->status, 413);
     EXPECT_EQ(oversized->body, "body over the limit\n");

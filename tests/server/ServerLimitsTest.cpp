@@ -119,7 +119,7 @@ TEST_P(LimitsTest, AnUploadIsReadWithinItsLimitAndNeverDecoded) {
     // ...and cut off at the limit.
     const std::string tooLong =
         exchange(server->port(), upload + "Transfer-Encoding: chunked\r\n\r\n" +
-                                     chunked("userId=31&userData1=" + std::string(4 << 20, 'a')));
+                                     chunked("userId=31&userData1=" + std::string(7 << 20, 'a')));
     EXPECT_EQ(statusesIn(tooLong), std::vector<int>{413}) << tooLong;
 
     // A compressed body is refused, not inflated: "userId=31&userData1=gz" through gzip.
@@ -364,19 +364,19 @@ TEST_P(LimitsTest, BodiesInFlightShareOneBudget) {
     auto server = startServer();
     ASSERT_NE(server, nullptr);
     // Uploads of the largest size that declare their length and send nothing more, until one is
-    // refused: 256 MB of bodies in flight is about 85 of them.
+    // refused: 256 MB of bodies in flight is about 42 of them.
     const std::string largest = "POST /info/set HTTP/1.1\r\n" + kHost +
                                 "Content-Length: " + std::to_string(gameserver::kMaxBodyBytes) + "\r\n\r\n";
     std::vector<std::unique_ptr<RawClient>> waiting;
     std::string refused;
-    while (waiting.size() < 95 && refused.empty()) {
+    while (waiting.size() < 50 && refused.empty()) {
         waiting.push_back(std::make_unique<RawClient>(server->port()));
         waiting.back()->send(largest);
         refused = waiting.back()->readUntilClosed(30ms);
     }
     EXPECT_EQ(statusesIn(refused), std::vector<int>{503}) << waiting.size() << " uploads in flight";
     EXPECT_NE(refused.find("too many uploads in progress"), std::string::npos) << refused;
-    EXPECT_GE(waiting.size(), 80u);
+    EXPECT_GE(waiting.size(), 40u);
     // What needs no body is served as ever, and an upload finds room once one goes.
     expectFreshClientsAnswered(*server);
     waiting.front().reset();

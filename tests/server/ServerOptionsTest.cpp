@@ -65,6 +65,9 @@ TEST(ServerProgramTest, HelpBadOptionsAndUnusableFilesEndWithAClearLine) {
     const Finished help = runServerToEnd({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--operator-token-file"), std::string::npos);
+    const Finished version = runServerToEnd({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output.rfind("brickmoor-server ", 0), 0u) << version.output;
 
     const Finished unknown = runServerToEnd({"--nope"});
     EXPECT_EQ(unknown.exitCode, 2);

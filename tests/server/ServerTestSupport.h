@@ -42,13 +42,24 @@ inline std::string formEncode(const std::string& text) {
     return out;
 }
 
+// The form field "&name=value", or nothing for an empty value.
+inline std::string optionalField(const char* name, const std::string& value) {
+    return value.empty() ? std::string() : std::string("&") + name + "=" + formEncode(value);
+}
+
+// An upload of both save documents; goods or key empty: without the userData2 or userKey field.
+inline httplib::Result uploadBoth(httplib::Client& client, const std::string& userId, const std::string& data,
+                                  const std::string& goods, const std::string& key = {}) {
+    return client.Post("/info/set",
+                       "userId=" + formEncode(userId) + "&userData1=" + formEncode(data) +
+                           optionalField("userData2", goods) + optionalField("userKey", key),
+                       "application/x-www-form-urlencoded");
+}
+
 // key empty: an upload without the userKey field.
 inline httplib::Result upload(httplib::Client& client, const std::string& userId, const std::string& data,
                               const std::string& key = {}) {
-    const std::string keyField = key.empty() ? std::string() : "&userKey=" + formEncode(key);
-    return client.Post("/info/set",
-                       "userId=" + formEncode(userId) + "&userData1=" + formEncode(data) + keyField,
-                       "application/x-www-form-urlencoded");
+    return uploadBoth(client, userId, data, {}, key);
 }
 
 inline httplib::Result operatorGet(httplib::Client& client, const std::string& target,

@@ -146,6 +146,18 @@ TEST_P(SqliteStoreTest, AFileOfAnEarlierSchemaKeepsItsBackupsNumberingAndHistory
          "INSERT INTO players VALUES ('77', 4, x'', x'010000000000000002000000000000000400000000000000'),"
          "('8', 1, x'', x'0300000000000000');"
          "PRAGMA user_version = 3;"},
+        {"fourth",
+         "PRAGMA journal_mode=WAL;"
+         "CREATE TABLE players (user_id TEXT PRIMARY KEY, latest_version INTEGER NOT NULL, "
+         "recent_uploads BLOB NOT NULL DEFAULT x'', kept_backups BLOB NOT NULL DEFAULT x'', key_digest BLOB) "
+         "WITHOUT ROWID;"
+         "CREATE TABLE backups (id INTEGER PRIMARY KEY, version INTEGER NOT NULL, received_at_ms INTEGER "
+         "NOT NULL, size INTEGER NOT NULL, data BLOB NOT NULL);"
+         "INSERT INTO backups VALUES (1, 2, 1700000002000, 8, 'older 2!'), (2, 3, 1700000003000, 8, "
+         "'older 3!'), (3, 1, 1700000001500, 6, 'only 1'), (4, 4, 1700000004000, 8, 'older 4!');"
+         "INSERT INTO players VALUES ('77', 4, x'', x'010000000000000002000000000000000400000000000000', "
+         "NULL), ('8', 1, x'', x'0300000000000000', NULL);"
+         "PRAGMA user_version = 4;"},
     };
     for (const auto& earlier : cases) {
         SCOPED_TRACE(std::string("the ") + earlier.schema + " schema");
@@ -162,7 +174,17 @@ TEST_P(SqliteStoreTest, AFileOfAnEarlierSchemaKeepsItsBackupsNumberingAndHistory
             ASSERT_TRUE(kept);
             EXPECT_EQ(kept->status, 200) << target;
             EXPECT_EQ(kept->body, body) << target;
+            EXPECT_EQ(kept->get_header_value("X-Backup-Has-Goods"), "no") << target;
         }
+        // An earlier backup is restored by a code, without goods.
+        auto code =
+            client.Post("/info/restore-code", {{"Authorization", std::string("Bearer ") + kOperatorToken}},
+                        "userId=77&version=3", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(code);
+        ASSERT_EQ(code->status, 200) << code->body;
+        auto restored = client.Get("/restore/" + code->body);
+        ASSERT_TRUE(restored);
+        EXPECT_EQ(restored->body, "userData1=older%203%21");
         auto history = operatorGet(client, "/info/history?userId=77");
         ASSERT_TRUE(history);
         EXPECT_NE(history->body.find(R"({"version":2,"receivedAtMs":1700000002000,)"), std::string::npos)
@@ -294,7 +316,7 @@ TEST_P(SqliteStoreTest, AWriteToTheLogFailingMidGroupStoresNoUploadItDoesNotAckn
     EXPECT_EQ(uploads.front().status, 200);
     EXPECT_EQ(uploads.back().status, 200);
     EXPECT_GE(refused, 2) << "the failed write should have taken a group of uploads with it";
-    EXPECT_NE(server->log().find("uploads was rolled back"), std::string::npos) << server->log();
+    EXPECT_NE(server->log().find("writes was rolled back"), std::string::npos) << server->log();
     EXPECT_EQ(linesWith(server->log(), ": sqlite: "), 1) << "one line for the failed group:\n"
                                                          << server->log();
 }

@@ -355,19 +355,44 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
+// The width and height a PNG's header gives (big-endian, after the signature and the IHDR tag).
+std::pair<unsigned, unsigned> pngSize(const std::string& png) {
+    const auto at = [&](std::size_t offset) {
+        unsigned value = 0;
+        for (std::size_t i = offset; i < offset + 4 && i < png.size(); ++i)
+            value = value << 8 | static_cast<unsigned char>(png[i]);
+        return value;
+    };
+    return {at(16), at(20)};
+}
+
+TEST(AssetGenerator, TheDesktopIconComesInTheThemesSizes) {
+    for (unsigned side : {256u, 512u}) {
+        const std::string folder = std::to_string(side) + "x" + std::to_string(side);
+        const std::string png =
+            readAll(fs::path(BRICKMOOR_ICONS_DIR) / folder / "apps/org.brickmoor.Brickmoor.png");
+        EXPECT_EQ(pngSize(png), std::make_pair(side, side)) << folder;
+    }
+}
+
 TEST(AssetGenerator, ASecondRunWritesTheSameBytes) {
     const fs::path out = fs::temp_directory_path() / ("brickmoor_assetgen_" + std::to_string(::getpid()));
-    const std::string cmd = std::string("\"") + BRICKMOOR_ASSETGEN + "\" --out \"" + out.string() +
-                            "\" --font \"" + BRICKMOOR_FONT_SOURCE + "\"";
+    const fs::path resources = out / "Resources";
+    const fs::path icons = out / "icons";
+    const std::string cmd = std::string("\"") + BRICKMOOR_ASSETGEN + "\" --out \"" + resources.string() +
+                            "\" --font \"" + BRICKMOOR_FONT_SOURCE + "\" --icons \"" + icons.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     int compared = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(out)) {
-        if (!entry.is_regular_file()) continue;
-        const fs::path rel = fs::relative(entry.path(), out);
-        EXPECT_EQ(readAll(entry.path()), readAll(kRoot / rel)) << rel << " differs between runs";
-        ++compared;
+    for (const auto& [written, built] :
+         {std::pair{resources, kRoot}, std::pair{icons, fs::path(BRICKMOOR_ICONS_DIR)}}) {
+        for (const auto& entry : fs::recursive_directory_iterator(written)) {
+            if (!entry.is_regular_file()) continue;
+            const fs::path rel = fs::relative(entry.path(), written);
+            EXPECT_EQ(readAll(entry.path()), readAll(built / rel)) << rel << " differs between runs";
+            ++compared;
+        }
     }
-    EXPECT_GT(compared, 20);
+    EXPECT_GT(compared, 22);
     fs::remove_all(out);
 }
 

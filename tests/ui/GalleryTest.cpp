@@ -3,7 +3,9 @@
 // few pixels are checked where the look is the behaviour (bars, the radial wipe, the dimmed popup).
 //
 // Three columns of 750 × 1334: the widgets, a popup with a grid of item tiles, and the default popup
-// with three toasts. Full-screen layers are moved into their column.
+// with three toasts; text fields above the second and third (empty with its placeholder, a text too
+// long for the field, and the focused one with its caret and an input method's composition). Full-screen
+// layers are moved into their column.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +31,7 @@
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
 #include "ui/TextButton.h"
+#include "ui/TextField.h"
 #include "ui/ToolkitFiles.h"
 #include "ui/UiTestFixture.h"
 
@@ -254,6 +257,25 @@ protected:
         frames(30);
     }
 
+    void buildTextFields() {
+        const bool korean = GetParam() == eng::LanguageType::KOREAN;
+        auto field = [this](float x, float y) {
+            TextField* f = TextField::create({600, 70}, "", 30);
+            // Above the popups' dimmed layers, as a field inside a popup is.
+            return put(f, x, y, 50000000);
+        };
+        field(kColumn * 1.5f, 1270)
+            ->setPlaceholder(korean ? "복원 코드를 입력하세요" : "Enter your restore code");
+        field(kColumn * 1.5f, 1170)
+            ->setText(korean ? "아주 긴 글은 칸 안에서 옆으로 밀려 끝이 보입니다"
+                             : "A text longer than the field scrolls to show its end");
+        TextField* focused = field(kColumn * 2.5f, 1270);
+        focused->setPlaceholder("-");
+        focused->focus();
+        director_->injectText(korean ? "코드 AB12 " : "Code AB12 ");
+        director_->injectTextComposition("한", 1);
+    }
+
     eng::HeadlessView* view_ = nullptr;
     ScenePopups popups_;
     TileGrid grid_;
@@ -268,6 +290,7 @@ TEST_P(GalleryTest, DrawsEveryClassInItsStates) {
     buildWidgets();
     buildGridPopup();
     buildSystemPopups();
+    buildTextFields();
     frames(5);
     EXPECT_TRUE(testsupport::nothingLogged(log));
     const std::string name =

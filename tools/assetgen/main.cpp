@@ -1,10 +1,12 @@
-// assetgen: draws the game's pictures, bitmap font and sounds into a Resources/ tree.
-//   assetgen --out DIR --font TTF [--font-license FILE] [--contact-sheet PNG]
+// assetgen: draws the game's pictures, bitmap font and sounds into a Resources/ tree, and the desktop
+// icon into an icon theme's folder.
+//   assetgen --out DIR --font TTF [--font-license FILE] [--contact-sheet PNG] [--icons DIR]
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "tools/assetgen/AppIcon.h"
 #include "tools/assetgen/AtlasPacker.h"
 #include "tools/assetgen/BitmapFont.h"
 #include "tools/assetgen/ContactSheet.h"
@@ -19,8 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The icon's name in the theme, the one the desktop entry and the AppStream metainfo give.
+constexpr const char* kAppIconName = "org.brickmoor.Brickmoor";
+
 struct Options {
-    std::string out, font, fontLicense, contactSheet;
+    std::string out, font, fontLicense, contactSheet, icons;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -35,6 +40,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.fontLicense = argv[++i];
         else if (a == "--contact-sheet" && hasValue)
             o.contactSheet = argv[++i];
+        else if (a == "--icons" && hasValue)
+            o.icons = argv[++i];
         else
             return false;
     }
@@ -56,7 +63,8 @@ int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) {
         std::fprintf(stderr,
-                     "usage: assetgen --out DIR --font TTF [--font-license FILE] [--contact-sheet PNG]\n");
+                     "usage: assetgen --out DIR --font TTF [--font-license FILE] [--contact-sheet PNG] "
+                     "[--icons DIR]\n");
         return 2;
     }
     FontFace font;
@@ -93,6 +101,7 @@ int main(int argc, char** argv) {
         ok = ok && writeSounds((root / "sound").string());
         ok = ok && writeMusic((root / "sound").string());
     }
+    if (!opt.icons.empty()) ok = ok && writeAppIcons(opt.icons, kAppIconName);
     if (!opt.contactSheet.empty()) {
         auto sample = damageFont.sample("+1,234 -56.7K 99% 8/10 ABCXYZ");
         ok = ok &&

@@ -1,0 +1,70 @@
+#include "server/FailedLookupLimiter.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace gameserver {
+
+namespace {
+
+// Whether a failure at atMs still counts at nowMs. A clock set back leaves later failures counting
+// until it catches up, rather than freeing the client at once.
+bool inWindow(std::int64_t atMs, std::int64_t nowMs) {
+    return atMs > nowMs - FailedLookupLimiter::kWindowMs;
+}
+
+}  // namespace
+
+std::size_t FailedLookupLimiter::KeyHash::operator()(const ClientKey& key) const {
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(key.data()), key.size()));
+}
+
+FailedLookupLimiter::ClientKey FailedLookupLimiter::keyOf(const boost::asio::ip::address& client) {
+    ClientKey key{};
+    if (client.is_v6() && !client.to_v6().is_v4_mapped()) {
+        const auto bytes = client.to_v6().to_bytes();
+        std::copy_n(bytes.begin(), 8, key.begin());
+        key[15] = 6;
+        return key;
+    }
+    const auto bytes =
+        client.is_v4()
+            ? client.to_v4().to_bytes()
+            : boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, client.to_v6()).to_bytes();
+    std::copy(bytes.begin(), bytes.end(), key.begin());
+    key[15] = 4;
+    return key;
+}
+
+bool FailedLookupLimiter::limited(const boost::asio::ip::address& client, std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    if (failures_.size() >= forgetAt_) forgetOld(nowMs);
+    const auto found = failures_.find(keyOf(client));
+    if (found == failures_.end()) return failures_.size() >= kMaxClients;
+    const auto counted = std::count_if(found->second.begin(), found->second.end(),
+                                       [nowMs](std::int64_t atMs) { return inWindow(atMs, nowMs); });
+    return counted >= kMaxFailures;
+}
+
+void FailedLookupLimiter::countFailure(const boost::asio::ip::address& client, std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    if (failures_.size() >= forgetAt_) forgetOld(nowMs);
+    const ClientKey key = keyOf(client);
+    if (failures_.size() >= kMaxClients && !failures_.contains(key)) return;
+    std::vector<std::int64_t>& times = failures_[key];
+    std::erase_if(times, [nowMs](std::int64_t atMs) { return !inWindow(atMs, nowMs); });
+    // More than the limit would not refuse for any longer than the limit's own.
+    if (times.size() == static_cast<std::size_t>(kMaxFailures)) times.erase(times.begin());
+    times.push_back(nowMs);
+}
+
+void FailedLookupLimiter::forgetOld(std::int64_t nowMs) {
+    for (auto entry = failures_.begin(); entry != failures_.end();) {
+        std::erase_if(entry->second, [nowMs](std::int64_t atMs) { return !inWindow(atMs, nowMs); });
+        entry = entry->second.empty() ? failures_.erase(entry) : std::next(entry);
+    }
+    forgetAt_ = std::min(kMaxClients, std::max(kForgetAtLeast, 2 * failures_.size()));
+}
+
+}  // namespace gameserver
