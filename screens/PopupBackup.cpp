@@ -13,6 +13,7 @@
 #include "profile/BackupStatus.h"
 #include "profile/ProfileRestore.h"
 #include "screens/BackupStatusText.h"
+#include "screens/PopupRestore.h"
 #include "screens/ProfileSwap.h"
 #include "screens/ScreenKit.h"
 #include "services/KvNative.h"
@@ -94,6 +95,7 @@ void PopupBackup::initUI() {
     message_->setPosition(inner.width / 2, inner.height - 490);
     getInnerArea()->addChild(message_);
 
+    makeButton("RestoreFromCode", "backup_restore_from_code", 190);
     undoButton_ = makeButton("UndoRestore", "backup_undo_restore", 70);
 }
 
@@ -154,6 +156,8 @@ void PopupBackup::onClick_Button(KvButtonItem* sender) {
         drawStatus();
     } else if (name == "MoveOut") {
         moveOut();
+    } else if (name == "RestoreFromCode") {
+        if (scene) scene->addPopup(PopupRestore::create(), true);
     } else if (name == "UndoRestore") {
         confirmUndo();
     }

@@ -3,8 +3,8 @@
 // restoring from such a code, and putting back the profile the last restore replaced. One instance,
 // registered as "PopupBackup".
 //
-// Node names, for scripted taps: "BackupNow", "MoveOut", "UndoRestore" (shown while a replaced
-// profile is kept).
+// Node names, for scripted taps: "BackupNow", "MoveOut", "RestoreFromCode", "UndoRestore" (shown
+// while a replaced profile is kept).
 #pragma once
 
 #include <memory>
