@@ -245,8 +245,17 @@ TEST_F(GameScriptTest, BackupAndRestoreAreTappedByNameAndDescribedInTheState) {
     ASSERT_TRUE(shown["restoreCode"].IsString());
     EXPECT_STREQ(shown["restoreCode"].GetString(), "K7MP-Q2XZ");
 
+    // The status outlives the run.
+    app_->requestExit();
+    stop();
+    launch(server.baseUrl());
+    rapidjson::Document restarted = run("state STATE\n", "restarted.json");
+    EXPECT_EQ(restarted["backup"]["lastSuccess"], shown["backup"]["lastSuccess"]);
+    EXPECT_STREQ(restarted["backup"]["lastOutcome"].GetString(), "ok");
+
     rapidjson::Document restored =
-        run("tap-node RestoreFromCode\ntap-node RestoreCode\ntype k7mp-q2xz\ntap-node RestoreFetch\nsettle\n"
+        run("tap-node OPTION\ntap-node BackupRestore\ntap-node RestoreFromCode\ntap-node RestoreCode\ntype "
+            "k7mp-q2xz\ntap-node RestoreFetch\nsettle\n"
             "frames 1\ntap-node RestoreConfirm\nframes 1\nstate STATE\n",
             "restored.json");
     EXPECT_EQ(restored["defaultPopup"]["title"].GetString(), Language::Lang("restore_done"));
