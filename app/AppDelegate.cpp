@@ -75,7 +75,7 @@ void AppDelegate::applicationWillEnterForeground() {
     if (backgroundFlag) {
         backgroundFlag = false;
         if (!UserInfo::Instance()->getAdsView() && GameScene::Instance())
-            GameScene::Instance()->sendServerTime({});
+            GameScene::Instance()->returnFromBackground();
     }
     // Only after the check above: a video whose own screen sent the game away has closed by now, so
     // its loading popup goes and the "ad on screen" flag clears, without a second time request.

@@ -1,7 +1,8 @@
 // The game's application: at launch it fixes the design resolution and the frame rate, installs the
 // host stand-ins and the ads package, and runs the game scene; on the life-cycle call-ins it saves
-// the profile, stops and restarts the frame loop and the sound, and asks the server for the time
-// again on a real return from the background. Window and headless runs both go through it.
+// the profile, stops and restarts the frame loop and the sound, and on a real return from the
+// background asks the server for the time again and has the time away paid. Window and headless runs
+// both go through it.
 #pragma once
 
 #include "engine/app/Application.h"

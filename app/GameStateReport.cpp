@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include "battle/AmmoNode.h"
 #include "battle/EnemyNode.h"
@@ -184,6 +185,23 @@ void writeOptions(Writer& out, const UserInfo* user) {
     out.Bool(options.calmEffects);
     out.Key("largeNumbers");
     out.Bool(options.largeNumbers);
+    out.Key("timeAway");
+    out.Bool(options.timeAway);
+    out.EndObject();
+}
+
+void writeTimeAwayPaid(Writer& out, const GameScene* scene) {
+    out.Key("timeAwayPaid");
+    const std::optional<TimeAway::Payment>& paid = scene->getTimeAwayPaid();
+    if (!paid) {
+        out.Null();
+        return;
+    }
+    out.StartObject();
+    out.Key("seconds");
+    out.Int64(paid->seconds);
+    out.Key("gold");
+    out.Double(paid->gold);
     out.EndObject();
 }
 
@@ -253,6 +271,7 @@ std::string GameStateReport::toJson() {
     writeStorage(out, user);
     writeCountdowns(out, scene);
     writeOptions(out, user);
+    writeTimeAwayPaid(out, scene);
     out.Key("serverTimeReceived");
     out.Bool(user->getServerTimeRecv());
     writeBackup(out, scene);

@@ -362,6 +362,7 @@ void EnemyNode::die() {
     actionGetGoods(GOODS_COIN);
     actionGetGoods(GOODS_RUBY);
     UserInfo::Instance()->addMissionCount(killMission(enemyMode_), 1);
+    if (GameScene* scene = GameScene::Instance()) scene->countKill(enemyMode_);
 }
 
 void EnemyNode::endActiveEffects() {
@@ -486,6 +487,7 @@ void EnemyNode::collectGoods(E_Goods goods, double amount, const eng::Vec2& at) 
     UserInfo::Instance()->addGoods(goods, amount);
     GameScene* scene = GameScene::Instance();
     if (!scene) return;
+    if (goods == GOODS_GOLD) scene->countBattleGold(amount);
     scene->drawGoods();
     eng::Label* text = scene->getDropText();
     styleNumber(text, "+" + KvUtil::ToShortString(amount), at, 24, eng::Color3B(255, 255, 255));

@@ -35,6 +35,7 @@
 #include "engine/services/UserDefault.h"
 #include "engine/text/Label.h"
 #include "profile/KvEncrypt.h"
+#include "profile/LocalClock.h"
 #include "profile/UserInfo.h"
 #include "screens/EquipBest.h"
 #include "screens/LevelUp.h"
@@ -48,6 +49,8 @@
 #include "screens/PopupReward.h"
 #include "screens/PopupSelect.h"
 #include "screens/PopupShop.h"
+#include "screens/PopupTimeAway.h"
+#include "screens/ShopPurchase.h"
 #include "services/KvNative.h"
 #include "services/SoundMgr.h"
 #include "ui/CellItem.h"
@@ -166,8 +169,15 @@ bool GameScene::init() {
     drawAmmoNodeSlot();
     applyOptions();
     UserInfo::Instance()->setSelectSlot(0);
-    sendServerTime({});
+    payPromisedVideo();
+    checkTimeAway(UserInfo::Instance()->getAwayAtLoad());
     return true;
+}
+
+void GameScene::payPromisedVideo() {
+    if (!ShopPurchase::PayPromise()) return;
+    drawGoods();
+    PopupMgr::Instance()->showToastPopup(Language::Lang("shop_ad_promise_paid"));
 }
 
 void GameScene::showLoadError(const std::string& title, const std::string& text) {
@@ -188,6 +198,10 @@ void GameScene::update(float realDt) {
         battle->setTimeScale(speed);
     const float dt = realDt * speed;
     playedSeconds_ += dt;
+    UserInfo* user = UserInfo::Instance();
+    user->stats.playSeconds += realDt;
+    user->stats.reach(user->getStageGrade(), user->getStageLevel());
+    user->away.window.addPlay(realDt);
     updateStageChange(realDt);
     if (!diePopup_->isVisible()) {
         updateCreateEnemy(dt);
@@ -409,6 +423,7 @@ void GameScene::showWallNumber(const std::string& text, const eng::Vec2& positio
 // ---- Defeat and recovery ----
 
 void GameScene::showDiePopup() {
+    if (!diePopup_->isVisible()) UserInfo::Instance()->stats.defeats += 1;
     KvUtil::Pause(field_);
     dieCountLabel_->setString(std::to_string(kDefeatSeconds));
     diePopup_->setVisible(true);
@@ -655,6 +670,49 @@ void GameScene::recvDataSave(const eng::HttpResponse& response) {
     waiting.swap(backupCallbacks_);
     for (BackupCallback& callback : waiting)
         callback(outcome);
+}
+
+// ---- Time away and statistics ----
+
+void GameScene::checkTimeAway(const TimeAwayRecord& seen) {
+    awaySeen_ = seen;
+    awayCheckedAt_ = LocalClock::Now();
+    sendServerTime([this](bool ok) { settleTimeAway(ok); });
+}
+
+void GameScene::returnFromBackground() {
+    checkTimeAway(UserInfo::Instance()->away);
+}
+
+void GameScene::settleTimeAway(bool serverAnswered) {
+    if (!awaySeen_) return;
+    const TimeAwayRecord seen = *awaySeen_;
+    awaySeen_.reset();
+    UserInfo* user = UserInfo::Instance();
+    if (!user->options.timeAway) return;
+    // The server's clock as it stood when the check began, the answer's wait taken off.
+    std::optional<unsigned int> serverNow;
+    if (serverAnswered) {
+        const long long waited = std::max(0LL, LocalClock::Now() - awayCheckedAt_);
+        serverNow = user->getServerTime() -
+                    static_cast<unsigned int>(std::min<long long>(waited, user->getServerTime()));
+    }
+    const std::optional<TimeAway::Payment> payment = TimeAway::Measure(seen, awayCheckedAt_, serverNow);
+    if (!payment) return;
+    timeAwayPaid_ = payment;
+    // The save also moves the "last seen" marks to now, so this time is never paid again.
+    user->addGoods(GOODS_GOLD, payment->gold);
+    user->saveAllData();
+    drawGoods();
+    if (PopupTimeAway* popup = PopupTimeAway::create(payment->seconds, payment->gold)) addPopup(popup, true);
+}
+
+void GameScene::countKill(StageMode mode) {
+    UserInfo::Instance()->stats.addKill(mode);
+}
+
+void GameScene::countBattleGold(double amount) {
+    UserInfo::Instance()->away.window.addGold(amount);
 }
 
 // ---- HUD ----

@@ -1,7 +1,8 @@
 // The one scene of the game and the owner of the battle: it builds the field, the wall with its five
 // weapon slots, the HUD and the screen popups; runs the per-frame loop (spawning, wall heal, autosave,
 // backup, stage clear, the one-second tick); takes hits on the wall and decides defeat; steps the
-// stage; and answers the range queries with which weapons and projectiles find enemies.
+// stage; answers the range queries with which weapons and projectiles find enemies; and, at the start
+// and on a return, pays a video promised before the program last ended and the time away.
 //
 // Node names, for scripted taps: the top buttons "AMMO", "MISSION", "SHOP", "OPTION"; the wall slots'
 // tiles "Slot1" to "Slot5"; the battle speed toggle "Speed".
@@ -9,11 +10,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/BattlePools.h"
 #include "battle/StageSteps.h"
+#include "battle/TimeAway.h"
 #include "catalogue/GameTypes.h"
 #include "engine/base/Color3B.h"
 #include "engine/base/RefVector.h"
@@ -170,6 +173,17 @@ public:
     void recvDataSave(const eng::HttpResponse& response);
     bool isBackupInFlight() const { return backupInFlight_; }
 
+    // The pay for time away since `seen`: measured once the time request sent here is answered (on the
+    // server clock) or fails (on the local clock), then paid and shown. Called at the start and on a
+    // return from the background.
+    void checkTimeAway(const TimeAwayRecord& seen);
+    void returnFromBackground();
+    // The last time-away payment of this run, if any.
+    const std::optional<TimeAway::Payment>& getTimeAwayPaid() const { return timeAwayPaid_; }
+    // A kill in that stage mode, and gold a kill dropped, for the statistics and the time-away rate.
+    void countKill(StageMode mode);
+    void countBattleGold(double amount);
+
     // Touch: the scene takes every touch; one that ends closes the selection drawer.
     bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     void onTouchMoved(eng::Touch* touch, eng::Event* event);
@@ -244,6 +258,9 @@ private:
     // Takes the part off the slot when fitted there, else fits it in the first free part slot; false,
     // with a toast, when the slot already holds a part of its kind.
     bool pickPart(int slot, const InfoPart* part);
+    // Pays a video's reward that was promised before the program last ended, with a toast.
+    void payPromisedVideo();
+    void settleTimeAway(bool serverAnswered);
     // A toast naming a screen that is missing (its creation failed), instead of nothing at all.
     void showMissingScreen(const std::string& name);
 
@@ -308,4 +325,8 @@ private:
     std::vector<BackupCallback> backupCallbacks_;
     bool backupInFlight_ = false;
     std::unique_ptr<ServerLink> serverLink_;
+    // The marks a time-away check waits to measure from, and the local clock when it began.
+    std::optional<TimeAwayRecord> awaySeen_;
+    long long awayCheckedAt_ = 0;
+    std::optional<TimeAway::Payment> timeAwayPaid_;
 };

@@ -1,5 +1,5 @@
 // The player's comfort and play options, kept in the progress document. Each one that changes the
-// rules starts off.
+// rules starts off, but for the pay for time away, which players expect of the game.
 #pragma once
 
 enum class NumberFormat { Short = 0, Full = 1, Scientific = 2 };
@@ -21,6 +21,8 @@ struct PlayerOptions {
     bool calmEffects = false;
     // Floating numbers and the goods counters a quarter larger.
     bool largeNumbers = false;
+    // Gold for the time away from the game, paid at a start or a return after five minutes or more.
+    bool timeAway = true;
 
     // How much larger the battle's numbers are drawn.
     float numberScale() const { return largeNumbers ? 1.25f : 1.0f; }

@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -77,6 +78,7 @@ bool writeOptions(Writer& writer, const PlayerOptions& options) {
     ok &= writer.Key("language") && writer.Int(static_cast<int>(options.language));
     ok &= writer.Key("calmEffects") && writer.Bool(options.calmEffects);
     ok &= writer.Key("largeNumbers") && writer.Bool(options.largeNumbers);
+    ok &= writer.Key("timeAway") && writer.Bool(options.timeAway);
     return ok && writer.EndObject();
 }
 
@@ -104,7 +106,108 @@ PlayerOptions readOptions(const rapidjson::Value& document) {
         options.language = static_cast<TextLanguage>(language);
     options.calmEffects = readBool(object, "calmEffects", options.calmEffects);
     options.largeNumbers = readBool(object, "largeNumbers", options.largeNumbers);
+    options.timeAway = readBool(object, "timeAway", options.timeAway);
     return options;
+}
+
+bool writeStatistics(Writer& writer, const PlayStatistics& stats) {
+    bool ok = writer.StartObject();
+    ok &= writer.Key("highGrade") && writer.Int(stats.highestGrade);
+    ok &= writer.Key("highLevel") && writer.Int(stats.highestLevel);
+    ok &= writer.Key("kills") && writer.StartArray();
+    for (double kills : stats.kills)
+        ok &= writeNumber(writer, kills);
+    ok &= writer.EndArray();
+    ok &= writer.Key("gold") && writeNumber(writer, stats.goldEarned);
+    ok &= writer.Key("draws") && writeNumber(writer, stats.draws);
+    ok &= writer.Key("defeats") && writeNumber(writer, stats.defeats);
+    ok &= writer.Key("playSeconds") && writeNumber(writer, stats.playSeconds);
+    return ok && writer.EndObject();
+}
+
+// A figure the program could not have written (negative, not a number) reads as none.
+double readCount(const rapidjson::Value& object, const char* key) {
+    return std::max(0.0, readNumber(object, key, 0));
+}
+
+// A profile from before the statistics counts from nothing, its highest stage the one it stands on
+// (the caller raises it to the current stage).
+PlayStatistics readStatistics(const rapidjson::Value& document) {
+    PlayStatistics stats;
+    const auto it = document.FindMember("stats");
+    if (it == document.MemberEnd() || !it->value.IsObject()) return stats;
+    const rapidjson::Value& object = it->value;
+    stats.highestGrade = std::max(1, readInt(object, "highGrade", 1));
+    stats.highestLevel = std::max(1, readInt(object, "highLevel", 1));
+    const auto kills = object.FindMember("kills");
+    if (kills != object.MemberEnd() && kills->value.IsArray()) {
+        const auto& array = kills->value.GetArray();
+        for (rapidjson::SizeType i = 0; i < array.Size() && i < PlayStatistics::kModes; ++i) {
+            if (array[i].IsNumber() && std::isfinite(array[i].GetDouble()))
+                stats.kills[i] = std::max(0.0, array[i].GetDouble());
+        }
+    }
+    stats.goldEarned = readCount(object, "gold");
+    stats.draws = readCount(object, "draws");
+    stats.defeats = readCount(object, "defeats");
+    stats.playSeconds = readCount(object, "playSeconds");
+    return stats;
+}
+
+bool writeAway(Writer& writer, const TimeAwayRecord& away) {
+    const GoldWindow& window = away.window;
+    bool ok = writer.StartObject();
+    ok &= writer.Key("local") && writer.Int64(away.localSeen);
+    ok &= writer.Key("server") && writer.Uint(away.serverSeen);
+    ok &= writer.Key("gold") && writer.StartArray();
+    for (double gold : window.minutes())
+        ok &= writeNumber(writer, gold);
+    ok &= writer.EndArray();
+    ok &= writer.Key("minute") && writer.Int(window.current());
+    ok &= writer.Key("minuteSeconds") && writeNumber(writer, window.currentSeconds());
+    return ok && writer.EndObject();
+}
+
+TimeAwayRecord readAway(const rapidjson::Value& document) {
+    TimeAwayRecord away;
+    const auto it = document.FindMember("away");
+    if (it == document.MemberEnd() || !it->value.IsObject()) return away;
+    const rapidjson::Value& object = it->value;
+    const auto local = object.FindMember("local");
+    if (local != object.MemberEnd() && local->value.IsInt64()) away.localSeen = local->value.GetInt64();
+    away.serverSeen = readUint(object, "server", 0);
+    std::array<double, GoldWindow::kMinutes> gold{};
+    const auto minutes = object.FindMember("gold");
+    if (minutes == object.MemberEnd() || !minutes->value.IsArray() ||
+        minutes->value.Size() != GoldWindow::kMinutes)
+        return away;
+    for (rapidjson::SizeType i = 0; i < GoldWindow::kMinutes; ++i)
+        gold[i] = minutes->value[i].IsNumber() ? minutes->value[i].GetDouble() : 0;
+    away.window.restore(gold, readInt(object, "minute", -1), readNumber(object, "minuteSeconds", -1));
+    return away;
+}
+
+bool writePromise(Writer& writer, const AdPromise& promise) {
+    bool ok = writer.StartObject();
+    ok &= writer.Key("offer") && writer.Int(promise.offer);
+    ok &= writer.Key("type") && writer.Int(promise.rewardType);
+    ok &= writer.Key("index") && writer.Int(promise.rewardIndex);
+    ok &= writer.Key("count") && writer.Int(promise.rewardCount);
+    ok &= writer.Key("serverTime") && writer.Uint(promise.serverTime);
+    return ok && writer.EndObject();
+}
+
+AdPromise readPromise(const rapidjson::Value& document) {
+    AdPromise promise;
+    const auto it = document.FindMember("adPromise");
+    if (it == document.MemberEnd() || !it->value.IsObject()) return promise;
+    const rapidjson::Value& object = it->value;
+    promise.offer = readInt(object, "offer", 0);
+    promise.rewardType = readInt(object, "type", 0);
+    promise.rewardIndex = readInt(object, "index", 0);
+    promise.rewardCount = readInt(object, "count", 0);
+    promise.serverTime = readUint(object, "serverTime", 0);
+    return promise;
 }
 
 template <typename Item>
@@ -187,11 +290,14 @@ std::string SaveDocuments::WriteProgress(const UserInfo& user) {
     ok = ok && writer.Key("wallHp") && writeNumber(writer, KvEncrypt::SimpleDecrypt(user.wallHp));
     ok = ok && writer.Key("ammoStorage") && writer.Int(user.getAmmoStorage());
     ok = ok && writer.Key("partStorage") && writer.Int(user.getPartStorage());
-    // Readers look members up by name, so a program older than the options passes over this one.
+    // Readers look members up by name, so an older program passes over this member and those after it.
     ok = ok && writer.Key("options") && writeOptions(writer, user.options);
     ok = ok && writer.Key("hints") && writer.StartObject() && writer.Key("defeat") &&
          writer.Bool(user.hints.defeatAnswered) && writer.Key("slot") && writer.Bool(user.hints.slotFitted) &&
          writer.Key("drawn") && writer.Bool(user.hints.armoryDrawn) && writer.EndObject();
+    ok = ok && writer.Key("stats") && writeStatistics(writer, user.stats);
+    ok = ok && writer.Key("away") && writeAway(writer, user.away);
+    ok = ok && writer.Key("adPromise") && writePromise(writer, user.adPromise);
     ok = ok && writer.EndObject();
     return ok ? std::string(buffer.GetString(), buffer.GetSize()) : std::string();
 }
@@ -273,6 +379,10 @@ bool SaveDocuments::ReadProgress(const std::string& text, UserInfo& user) {
         user.hints.slotFitted = readBool(hints->value, "slot", false);
         user.hints.armoryDrawn = readBool(hints->value, "drawn", false);
     }
+    user.stats = readStatistics(document);
+    user.stats.reach(user.getStageGrade(), user.getStageLevel());
+    user.away = readAway(document);
+    user.adPromise = readPromise(document);
 
     const InfoWall* maxHp = GameMgr::GetWallInfo(WALL_MAX_HP);
     const double fullHp = maxHp->getValue(maxHp->getLevel());

@@ -14,6 +14,7 @@
 #include "engine/app/Director.h"
 #include "engine/services/UserDefault.h"
 #include "profile/KvEncrypt.h"
+#include "profile/LocalClock.h"
 #include "profile/SaveDocuments.h"
 
 namespace {
@@ -105,6 +106,9 @@ void UserInfo::applyStartValues() {
     stageMode = 1;
     options = PlayerOptions();
     hints = FirstRunHints();
+    stats = PlayStatistics();
+    away = TimeAwayRecord();
+    adPromise = AdPromise();
     levelStep_ = LevelStep::One;
     setStageGradeMax(1);
     stageGrade_.set(1);
@@ -140,9 +144,12 @@ void UserInfo::setGoods(int goods, double amount, bool save) {
 }
 
 void UserInfo::addGoods(int goods, double amount) {
-    setGoods(goods, getGoods(goods) + amount, true);
+    const double before = getGoods(goods);
+    setGoods(goods, before + amount, true);
     switch (goods) {
         case GOODS_GOLD:
+            // What the held gold grew by, whole as the gold itself.
+            stats.goldEarned += std::max(0.0, getGoods(goods) - before);
             addMissionCount(MISSION_GOLD, amount);
             break;
         case GOODS_RUBY:
@@ -361,6 +368,10 @@ bool UserInfo::addDocument(int which, SaveBatch& batch) {
     // What is stored may be the player's whole progress: it is not replaced by what this run
     // started from instead (the load said so once).
     if (documents_[which].readFailed) return false;
+    if (which == SAVE_PROGRESS) {
+        away.localSeen = LocalClock::Now();
+        away.serverSeen = getServerTimeRecv() ? getServerTime() : 0;
+    }
     const std::string json =
         which == SAVE_GOODS ? SaveDocuments::WriteGoods(*this) : SaveDocuments::WriteProgress(*this);
     if (json.empty()) {
@@ -447,6 +458,7 @@ void UserInfo::loadData() {
 
     readDocument(SAVE_GOODS);
     readDocument(SAVE_PROGRESS);
+    awayAtLoad_ = away;
 
     if (ammo_.empty()) {
         for (int slot = 1; slot <= kSlotCount; ++slot)

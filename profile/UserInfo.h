@@ -19,8 +19,11 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/RefVector.h"
+#include "profile/AdPromise.h"
 #include "profile/FirstRunHints.h"
+#include "profile/PlayStatistics.h"
 #include "profile/PlayerOptions.h"
+#include "profile/TimeAwayRecord.h"
 
 class UserInfo : public eng::Ref, public ProfileLink {
 public:
@@ -83,7 +86,8 @@ public:
     // Ignored outside 1 to 3; `save` saves the goods document (saveData(1)). An infinite amount is
     // held as the largest finite double; NaN changes nothing.
     void setGoods(int goods, double amount, bool save);
-    // Also counts the amount towards the goods' mission (gold 5, ruby 7, coin 6).
+    // Also counts the amount towards the goods' mission (gold 5, ruby 7, coin 6), and gold towards the
+    // gold earned.
     void addGoods(int goods, double amount);
     // No lower limit: callers compare with getGoods first.
     void subGoods(int goods, double amount);
@@ -151,6 +155,11 @@ public:
     // The chain's current level has a record and its target is reached.
     bool isMissionClear(int type) const;
 
+    // Every write of the progress document marks the player as seen now (the local clock, and the
+    // server clock while one is received). The marks as the last load found them, before its own
+    // save moved them, are what the time away of this start is measured from.
+    const TimeAwayRecord& getAwayAtLoad() const { return awayAtLoad_; }
+
     // Persistence in the stored settings: 1 the goods document ("dt1"), 2 the progress document
     // ("dt2"). Nothing is written while the catalogue is not loaded.
     //
@@ -175,6 +184,10 @@ public:
     int stageMode = 1;
     PlayerOptions options;
     FirstRunHints hints;
+    PlayStatistics stats;
+    TimeAwayRecord away;
+    // The reward of a rewarded video that is showing, until it is paid or forfeited.
+    AdPromise adPromise;
     // Held multiplied by the hit-point factor (KvEncrypt::SimpleEncrypt).
     double wallHp = 0;
     // Seconds until the free shop item i (1 to 4) may be taken again.
@@ -248,6 +261,7 @@ private:
         bool dirty = false;
     };
     DocumentState documents_[3];
+    TimeAwayRecord awayAtLoad_;
     // A flush waits for the end of the frame.
     bool flushScheduled_ = false;
 };

@@ -92,6 +92,7 @@ GachaPurchase::Result GachaPurchase::Buy(ItemType type, int draw) {
             OwnedItems<std::remove_pointer_t<decltype(tag)>>::add(kind, kDrawnLevel, kDrawnGrade);
     });
     user->hints.armoryDrawn = true;
+    user->stats.draws += static_cast<double>(kinds.size());
     user->saveAllData();
     return {Outcome::done(), std::move(kinds)};
 }

@@ -7,6 +7,7 @@
 #include "engine/text/Label.h"
 #include "profile/UserInfo.h"
 #include "screens/PopupBackup.h"
+#include "screens/PopupStatistics.h"
 #include "screens/PopupSupport.h"
 #include "screens/ScreenKit.h"
 #include "services/SoundMgr.h"
@@ -20,14 +21,14 @@ const eng::Color3B kWhite(255, 255, 255);
 const eng::Color3B kGrey(128, 128, 128);
 const eng::Size kSwitchSize(270, 170);
 const eng::Size kValueSize(230, 86);
-// The bottom bar's two buttons, side by side.
-const eng::Size kBarButtonSize(276, 120);
 constexpr float kMargin = 24;
-constexpr float kRowHeight = 120;
+constexpr float kRowHeight = 110;
+constexpr float kBottomButtonHeight = 100;
 constexpr float kTitleSize = 28;
 constexpr float kValueTextSize = 30;
 constexpr float kNoteSize = 22;
-constexpr float kBackupTextSize = 32;
+constexpr float kBottomTextSize = 40;
+constexpr float kBackupTextSize = 30;
 
 // Shrinks a label whose text is wider than its room.
 void fitWidth(eng::Label* label, float room) {
@@ -74,13 +75,21 @@ void PopupOption::initUI() {
     addRow("Language", "option_language", y -= kRowHeight + 30);
     addRow("CalmEffects", "option_calm_effects", y -= kRowHeight);
     addRow("LargeNumbers", "option_large_numbers", y -= kRowHeight);
+    addRow("TimeAway", "option_time_away", y -= kRowHeight);
 
-    const float barY = kMargin + kBarButtonSize.height / 2;
-    backupButton_ = makeButton("BackupRestore", kBarButtonSize, {kMargin + kBarButtonSize.width / 2, barY});
+    // The statistics, the backup and restore page and the credits side by side along the bottom.
+    const eng::Size bottomSize((inner.width - 4 * kMargin) / 3, kBottomButtonHeight);
+    const float bottomY = kMargin + bottomSize.height / 2;
+    const float bottomStep = bottomSize.width + kMargin;
+    statisticsButton_ = makeButton("Statistics", bottomSize, {kMargin + bottomSize.width / 2, bottomY});
+    statisticsButton_->createText("", toolkit::kMainFont, kBottomTextSize, kWhite);
+    backupButton_ =
+        makeButton("BackupRestore", bottomSize, {kMargin + bottomSize.width / 2 + bottomStep, bottomY});
     backupButton_->createText("", toolkit::kMainFont, kBackupTextSize, kWhite);
+    backupButton_->getLabel()->setAlignment(eng::TextHAlignment::CENTER);
     supportButton_ =
-        makeButton("Support", kBarButtonSize, {inner.width - kMargin - kBarButtonSize.width / 2, barY});
-    supportButton_->createText("Support", toolkit::kMainFont, 56, kWhite);
+        makeButton("Support", bottomSize, {kMargin + bottomSize.width / 2 + 2 * bottomStep, bottomY});
+    supportButton_->createText("Support", toolkit::kMainFont, kBottomTextSize, kWhite);
 }
 
 KvButtonItem* PopupOption::makeButton(const char* name, const eng::Size& size, const eng::Vec2& position) {
@@ -123,6 +132,7 @@ const char* PopupOption::valueKey(const std::string& name) {
     if (name == "Advance") return options.advance ? "option_on" : "option_off";
     if (name == "CalmEffects") return options.calmEffects ? "option_on" : "option_off";
     if (name == "LargeNumbers") return options.largeNumbers ? "option_on" : "option_off";
+    if (name == "TimeAway") return options.timeAway ? "option_on" : "option_off";
     if (name == "NumberFormat") {
         static constexpr const char* kFormats[] = {"option_number_short", "option_number_full",
                                                    "option_number_scientific"};
@@ -146,8 +156,10 @@ void PopupOption::drawUI() {
         row.button->getLabel()->setString(Language::Lang(valueKey(row.name)));
         fitWidth(row.button->getLabel(), kValueSize.width - 16);
     }
-    backupButton_->getLabel()->setString(Language::Lang("backup_title"));
-    fitWidth(backupButton_->getLabel(), kBarButtonSize.width - 16);
+    statisticsButton_->getLabel()->setString(Language::Lang("stats_title"));
+    backupButton_->getLabel()->setString(Language::Lang("backup_open"));
+    for (KvButtonItem* button : {statisticsButton_, backupButton_, supportButton_})
+        fitWidth(button->getLabel(), button->getContentSize().width - 16);
     lettersNote_->setString(Language::Lang("option_number_letters"));
     fitWidth(lettersNote_, getInnerArea()->getContentSize().width - 2 * kMargin);
 }
@@ -163,6 +175,9 @@ void PopupOption::onClick_Mode(eng::Node* sender) {
     } else if (name == "Support") {
         if (GameScene* scene = GameScene::Instance()) scene->addPopup(PopupSupport::create(), true);
         return;
+    } else if (name == "Statistics") {
+        if (GameScene* scene = GameScene::Instance()) scene->addPopup(PopupStatistics::create(), true);
+        return;
     } else if (name == "BackupRestore") {
         if (GameScene* scene = GameScene::Instance()) {
             if (PopupBase* page = scene->getPopup(PopupBackup::kName)) page->showPopup();
@@ -176,6 +191,8 @@ void PopupOption::onClick_Mode(eng::Node* sender) {
         options.calmEffects = !options.calmEffects;
     } else if (name == "LargeNumbers") {
         options.largeNumbers = !options.largeNumbers;
+    } else if (name == "TimeAway") {
+        options.timeAway = !options.timeAway;
     } else if (name == "NumberFormat") {
         options.numberFormat = static_cast<NumberFormat>((static_cast<int>(options.numberFormat) + 1) % 3);
     } else if (name == "Language") {

@@ -98,7 +98,8 @@ void PopupShop::onClick_Cell(CellList* row) {
     } else {
         // The video pays for the offer it was started for, even when the screen was given back and
         // another offer bought, or the shop reopened, before its close came.
-        showRefusal(adFlow_->start([this, bought = selected_] { videoWatched(*bought); }));
+        showRefusal(adFlow_->start(ShopPurchase::Promise(offer),
+                                   [this, bought = selected_] { videoWatched(*bought); }));
     }
 }
 

@@ -33,17 +33,22 @@ RewardedAdFlow::~RewardedAdFlow() {
     if (phase_ == Phase::Watching) UserInfo::Instance()->setAdsView(false);
 }
 
-Outcome RewardedAdFlow::start(std::function<void()> grant) {
+Outcome RewardedAdFlow::start(const AdPromise& promise, std::function<void()> grant) {
     // A watched video waiting for its reward must not be replaced by a new one.
     if (phase_ == Phase::Timing || !KvAds::Instance()->isLoaded()) return Outcome::refused(kNotReady);
 
     const int session = session_ + 1;
-    UserInfo::Instance()->setAdsView(true);
+    UserInfo* user = UserInfo::Instance();
+    const AdPromise earlier = user->adPromise;
+    // Stored before the video shows: the package may show it from inside Play.
+    keepPromise(promise);
+    user->setAdsView(true);
     PopupMgr::Instance()->showLoadingPopup();
     const bool started = KvAds::Instance()->Play([session](bool earned) {
         if (live_) live_->onClosed(session, earned);
     });
     if (!started) {
+        keepPromise(earlier);
         // An earlier video whose close is still awaited keeps its purchase: the package refuses a
         // second one while it shows.
         if (phase_ == Phase::Watching) {
@@ -89,6 +94,7 @@ void RewardedAdFlow::afterClose(bool earned) {
     UserInfo::Instance()->setAdsView(false);
     GameScene* scene = GameScene::Instance();
     if (!earned || !scene) {
+        keepPromise(AdPromise());
         finish();
         // A video closed before its end pays nothing: the player is told why.
         if (!earned) ScreenKit::ShowToast(kSkipped);
@@ -109,10 +115,11 @@ void RewardedAdFlow::onServerTime(int session, bool ok) {
     std::function<void()> grant = std::move(grant_);
     finish();
     // Cool-downs are set from the server time, so without a fresh one the video earns nothing.
-    if (!ok) {
-        ScreenKit::ShowToast(kNoServerTime);
-    } else if (grant) {
+    if (ok && grant) {
         grant();
+    } else {
+        keepPromise(AdPromise());
+        if (!ok) ScreenKit::ShowToast(kNoServerTime);
     }
     if (redraw_) redraw_();
 }
@@ -127,6 +134,14 @@ void RewardedAdFlow::finish() {
     phase_ = Phase::Idle;
     grant_ = nullptr;
     releaseScreen();
+}
+
+void RewardedAdFlow::keepPromise(const AdPromise& promise) {
+    UserInfo* user = UserInfo::Instance();
+    if (user->adPromise == promise) return;
+    user->adPromise = promise;
+    user->saveData(SAVE_PROGRESS);
+    user->flushSaves();
 }
 
 void RewardedAdFlow::watch(float seconds, std::function<void()> onTimeout) {

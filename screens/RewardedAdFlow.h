@@ -7,10 +7,15 @@
 // foreground (the video's own screen has closed by then); a close that still comes later is honoured.
 // A time answer that never comes ends the purchase after kTimeTimeout seconds, granting nothing.
 // Timeouts run on the host node's actions, so they follow the game's frames.
+//
+// The reward is promised in the profile, and saved, before the video shows: a program that ends
+// before the close is handled pays it at the next start. A video that pays nothing forfeits the
+// promise in a save; one that pays leaves clearing it to the grant's own save.
 #pragma once
 
 #include <functional>
 
+#include "profile/AdPromise.h"
 #include "screens/Outcome.h"
 
 namespace eng {
@@ -36,12 +41,13 @@ public:
     RewardedAdFlow(const RewardedAdFlow&) = delete;
     RewardedAdFlow& operator=(const RewardedAdFlow&) = delete;
 
-    // Plays a video; grant runs once when it was watched to the end and the server time came back.
-    // The close may come long after the screen was given back, so grant carries what was bought.
-    // redraw follows every end of a purchase, after the grant.
+    // Plays a video; grant runs once when it was watched to the end and the server time came back,
+    // and must clear the profile's promise in the save that pays. The close may come long after the
+    // screen was given back, so grant carries what was bought. redraw follows every end of a
+    // purchase, after the grant.
     // Refused with "shop_ad_ready" when no video is ready, the package starts none, or a watched
-    // video still waits for its reward; a video still awaited keeps its own grant.
-    Outcome start(std::function<void()> grant);
+    // video still waits for its reward; a video still awaited keeps its own grant and promise.
+    Outcome start(const AdPromise& promise, std::function<void()> grant);
     Phase getPhase() const { return phase_; }
 
     // The application is back in the foreground.
@@ -55,6 +61,8 @@ private:
     void releaseScreen();
     // Back to idle with the screen released; nothing is granted.
     void finish();
+    // Puts the promise in the profile and saves it at once.
+    static void keepPromise(const AdPromise& promise);
     void watch(float seconds, std::function<void()> onTimeout);
 
     // The live flow, so that answers arriving after it is gone find nothing.

@@ -84,41 +84,73 @@ ShopPurchase::Result ShopPurchase::Complete(const InfoShop& offer) {
 }
 
 ShopPurchase::Result ShopPurchase::CompleteWatched(const InfoShop& offer) {
-    if (!UserInfo::Instance()->getServerTimeRecv()) return {Outcome::refused(kNoServerTime), {}};
+    UserInfo* user = UserInfo::Instance();
+    user->adPromise = AdPromise();
+    if (!user->getServerTimeRecv()) {
+        user->saveAllData();
+        return {Outcome::refused(kNoServerTime), {}};
+    }
     return {Outcome::done(), Grant(offer)};
+}
+
+AdPromise ShopPurchase::Promise(const InfoShop& offer) {
+    return {offer.getIndex(), offer.getRewardType(), offer.getRewardIndex(), offer.getRewardCount(),
+            UserInfo::Instance()->getServerTime()};
+}
+
+std::optional<ShopPurchase::Reward> ShopPurchase::PayPromise() {
+    UserInfo* user = UserInfo::Instance();
+    const AdPromise promise = user->adPromise;
+    if (!promise.pending()) return std::nullopt;
+    user->adPromise = AdPromise();
+    const Reward reward = GrantReward(promise.rewardType, promise.rewardIndex, promise.rewardCount);
+    StartCoolDown(promise.offer, promise.serverTime);
+    Settle();
+    return reward;
 }
 
 ShopPurchase::Reward ShopPurchase::Grant(const InfoShop& offer) {
     UserInfo* user = UserInfo::Instance();
     if (offer.getPriceType() == 1) user->subGoods(offer.getPriceIndex(), offer.getPriceCount());
+    const Reward reward = GrantReward(offer.getRewardType(), offer.getRewardIndex(), offer.getRewardCount());
+    if (IsFree(offer)) StartCoolDown(offer.getIndex(), user->getServerTime());
+    Settle();
+    return reward;
+}
 
-    Reward reward{offer.getRewardType(), offer.getRewardIndex(), offer.getRewardCount()};
+ShopPurchase::Reward ShopPurchase::GrantReward(int type, int index, int count) {
     GameScene* scene = GameScene::Instance();
-    switch (offer.getRewardType()) {
+    switch (type) {
         case RESOURCES_GOODS:
-            user->addGoods(offer.getRewardIndex(), offer.getRewardCount());
-            break;
-        case RESOURCES_AMMO:
-            reward = {RESOURCES_AMMO, grantItem(ITEM_AMMO), 1};
+            UserInfo::Instance()->addGoods(index, count);
+            return {type, index, count};
+        case RESOURCES_AMMO: {
+            const Reward reward{RESOURCES_AMMO, grantItem(ITEM_AMMO), 1};
             if (scene) scene->drawOwnedItems(ITEM_AMMO);
-            break;
-        case RESOURCES_PART:
-            reward = {RESOURCES_PART, grantItem(ITEM_PART), 1};
+            return reward;
+        }
+        case RESOURCES_PART: {
+            const Reward reward{RESOURCES_PART, grantItem(ITEM_PART), 1};
             if (scene) scene->drawOwnedItems(ITEM_PART);
-            break;
+            return reward;
+        }
         default:
-            break;
+            return {type, index, count};
     }
+}
 
-    if (IsFree(offer)) {
-        if (const int slot = CoolDownSlot(offer.getIndex()))
-            user->adTimer[slot] = user->getServerTime() + CoolDownSeconds(offer.getIndex());
-        user->addMissionCount(MISSION_FREE_SHOP, 1);
-    }
-    if (scene) {
+void ShopPurchase::StartCoolDown(int offerIndex, unsigned int serverTime) {
+    UserInfo* user = UserInfo::Instance();
+    if (const int slot = CoolDownSlot(offerIndex))
+        user->adTimer[slot] = serverTime + CoolDownSeconds(offerIndex);
+    user->addMissionCount(MISSION_FREE_SHOP, 1);
+}
+
+void ShopPurchase::Settle() {
+    UserInfo* user = UserInfo::Instance();
+    if (GameScene* scene = GameScene::Instance()) {
         scene->settingAdsTime(user->getServerTime());
         scene->drawGoods();
     }
     user->saveAllData();
-    return reward;
 }

@@ -3,9 +3,11 @@
 // reward. The popup decides how the player gets there (a video, a confirmation or a plain tap).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "catalogue/InfoShop.h"
+#include "profile/AdPromise.h"
 #include "screens/Outcome.h"
 
 class ShopPurchase {
@@ -53,10 +55,24 @@ public:
     // Completes a video offer whose video was watched. Its cool-down was judged when the video
     // started, and a refreshed server time that lags the local count must not take the reward back,
     // so only the server time is needed; the cool-down restarts from it. The caller completes each
-    // watched video once.
+    // watched video once. The video's promise is cleared in the save that pays it (or, refused, in a
+    // save of its own).
     static Result CompleteWatched(const InfoShop& offer);
+
+    // What a video offer's video promises while it plays: the offer, its reward and the server time.
+    static AdPromise Promise(const InfoShop& offer);
+    // Pays the profile's promise of a video whose close never came (the program ended while it
+    // showed): its reward, its cool-down counted from when the video started and its mission count,
+    // the promise cleared in the same save. None when nothing is promised.
+    static std::optional<Reward> PayPromise();
 
 private:
     // The purchase itself, unchecked: payment, reward, cool-down, mission count, save.
     static Reward Grant(const InfoShop& offer);
+    // The goods, or one drawn weapon or part, of a reward.
+    static Reward GrantReward(int type, int index, int count);
+    // A free offer's cool-down, counted from `serverTime`, and its mission count.
+    static void StartCoolDown(int offerIndex, unsigned int serverTime);
+    // The cool-downs and the HUD follow, and both documents are saved in one transaction.
+    static void Settle();
 };

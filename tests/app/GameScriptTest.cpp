@@ -15,6 +15,7 @@
 #include "app/ScriptRunner.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
+#include "profile/LocalClock.h"
 #include "profile/UserInfo.h"
 #include "services/SoundMgr.h"
 #include "support/LoopbackHttpServer.h"
@@ -53,9 +54,11 @@ TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
     launch(LoopbackHttpServer::refusedUrl());
     rapidjson::Document state =
         run("advance 5\ntap-node SHOP\nframes 1\nkey back\nframes 1\nkey back\nframes 1\nstate STATE\n");
-    const char* fields[] = {"frame",   "seconds",     "stage",        "wall",           "goods",
-                            "enemies", "projectiles", "slots",        "popups",         "defaultPopup",
-                            "toasts",  "storage",     "dieCountdown", "stageClearTime", "serverTimeReceived"};
+    const char* fields[] = {
+        "frame",       "seconds",     "stage",        "wall",           "goods",
+        "enemies",     "projectiles", "slots",        "popups",         "defaultPopup",
+        "toasts",      "storage",     "dieCountdown", "stageClearTime", "serverTimeReceived",
+        "timeAwayPaid"};
     for (const char* field : fields)
         EXPECT_TRUE(state.HasMember(field)) << field;
     EXPECT_NEAR(state["seconds"].GetDouble(), 5.0 + 5.0 / 60, 0.05);
@@ -79,6 +82,7 @@ TEST_F(GameScriptTest, AScriptedSessionDescribesTheBattleAndItsPopups) {
     EXPECT_TRUE(state["dieCountdown"].IsNull());
     EXPECT_TRUE(state["stageClearTime"].IsNull());
     EXPECT_FALSE(state["serverTimeReceived"].GetBool());
+    EXPECT_TRUE(state["timeAwayPaid"].IsNull()) << "a new player was never away";
 }
 
 // Frames of `advance` outrun the network, so a script waits for the answers with `settle`.
@@ -162,11 +166,13 @@ TEST_F(GameScriptTest, EveryOptionIsTappedByNameShownInTheStateAndKeptAcrossARes
     EXPECT_STREQ(defaults["language"].GetString(), "system");
     EXPECT_FALSE(defaults["calmEffects"].GetBool());
     EXPECT_FALSE(defaults["largeNumbers"].GetBool());
+    EXPECT_TRUE(defaults["timeAway"].GetBool());
 
     rapidjson::Document changed =
         run("tap-node Speed\ntap-node OPTION\nframes 10\ntap-node Retreat\ntap-node Advance\n"
             "tap-node NumberFormat\ntap-node NumberFormat\ntap-node Music\ntap-node Language\n"
-            "tap-node Language\ntap-node CalmEffects\ntap-node LargeNumbers\nframes 1\nstate STATE\n",
+            "tap-node Language\ntap-node CalmEffects\ntap-node LargeNumbers\ntap-node TimeAway\nframes 1\n"
+            "state STATE\n",
             "changed.json");
     const auto expectChanged = [](const rapidjson::Value& options) {
         EXPECT_EQ(options["speed"].GetInt(), 2);
@@ -177,6 +183,7 @@ TEST_F(GameScriptTest, EveryOptionIsTappedByNameShownInTheStateAndKeptAcrossARes
         EXPECT_STREQ(options["language"].GetString(), "en");
         EXPECT_TRUE(options["calmEffects"].GetBool());
         EXPECT_TRUE(options["largeNumbers"].GetBool());
+        EXPECT_FALSE(options["timeAway"].GetBool());
     };
     expectChanged(changed["options"]);
     app_->requestExit();
@@ -265,4 +272,23 @@ TEST_F(GameScriptTest, BackupAndRestoreAreTappedByNameAndDescribedInTheState) {
         "state STATE\n",
         "undone.json");
     EXPECT_EQ(undone["defaultPopup"]["title"].GetString(), Language::Lang("restore_undone"));
+}
+
+TEST_F(GameScriptTest, TheStateNamesTheTimeAwayPaidAtTheStart) {
+    long long now = 1800000000;
+    LocalClock::Set([&now] { return now; });
+    launch(LoopbackHttpServer::refusedUrl(), "player");
+    GoldWindow window;
+    window.addGold(1200);  // 2 gold a second
+    UserInfo::Instance()->away.window = window;
+    app_->requestExit();
+    stop();
+
+    now += 2 * 3600;
+    launch(LoopbackHttpServer::refusedUrl(), "player");
+    rapidjson::Document state = run("settle\nframes 1\nstate STATE\n");
+    LocalClock::Set(nullptr);
+    ASSERT_TRUE(state["timeAwayPaid"].IsObject());
+    EXPECT_EQ(state["timeAwayPaid"]["seconds"].GetInt64(), 2 * 3600);
+    EXPECT_EQ(state["timeAwayPaid"]["gold"].GetDouble(), 2 * 2 * 3600);
 }

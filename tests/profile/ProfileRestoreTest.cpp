@@ -74,6 +74,8 @@ TEST_F(ProfileRestoreTest, ApplyReplacesTheProfileKeepsTheReplacedOneAndUndoPuts
     user()->setGoods(GOODS_GOLD, 5, true);
     user()->setStageLevel(42);
     user()->saveAllData();
+    // As a load writes it back, which also brings what the load derives up to date.
+    user()->loadData();
     const std::string ownGoods = storedJson(UserInfo::kGoodsKey);
     const std::string ownProgress = storedJson(UserInfo::kProgressKey);
     EXPECT_FALSE(ProfileRestore::HasKeptCopy());

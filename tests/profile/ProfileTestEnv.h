@@ -16,11 +16,15 @@
 #include "engine/services/UserDefault.h"
 #include "platform/DesktopHost.h"
 #include "profile/KvEncrypt.h"
+#include "profile/LocalClock.h"
 #include "profile/UserInfo.h"
 #include "support/TestFolder.h"
 
 class ProfileTest : public ::testing::Test {
 protected:
+    // The local clock's reading through every profile test: each save marks the player seen then.
+    static constexpr long long kLocalNow = 1800000000;
+
     void SetUp() override {
         dir_ = MakeTestFolder("brickmoor-profile");
         dbPath_ = (dir_ / "settings.sqlite").string();
@@ -29,8 +33,10 @@ protected:
         eng::FileUtils::getInstance()->setResourceRoot(BRICKMOOR_RESOURCES_DIR);
         ASSERT_TRUE(GameMgr::LoadData()) << GameMgr::GetParseErrorDesc();
         UserInfo::setMissionNotice(nullptr);
+        LocalClock::Set([] { return kLocalNow; });
     }
     void TearDown() override {
+        LocalClock::Set(nullptr);
         UserInfo::setMissionNotice(nullptr);
         // First: saves still waiting for the end of a frame go to this test's store.
         eng::Director::destroyInstance();

@@ -99,7 +99,22 @@ protected:
         user()->setPartStorage(115);
         user()->wallHp = KvEncrypt::SimpleEncrypt(21000);
         user()->options = {PlayerOptions::kFastSpeed, true, true, NumberFormat::Scientific,
-                           TextLanguage::Korean,      true, true};
+                           TextLanguage::Korean,      true, true, false};
+        user()->stats = richStatistics();
+        user()->away.window.addGold(600);
+        user()->away.window.addPlay(150);
+        user()->away.window.addGold(1200);
+        user()->adPromise = {3, RESOURCES_GOODS, GOODS_COIN, 30, 5000};
+    }
+    static PlayStatistics richStatistics() {
+        PlayStatistics stats;
+        stats.reach(4, 12);
+        stats.kills = {7, 1200, 33};
+        stats.goldEarned = 9876543;
+        stats.draws = 41;
+        stats.defeats = 6;
+        stats.playSeconds = 7322.5;
+        return stats;
     }
 };
 
@@ -200,7 +215,12 @@ TEST_F(UserInfoSaveTest, SaveThenLoadRestoresEveryStoredMember) {
     EXPECT_EQ(user()->getPartStorage(), 115);
     EXPECT_EQ(wallHp(), 21000);
     EXPECT_EQ(user()->options, (PlayerOptions{PlayerOptions::kFastSpeed, true, true, NumberFormat::Scientific,
-                                              TextLanguage::Korean, true, true}));
+                                              TextLanguage::Korean, true, true, false}));
+    EXPECT_EQ(user()->stats, richStatistics());
+    EXPECT_EQ(user()->away.localSeen, kLocalNow);
+    EXPECT_NEAR(user()->away.window.goldPerSecond(), 1800.0 / 600, 1e-9);
+    EXPECT_EQ(user()->away.window.current(), 2);
+    EXPECT_EQ(user()->adPromise, (AdPromise{3, RESOURCES_GOODS, GOODS_COIN, 30, 5000}));
     // The load's own rewrite gives back the same documents.
     EXPECT_EQ(storedJson(UserInfo::kGoodsKey), goods);
     EXPECT_EQ(storedJson(UserInfo::kProgressKey), progress);
@@ -559,3 +579,53 @@ TEST_F(UserInfoSaveTest, ReadersChangeNothingForTextThatIsNotAnObject) {
 }
 
 }  // namespace
+
+TEST_F(UserInfoSaveTest, AProfileFromBeforeTheStatisticsLoadsThemFromItsStageAndCountsFromNothing) {
+    plantJson(UserInfo::kProgressKey, fixture("progress_before_statistics.json"));
+    user()->loadData();
+    PlayStatistics expected;
+    expected.reach(3, 999);
+    EXPECT_EQ(user()->stats, expected) << "the highest stage is the one it stands on";
+    EXPECT_TRUE(user()->options.timeAway) << "the pay for time away starts on";
+    EXPECT_EQ(user()->getAwayAtLoad(), TimeAwayRecord()) << "never seen: no time away to pay";
+    EXPECT_FALSE(user()->adPromise.pending());
+    EXPECT_EQ(user()->options.speed, PlayerOptions::kFastSpeed) << "the older members read as before";
+}
+
+// A program reads the members it knows by name and passes over the rest: an older one over this
+// program's statistics, marks and promise, and this one over the members of a newer one.
+TEST_F(UserInfoSaveTest, MembersAProgramDoesNotKnowArePassedOver) {
+    buildRichProfile();
+    user()->saveAllData();
+    const std::string saved = storedJson(UserInfo::kProgressKey);
+    std::string newer = saved;
+    newer.insert(newer.size() - 1, R"(,"fromANewerProgram":{"list":[1,{"x":2}],"stats":7})");
+    newer.insert(1, R"("aNewerFirst":[{"ammoList":[]}],)");
+    newer.replace(newer.find(R"("speed":)"), 0, R"("newOption":true,)");
+    plantJson(UserInfo::kProgressKey, newer);
+    user()->loadData();
+    EXPECT_EQ(storedJson(UserInfo::kProgressKey), saved) << "read as if the unknown members were not there";
+}
+
+TEST(GoldWindow, SpreadsTheGoldOfTheLastTenMinutesOfPlayOverThemAndForgetsOlderMinutes) {
+    GoldWindow window;
+    EXPECT_EQ(window.goldPerSecond(), 0);
+    window.addGold(600);
+    EXPECT_DOUBLE_EQ(window.goldPerSecond(), 1) << "a first minute counts as a tenth of the window";
+    window.addPlay(9 * GoldWindow::kMinuteSeconds + 30);
+    window.addGold(1200);
+    EXPECT_DOUBLE_EQ(window.goldPerSecond(), 3);
+    window.addPlay(30);
+    EXPECT_DOUBLE_EQ(window.goldPerSecond(), 2) << "the first minute has left the window";
+    window.addGold(-5);
+    window.addGold(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_DOUBLE_EQ(window.goldPerSecond(), 2);
+    window.addPlay(3600);
+    EXPECT_EQ(window.goldPerSecond(), 0) << "an hour of play without gold empties it";
+
+    GoldWindow restored;
+    restored.restore({60, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 10, 0);
+    EXPECT_EQ(restored, GoldWindow()) << "a minute outside the ring is no window";
+    restored.restore({60, -1, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 12);
+    EXPECT_DOUBLE_EQ(restored.goldPerSecond(), 0.1);
+}

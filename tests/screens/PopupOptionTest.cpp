@@ -9,9 +9,11 @@
 #include <sstream>
 
 #include "ScreenSceneFixture.h"
+#include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
 #include "engine/render/SpriteFrameCache.h"
 #include "engine/services/DeviceLanguage.h"
+#include "screens/PopupStatistics.h"
 #include "screens/PopupSupport.h"
 #include "services/SoundMgr.h"
 #include "ui/KvButtonItem.h"
@@ -28,6 +30,11 @@ protected:
     static bool showsIcon(PopupOption* options, const char* frame) {
         return options->getSoundButton()->getIcon()->getSpriteFrame() ==
                eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame);
+    }
+    PopupStatistics* statisticsPage() const {
+        for (eng::Node* child : scene_->getChildren())
+            if (auto* page = dynamic_cast<PopupStatistics*>(child)) return page;
+        return nullptr;
     }
     std::vector<PopupSupport*> supportPopups() const {
         std::vector<PopupSupport*> found;
@@ -190,6 +197,7 @@ TEST_F(PopupOptionTest, EachRowStepsItsOptionShowsItsValueAndSavesIt) {
         {"NumberFormat", 1, "option_number_full"},
         {"NumberFormat", 1, "option_number_scientific"},
         {"NumberFormat", 1, "option_number_short"},
+        {"TimeAway", 1, "option_off"},
     };
     for (const auto& c : cases) {
         for (int i = 0; i < c.taps; ++i)
@@ -199,10 +207,44 @@ TEST_F(PopupOptionTest, EachRowStepsItsOptionShowsItsValueAndSavesIt) {
     }
     EXPECT_FALSE(user()->options.retreat);
     EXPECT_TRUE(user()->options.advance);
+    EXPECT_FALSE(user()->options.timeAway) << "on until switched off";
     frames(1);
     user()->options.advance = false;
     user()->loadData();
     EXPECT_TRUE(user()->options.advance) << "saved when tapped";
+    EXPECT_FALSE(user()->options.timeAway);
+}
+
+TEST_F(PopupOptionTest, TheStatisticsButtonOpensAFreshPageInThePlayersNumberFormat) {
+    user()->stats.goldEarned = 2.1e9;
+    user()->stats.kills = {3, 1234, 0};
+    user()->stats.reach(2, 17);
+    user()->stats.playSeconds = 3725;
+    PopupOption* options = openOptions();
+    tap(options->getStatisticsButton());
+    PopupStatistics* page = statisticsPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    std::vector<eng::Label*> labels;
+    collectLabels(page->getInnerArea(), labels);
+    std::string shown;
+    for (eng::Label* label : labels)
+        shown += label->getString() + "\n";
+    for (const std::string& value : {GameMgr::GetStageGradeName(2) + " - 17", std::string("1.23A"),
+                                     std::string("2.10C"), std::string("01:02:05")})
+        EXPECT_NE(shown.find(value + "\n"), std::string::npos) << value << " in\n" << shown;
+
+    tap(page->getCloseButton());
+    EXPECT_EQ(statisticsPage(), nullptr) << "removed when closed";
+    tap(options->getOptionButton("NumberFormat"));
+    tap(options->getStatisticsButton());
+    ASSERT_NE(statisticsPage(), nullptr);
+    std::vector<eng::Label*> redrawn;
+    collectLabels(statisticsPage()->getInnerArea(), redrawn);
+    bool full = false;
+    for (eng::Label* label : redrawn)
+        full = full || label->getString() == "2,100,000,000";
+    EXPECT_TRUE(full) << "a new page follows the number format";
 }
 
 TEST_F(PopupOptionTest, TheNumberFormatReachesTheHudAtOnce) {

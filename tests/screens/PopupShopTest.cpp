@@ -3,6 +3,8 @@
 // cool-downs; the confirmation offer; goods-priced offers and the balance.
 #include "screens/PopupShop.h"
 
+#include <rapidjson/document.h>
+
 #include "ScreenSceneFixture.h"
 #include "app/AppDelegate.h"
 #include "app/ScriptRunner.h"
@@ -10,6 +12,8 @@
 #include "battle/EnemyNode.h"
 #include "catalogue/GameMgr.h"
 #include "catalogue/Language.h"
+#include "engine/services/UserDefault.h"
+#include "profile/KvEncrypt.h"
 #include "screens/PopupReward.h"
 #include "screens/RewardedAdFlow.h"
 #include "screens/ShopPurchase.h"
@@ -63,6 +67,16 @@ protected:
         tap(box->getChildByTag(1003)->getChildByTag(PopupMgr::kDefaultConfirmTag));
     }
     static std::string lang(const char* key) { return Language::Lang(key); }
+    // The offer whose video's reward the stored progress document promises; 0 for none.
+    static int storedPromise() {
+        const std::string stored = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
+        rapidjson::Document progress;
+        progress.Parse(KvEncrypt::AesDecrypt(stored.c_str()).c_str());
+        EXPECT_TRUE(progress.IsObject() && progress.HasMember("adPromise"));
+        return progress.IsObject() && progress.HasMember("adPromise")
+                   ? progress["adPromise"]["offer"].GetInt()
+                   : -1;
+    }
 };
 
 TEST_F(PopupShopTest, AWatchedVideoPaysOnceAndStartsTheCoolDownFromTheRefreshedServerTime) {
@@ -75,7 +89,9 @@ TEST_F(PopupShopTest, AWatchedVideoPaysOnceAndStartsTheCoolDownFromTheRefreshedS
     buy(shop, kCoinAdOffer);
     EXPECT_TRUE(loading());
     EXPECT_TRUE(user()->getAdsView());
+    EXPECT_EQ(storedPromise(), kCoinAdOffer) << "stored before the video shows";
     watchToTheEnd();
+    EXPECT_EQ(storedPromise(), 0) << "cleared in the save that paid";
 
     EXPECT_FALSE(user()->getAdsView());
     EXPECT_EQ(timeRequests(), 2) << "one refresh after the video";
@@ -109,6 +125,7 @@ TEST_F(PopupShopTest, ASkippedVideoPaysNothingAndAsksNoTime) {
     const double gold = user()->getGoods(GOODS_GOLD);
     buy(shop, kGoldAdOffer);
     ASSERT_TRUE(platform::AdsPackage::instance().isShowing());
+    EXPECT_EQ(storedPromise(), kGoldAdOffer);
     advance(1);
 
     // The package's skip button lies above the loading popup and takes the tap.
@@ -128,6 +145,7 @@ TEST_F(PopupShopTest, ASkippedVideoPaysNothingAndAsksNoTime) {
     EXPECT_EQ(user()->adTimer[2], 0u);
     EXPECT_EQ(timeRequests(), 1);
     EXPECT_EQ(toastText(), lang("shop_ad_skipped")) << "it says why";
+    EXPECT_EQ(storedPromise(), 0) << "forfeited";
 }
 
 TEST_F(PopupShopTest, AFailedTimeAnswerAfterTheVideoPaysNothingSetsNoCoolDownAndSaysWhy) {
@@ -151,6 +169,7 @@ TEST_F(PopupShopTest, AFailedTimeAnswerAfterTheVideoPaysNothingSetsNoCoolDownAnd
 
         EXPECT_EQ(user()->getGoods(GOODS_COIN), coins);
         EXPECT_EQ(user()->adTimer[1], 0u);
+        EXPECT_EQ(storedPromise(), 0) << "a video that earned nothing promises nothing";
         EXPECT_FALSE(user()->getAdsView());
         EXPECT_EQ(toastText(), lang("shop_ad_fail"));
         EXPECT_TRUE(shop->getNoticeLabel()->isVisible()) << "offers unavailable until the time comes back";
@@ -381,6 +400,7 @@ TEST_F(PopupShopTest, AVideoRefusedWhileAnEarlierOneStillShowsLeavesTheEarlierOn
     EXPECT_EQ(toastText(), lang("shop_ad_ready"));
     EXPECT_FALSE(loading());
     EXPECT_FALSE(user()->getAdsView());
+    EXPECT_EQ(storedPromise(), kCoinAdOffer) << "the refused video's promise gave way to the earlier one";
 
     platform::AdsPackage::instance().fireRewardAction(KvAds::GetNetworkName(KvAds::AdMob), "rewarded", 1,
                                                       true);
@@ -526,4 +546,33 @@ TEST_F(PopupShopTest, AnItemBoughtWhileTheDrawerIsOpenIsListedThere) {
         scene_->hidePopup(true);
         EXPECT_EQ(user()->getSelectSlot(), 1) << "the drawer stayed open";
     }
+}
+
+TEST_F(PopupShopTest, AVideoWhoseCloseNeverCameIsPaidOnceAtTheNextStartWithItsCoolDownFromItsStart) {
+    PopupShop* shop = openShop();
+    letAdsLoad();
+    const double coins = user()->getGoods(GOODS_COIN);
+    const double freeOffers = user()->getMissionCount(MISSION_FREE_SHOP);
+    const unsigned int startedAt = user()->getServerTime();
+    buy(shop, kCoinAdOffer);
+    ASSERT_TRUE(platform::AdsPackage::instance().isShowing());
+    advance(2);
+    // The program ends while the video shows: no close is ever heard.
+    const auto restart = [this] {
+        platform::AdsPackage::instance().reset();
+        ShutDownGameScene();
+        prepareEngine();
+        scene_ = startScene();
+        frames(1);
+    };
+    restart();
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), coins + 30);
+    EXPECT_EQ(toastText(), lang("shop_ad_promise_paid"));
+    EXPECT_EQ(user()->adTimer[1], startedAt + 1800u) << "the cool-down counts from the video's start";
+    EXPECT_EQ(user()->getMissionCount(MISSION_FREE_SHOP), freeOffers + 1);
+    EXPECT_EQ(storedPromise(), 0);
+
+    restart();
+    EXPECT_EQ(user()->getGoods(GOODS_COIN), coins + 30) << "paid once";
+    EXPECT_NE(toastText(), lang("shop_ad_promise_paid"));
 }

@@ -10,6 +10,7 @@
 #include "screens/PopupOption.h"
 #include "screens/PopupShop.h"
 #include "screens/PopupSupport.h"
+#include "screens/PopupTimeAway.h"
 #include "ui/CellList.h"
 #include "ui/PriceButton.h"
 #include "ui/SelectView.h"
@@ -91,6 +92,23 @@ TEST_P(ShopScreensGalleryTest, EveryScreenInItsMainStates) {
     options = popup<PopupOption>("PopupOption");
     tap(options->getSupportButton());
     shoot("support");
+    scene_->hidePopup(true);
+
+    user()->stats.reach(3, 1000);
+    user()->stats.kills = {12345, 987654321, 42};
+    user()->stats.goldEarned = 1.5e12;
+    user()->stats.draws = 250;
+    user()->stats.defeats = 17;
+    user()->stats.playSeconds = 123456;
+    tap(scene_->getTopButton("OPTION"));
+    tap(popup<PopupOption>("PopupOption")->getStatisticsButton());
+    advance(0.5f);
+    shoot("statistics");
+    scene_->hidePopup(true);
+
+    scene_->addPopup(PopupTimeAway::create(TimeAway::kLongestSeconds, 1234567890), true);
+    advance(0.5f);
+    shoot("time_away");
     scene_->hidePopup(true);
 
     user()->setStageGradeMax(user()->getStageGrade());

@@ -3,6 +3,8 @@
 // the game's own cipher opens as a profile document. A player moves a profile to another computer
 // with a restore code, and the code serves once.
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <chrono>
 #include <fstream>
@@ -54,6 +56,20 @@ protected:
         eng::UserDefault::destroyInstance();
         eng::UserDefault::setDatabasePath("");
         return value;
+    }
+    // A progress document without what each run counts for itself (its time played and the times it
+    // was last seen), as compact JSON.
+    static std::string progressOf(const std::string& json) {
+        rapidjson::Document document;
+        document.Parse(json.c_str());
+        if (!document.IsObject()) return json;
+        document.RemoveMember("away");
+        if (document.HasMember("stats") && document["stats"].IsObject())
+            document["stats"].RemoveMember("playSeconds");
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        document.Accept(writer);
+        return buffer.GetString();
     }
     static std::string opened(const std::string& cipher) {
         platform::DesktopHost::install();
@@ -154,7 +170,7 @@ TEST_P(GameEndToEndTest, ARestoreCodeCarriesTheProfileToAnotherComputerOnce) {
     ASSERT_TRUE(progress && goods);
     ASSERT_EQ(progress->status, 200);
     ASSERT_EQ(goods->status, 200);
-    EXPECT_EQ(opened(storedIn(second, "dt2")), opened(progress->body));
+    EXPECT_EQ(progressOf(opened(storedIn(second, "dt2"))), progressOf(opened(progress->body)));
     EXPECT_EQ(opened(storedIn(second, "dt1")), opened(goods->body));
 
     // Used once: a third computer is refused and keeps its own new profile.
