@@ -117,7 +117,7 @@ void PopupBackup::showPopup() {
 
 void PopupBackup::hidePopup() {
     unschedule(kStatusRefreshKey);
-    shownCode_.clear();
+    showMessage("", "");
     PopupBase::hidePopup();
 }
 
@@ -141,7 +141,8 @@ void PopupBackup::drawStatus() {
 }
 
 void PopupBackup::showMessage(const std::string& code, const std::string& text) {
-    code_->setString(code);
+    shownCode_ = code;
+    code_->setString(code.empty() ? std::string() : RestoreCode::Display(code));
     message_->setString(text);
 }
 
@@ -166,7 +167,6 @@ void PopupBackup::onClick_Button(KvButtonItem* sender) {
 void PopupBackup::moveOut() {
     GameScene* scene = GameScene::Instance();
     if (!scene) return;
-    shownCode_.clear();
     showMessage("", Language::Lang("backup_sending"));
     // The popup may be rebuilt (a change of language) before the upload ends: the answer goes to the
     // one that asked, which then shows nothing.
@@ -195,9 +195,7 @@ void PopupBackup::recvCode(const eng::HttpResponse& response) {
         showMessage("", Language::Lang(codeFailureKey(response.getResponseCode())));
         return;
     }
-    shownCode_ = *code;
-    showMessage(RestoreCode::Display(*code),
-                Language::Lang("restore_code_valid") + "\n" + Language::Lang("restore_code_howto"));
+    showMessage(*code, Language::Lang("restore_code_valid") + "\n" + Language::Lang("restore_code_howto"));
 }
 
 void PopupBackup::confirmUndo() {

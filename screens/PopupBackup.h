@@ -50,7 +50,8 @@ private:
     void askCode();
     void recvCode(const eng::HttpResponse& response);
     void confirmUndo();
-    // What is shown under the buttons: a code in large letters with its text, or a text alone.
+    // What is shown under the buttons: a code (normalised; shown in large letters as "ABCD-EFGH")
+    // with its text, or a text alone.
     void showMessage(const std::string& code, const std::string& text);
 
     // The code requests; going with the popup cancels them.
