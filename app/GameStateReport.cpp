@@ -14,8 +14,10 @@
 #include "engine/app/Director.h"
 #include "engine/render/Scale9Sprite.h"
 #include "engine/text/Label.h"
+#include "profile/BackupStatus.h"
 #include "profile/KvEncrypt.h"
 #include "profile/UserInfo.h"
+#include "screens/PopupBackup.h"
 #include "services/SoundMgr.h"
 #include "ui/KvLayerColor.h"
 #include "ui/PopupBase.h"
@@ -225,6 +227,28 @@ void writeFrameStats(Writer& out) {
     out.EndObject();
 }
 
+// The stored backup status, and the restore code while the backup page shows one.
+void writeBackup(Writer& out, const GameScene* scene) {
+    const BackupStatus status = BackupStatus::Load();
+    out.Key("backup");
+    out.StartObject();
+    out.Key("lastSuccess");
+    if (status.lastSuccess)
+        out.Int64(*status.lastSuccess);
+    else
+        out.Null();
+    out.Key("lastOutcome");
+    out.String(BackupStatus::Word(status.lastOutcome));
+    out.EndObject();
+    const auto* page = dynamic_cast<const PopupBackup*>(scene->getPopup(PopupBackup::kName));
+    const std::string code = page && page->isVisible() ? page->getShownCode() : std::string();
+    out.Key("restoreCode");
+    if (code.empty())
+        out.Null();
+    else
+        writeString(out, code);
+}
+
 }  // namespace
 
 std::string GameStateReport::toJson() {
@@ -250,6 +274,7 @@ std::string GameStateReport::toJson() {
     writeTimeAwayPaid(out, scene);
     out.Key("serverTimeReceived");
     out.Bool(user->getServerTimeRecv());
+    writeBackup(out, scene);
     writeFrameStats(out);
     out.EndObject();
     return buffer.GetString();

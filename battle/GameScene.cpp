@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include "battle/AmmoNode.h"
@@ -38,6 +39,7 @@
 #include "profile/UserInfo.h"
 #include "screens/EquipBest.h"
 #include "screens/LevelUp.h"
+#include "screens/PopupBackup.h"
 #include "screens/PopupGradeUp.h"
 #include "screens/PopupInven.h"
 #include "screens/PopupItemInfo.h"
@@ -114,9 +116,12 @@ GameScene::GameScene() {
 }
 
 GameScene::~GameScene() {
-    UserInfo::setMissionNotice(nullptr);
     if (PopupList::installed() == this) PopupList::install(nullptr);
-    if (instance == this) instance = nullptr;
+    // A scene replaced by a new one (after a restore) leaves the new one's links alone.
+    if (instance == this) {
+        UserInfo::setMissionNotice(nullptr);
+        instance = nullptr;
+    }
 }
 
 bool GameScene::init() {
@@ -642,16 +647,30 @@ void GameScene::settingAdsTime(unsigned int serverTime) {
     }
 }
 
-void GameScene::sendDataSave() {
+void GameScene::sendDataSave(BackupCallback callback) {
+    if (callback) backupCallbacks_.push_back(std::move(callback));
+    if (backupInFlight_) return;
+    backupInFlight_ = true;
     UserInfo::Instance()->saveData(SAVE_PROGRESS);
-    // The upload carries the stored text, so it must be written now, not at the end of the frame.
+    // The upload carries the stored texts, so they must be written now, not at the end of the frame.
     UserInfo::Instance()->flushSaves();
-    const std::string saved = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
-    serverLink_->sendBackup(ServerLink::backupBody(KvNative::GetDeviceID(), saved, ServerLink::uploadKey()),
-                            [this](const eng::HttpResponse& response) { recvDataSave(response); });
+    eng::UserDefault* settings = eng::UserDefault::getInstance();
+    const std::string progress = settings->getStringForKey(UserInfo::kProgressKey);
+    const std::string goods = settings->getStringForKey(UserInfo::kGoodsKey);
+    serverLink_->sendBackup(
+        ServerLink::backupBody(KvNative::GetDeviceID(), progress, goods, ServerLink::uploadKey()),
+        [this](const eng::HttpResponse& response) { recvDataSave(response); });
 }
 
-void GameScene::recvDataSave(const eng::HttpResponse&) {}
+void GameScene::recvDataSave(const eng::HttpResponse& response) {
+    backupInFlight_ = false;
+    const BackupOutcome outcome = ServerLink::backupOutcome(response);
+    BackupStatus::Record(outcome, static_cast<std::int64_t>(std::time(nullptr)));
+    std::vector<BackupCallback> waiting;
+    waiting.swap(backupCallbacks_);
+    for (BackupCallback& callback : waiting)
+        callback(outcome);
+}
 
 // ---- Time away and statistics ----
 
@@ -992,7 +1011,8 @@ void GameScene::initPopup() {
     // The screen popups, in their stacking order.
     PopupBase* const screens[] = {PopupItemInfo::create(), PopupInven::create(),  PopupGradeUp::create(),
                                   PopupSelect::create(),   PopupShop::create(),   PopupReward::create(),
-                                  PopupMode::create(),     PopupOption::create(), PopupMission::create()};
+                                  PopupMode::create(),     PopupOption::create(), PopupBackup::create(),
+                                  PopupMission::create()};
     for (PopupBase* popup : screens) {
         if (!popup) continue;
         popup->setPosition({0, 0});

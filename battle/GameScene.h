@@ -24,6 +24,7 @@
 #include "engine/base/Vec2.h"
 #include "engine/events/KeyCode.h"
 #include "engine/scene/Scene.h"
+#include "profile/BackupStatus.h"
 #include "ui/PopupList.h"
 
 class AmmoNode;
@@ -51,6 +52,7 @@ class Touch;
 class GameScene : public eng::Scene, public PopupList {
 public:
     using ServerTimeCallback = std::function<void(bool ok)>;
+    using BackupCallback = std::function<void(BackupOutcome outcome)>;
 
     // Battle geometry and timings shared with the units.
     static constexpr int kSlotCount = 5;
@@ -161,12 +163,15 @@ public:
     void hidePopup(bool all);
 
     // Server requests: the time (each caller's callback is called exactly once with the outcome; a
-    // failure with no time received schedules a retry) and the backup upload of the saved profile.
+    // failure with no time received schedules a retry) and the backup upload of the saved documents.
+    // One upload is on its way at a time: asked for meanwhile, no other is sent and the caller hears
+    // the outcome of the one on its way. Each outcome is kept as the backup status.
     void sendServerTime(ServerTimeCallback callback);
     void recvServerTime(const eng::HttpResponse& response);
     void settingAdsTime(unsigned int serverTime);
-    void sendDataSave();
+    void sendDataSave(BackupCallback callback = {});
     void recvDataSave(const eng::HttpResponse& response);
+    bool isBackupInFlight() const { return backupInFlight_; }
 
     // The pay for time away since `seen`: measured once the time request sent here is answered (on the
     // server clock) or fails (on the local clock), then paid and shown. Called at the start and on a
@@ -316,6 +321,9 @@ private:
     std::vector<ServerTimeCallback> serverTimeCallbacks_;
     // The wait before the next retry of a failed time request; back to the first once a time arrives.
     float timeRetryDelay_ = kTimeRetryFirst;
+    // Callers waiting for the upload on its way.
+    std::vector<BackupCallback> backupCallbacks_;
+    bool backupInFlight_ = false;
     std::unique_ptr<ServerLink> serverLink_;
     // The marks a time-away check waits to measure from, and the local clock when it began.
     std::optional<TimeAwayRecord> awaySeen_;

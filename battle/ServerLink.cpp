@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "battle/RestoreCode.h"
 #include "config/BuildSettings.h"
 #include "engine/services/HttpClient.h"
 #include "engine/services/UserDefault.h"
@@ -45,6 +46,14 @@ void ServerLink::sendBackup(std::string body, Completion done) {
     send(true, kBackupPath, std::move(body), std::move(done));
 }
 
+void ServerLink::requestRestoreCode(std::string body, Completion done) {
+    send(true, kRestoreCodePath, std::move(body), std::move(done));
+}
+
+void ServerLink::fetchRestore(const std::string& code, Completion done) {
+    send(false, kRestorePath + code, {}, std::move(done));
+}
+
 void ServerLink::send(bool post, const std::string& path, std::string body, Completion done) {
     eng::HttpRequest request;
     request.setRequestType(post ? eng::HttpRequest::Type::POST : eng::HttpRequest::Type::GET);
@@ -80,12 +89,67 @@ std::optional<unsigned int> ServerLink::parseServerTime(const eng::HttpResponse&
     return static_cast<unsigned int>(value);
 }
 
-std::string ServerLink::backupBody(const std::string& deviceId, const std::string& savedText,
-                                   const std::string& key) {
+std::string ServerLink::backupBody(const std::string& deviceId, const std::string& progressText,
+                                   const std::string& goodsText, const std::string& key) {
     std::string body =
-        "userId=" + KvEncrypt::URLEncode(deviceId) + "&userData1=" + KvEncrypt::URLEncode(savedText);
+        "userId=" + KvEncrypt::URLEncode(deviceId) + "&userData1=" + KvEncrypt::URLEncode(progressText);
+    if (!goodsText.empty()) body += "&userData2=" + KvEncrypt::URLEncode(goodsText);
     if (!key.empty()) body += "&userKey=" + KvEncrypt::URLEncode(key);
     return body;
+}
+
+std::string ServerLink::restoreCodeBody(const std::string& deviceId, const std::string& key) {
+    std::string body = "userId=" + KvEncrypt::URLEncode(deviceId);
+    if (!key.empty()) body += "&userKey=" + KvEncrypt::URLEncode(key);
+    return body;
+}
+
+BackupOutcome ServerLink::backupOutcome(const eng::HttpResponse& response) {
+    switch (response.getResponseCode()) {
+        case 200:
+            return BackupOutcome::Ok;
+        case 0:
+            return BackupOutcome::NoServer;
+        case 403:
+            return BackupOutcome::Refused;
+        case 429:
+        case 503:
+            return BackupOutcome::Busy;
+        default:
+            return BackupOutcome::Failed;
+    }
+}
+
+std::optional<std::string> ServerLink::parseRestoreCode(const eng::HttpResponse& response) {
+    if (!response.isSucceed() || response.getResponseCode() != 200) return std::nullopt;
+    const std::string& body = response.getResponseData();
+    // Only the plain eight characters: a code is never read out of a longer text.
+    if (body.size() != RestoreCode::kLength) return std::nullopt;
+    return RestoreCode::Normalise(body);
+}
+
+std::optional<ServerLink::RestoreDocuments> ServerLink::parseRestoreAnswer(const std::string& body) {
+    std::optional<std::string> progress;
+    std::optional<std::string> goods;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string field = body.substr(start, end - start);
+        const std::size_t equals = field.find('=');
+        const std::string name = field.substr(0, equals);
+        const std::string value = equals == std::string::npos ? std::string() : field.substr(equals + 1);
+        std::optional<std::string>* slot = name == "userData1"   ? &progress
+                                           : name == "userData2" ? &goods
+                                                                 : nullptr;
+        if (slot) {
+            if (slot->has_value()) return std::nullopt;
+            *slot = KvEncrypt::URLDecode(value);
+        }
+        start = end + 1;
+    }
+    if (!progress || progress->empty()) return std::nullopt;
+    return RestoreDocuments{std::move(*progress), goods.value_or(std::string())};
 }
 
 std::string ServerLink::uploadKey() {

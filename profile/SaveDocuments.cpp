@@ -303,11 +303,33 @@ std::string SaveDocuments::WriteProgress(const UserInfo& user) {
 }
 
 bool SaveDocuments::ReadGoods(const std::string& text, UserInfo& user) {
-    rapidjson::Document document;
-    if (!parseObject(text, document)) return false;
+    const std::optional<std::array<double, 4>> amounts = SummariseGoods(text);
+    if (!amounts) return false;
     for (int i = 1; i <= UserInfo::kGoodsCount; ++i)
-        user.setGoods(i, readNumber(document, goodsKey(i).c_str(), 0), false);
+        user.setGoods(i, (*amounts)[i], false);
     return true;
+}
+
+std::optional<std::array<double, 4>> SaveDocuments::SummariseGoods(const std::string& text) {
+    rapidjson::Document document;
+    if (!parseObject(text, document)) return std::nullopt;
+    std::array<double, 4> amounts{};
+    for (int i = 1; i <= UserInfo::kGoodsCount; ++i)
+        amounts[i] = readNumber(document, goodsKey(i).c_str(), 0);
+    return amounts;
+}
+
+std::optional<SaveDocuments::ProgressSummary> SaveDocuments::SummariseProgress(const std::string& text) {
+    rapidjson::Document document;
+    if (!parseObject(text, document)) return std::nullopt;
+    const auto weapons = document.FindMember("ammoList");
+    if (weapons == document.MemberEnd() || !weapons->value.IsArray()) return std::nullopt;
+    ProgressSummary summary;
+    forEachElement(document, "ammoList", [&](const rapidjson::Value&) { ++summary.weapons; });
+    forEachElement(document, "partList", [&](const rapidjson::Value&) { ++summary.parts; });
+    summary.stageGrade = readInt(document, "grade", 1);
+    summary.stageLevel = readInt(document, "level", 1);
+    return summary;
 }
 
 bool SaveDocuments::ReadProgress(const std::string& text, UserInfo& user) {

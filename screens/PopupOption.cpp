@@ -6,6 +6,7 @@
 #include "catalogue/Language.h"
 #include "engine/text/Label.h"
 #include "profile/UserInfo.h"
+#include "screens/PopupBackup.h"
 #include "screens/PopupStatistics.h"
 #include "screens/PopupSupport.h"
 #include "screens/ScreenKit.h"
@@ -26,6 +27,8 @@ constexpr float kBottomButtonHeight = 100;
 constexpr float kTitleSize = 28;
 constexpr float kValueTextSize = 30;
 constexpr float kNoteSize = 22;
+constexpr float kBottomTextSize = 40;
+constexpr float kBackupTextSize = 30;
 
 // Shrinks a label whose text is wider than its room.
 void fitWidth(eng::Label* label, float room) {
@@ -74,14 +77,19 @@ void PopupOption::initUI() {
     addRow("LargeNumbers", "option_large_numbers", y -= kRowHeight);
     addRow("TimeAway", "option_time_away", y -= kRowHeight);
 
-    // The statistics and the credits side by side along the bottom.
-    const eng::Size bottomSize((inner.width - 3 * kMargin) / 2, kBottomButtonHeight);
+    // The statistics, the backup and restore page and the credits side by side along the bottom.
+    const eng::Size bottomSize((inner.width - 4 * kMargin) / 3, kBottomButtonHeight);
     const float bottomY = kMargin + bottomSize.height / 2;
+    const float bottomStep = bottomSize.width + kMargin;
     statisticsButton_ = makeButton("Statistics", bottomSize, {kMargin + bottomSize.width / 2, bottomY});
-    statisticsButton_->createText("", toolkit::kMainFont, 44, kWhite);
+    statisticsButton_->createText("", toolkit::kMainFont, kBottomTextSize, kWhite);
+    backupButton_ =
+        makeButton("BackupRestore", bottomSize, {kMargin + bottomSize.width / 2 + bottomStep, bottomY});
+    backupButton_->createText("", toolkit::kMainFont, kBackupTextSize, kWhite);
+    backupButton_->getLabel()->setAlignment(eng::TextHAlignment::CENTER);
     supportButton_ =
-        makeButton("Support", bottomSize, {inner.width - kMargin - bottomSize.width / 2, bottomY});
-    supportButton_->createText("Support", toolkit::kMainFont, 56, kWhite);
+        makeButton("Support", bottomSize, {kMargin + bottomSize.width / 2 + 2 * bottomStep, bottomY});
+    supportButton_->createText("Support", toolkit::kMainFont, kBottomTextSize, kWhite);
 }
 
 KvButtonItem* PopupOption::makeButton(const char* name, const eng::Size& size, const eng::Vec2& position) {
@@ -149,7 +157,9 @@ void PopupOption::drawUI() {
         fitWidth(row.button->getLabel(), kValueSize.width - 16);
     }
     statisticsButton_->getLabel()->setString(Language::Lang("stats_title"));
-    fitWidth(statisticsButton_->getLabel(), statisticsButton_->getContentSize().width - 16);
+    backupButton_->getLabel()->setString(Language::Lang("backup_open"));
+    for (KvButtonItem* button : {statisticsButton_, backupButton_, supportButton_})
+        fitWidth(button->getLabel(), button->getContentSize().width - 16);
     lettersNote_->setString(Language::Lang("option_number_letters"));
     fitWidth(lettersNote_, getInnerArea()->getContentSize().width - 2 * kMargin);
 }
@@ -167,6 +177,11 @@ void PopupOption::onClick_Mode(eng::Node* sender) {
         return;
     } else if (name == "Statistics") {
         if (GameScene* scene = GameScene::Instance()) scene->addPopup(PopupStatistics::create(), true);
+        return;
+    } else if (name == "BackupRestore") {
+        if (GameScene* scene = GameScene::Instance()) {
+            if (PopupBase* page = scene->getPopup(PopupBackup::kName)) page->showPopup();
+        }
         return;
     } else if (name == "Retreat") {
         options.retreat = !options.retreat;

@@ -1,9 +1,9 @@
 // The settings: the sound and music switches side by side, a list of the player's options (each row
-// a title and a button showing its value, a tap steps to the next value), and the statistics and credits
-// buttons. One instance, registered as "PopupOption".
+// a title and a button showing its value, a tap steps to the next value), and the buttons of the
+// statistics, the backup and restore page and the credits. One instance, registered as "PopupOption".
 //
 // Node names, for scripted taps: "Sound", "Music", "Retreat", "Advance", "NumberFormat", "Language",
-// "CalmEffects", "LargeNumbers", "TimeAway", "Statistics", "Support".
+// "CalmEffects", "LargeNumbers", "TimeAway", "Statistics", "BackupRestore", "Support".
 #pragma once
 
 #include <string>
@@ -33,13 +33,15 @@ public:
     // Every text and icon follows the current options and language.
     void drawUI();
     // By the sender's name: "Sound" and "Music" switch effects and music, an option row steps its
-    // option, "Statistics" opens the statistics page, "Support" the credits.
+    // option, "Statistics" opens the statistics page, "BackupRestore" the backup and restore page,
+    // "Support" the credits.
     void onClick_Mode(eng::Node* sender);
 
     KvButtonItem* getSoundButton() const { return soundButton_; }
     KvButtonItem* getMusicButton() const { return musicButton_; }
     KvButtonItem* getSupportButton() const { return supportButton_; }
     KvButtonItem* getStatisticsButton() const { return statisticsButton_; }
+    KvButtonItem* getBackupButton() const { return backupButton_; }
     // The value button of the option row with that node name, or null.
     KvButtonItem* getOptionButton(const std::string& name) const;
 
@@ -61,6 +63,7 @@ private:
     KvButtonItem* musicButton_ = nullptr;
     KvButtonItem* supportButton_ = nullptr;
     KvButtonItem* statisticsButton_ = nullptr;
+    KvButtonItem* backupButton_ = nullptr;
     std::vector<Row> rows_;
     // What the number-format letters mean, under its row.
     eng::Label* lettersNote_ = nullptr;

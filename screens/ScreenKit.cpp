@@ -56,6 +56,23 @@ ScreenKit::GridCell ScreenKit::ItemGridCell(KvGridView* grid, const GridTile& ti
     return {cell, static_cast<CellItem*>(cell->getChildByTag(kTileTag))};
 }
 
+KvButtonItem* ScreenKit::MakeMenuButton(eng::Node* menu, const char* name, const eng::Size& size,
+                                        const eng::Vec2& position, float textSize,
+                                        std::function<void(KvButtonItem*)> click) {
+    static const eng::Color3B kWhite(255, 255, 255);
+    static const eng::Color3B kGrey(128, 128, 128);
+    KvButtonItem* button = KvButtonItem::createWithScale9SpriteFrame(toolkit::kBoxFrame, std::move(click));
+    button->setTextureSize(size);
+    button->setPosition(position);
+    button->setName(name);
+    // The menu takes the touches; the button keeps no listener of its own.
+    button->setTouchEnabled(false, true);
+    button->actionColor(0.05f, kWhite, kGrey, kGrey);
+    button->createText("", toolkit::kMainFont, textSize, kWhite);
+    menu->addChild(button);
+    return button;
+}
+
 void ScreenKit::PlayClick() {
     SoundMgr::PlayEft(toolkit::kClickSound);
 }

@@ -2,6 +2,7 @@
 // of the item grids, the click sound and the refusal toasts.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/base/Color3B.h"
@@ -14,6 +15,7 @@ class Label;
 class Scale9Sprite;
 class TableViewCell;
 }  // namespace eng
+class KvButtonItem;
 class KvGridView;
 
 class ScreenKit {
@@ -45,6 +47,11 @@ public:
     // at (68, 68) (the middle of a 136-point cell) under tag 1, its button scrolling with the grid.
     // The owner fills the tile for the index.
     static GridCell ItemGridCell(KvGridView* grid, const GridTile& tile);
+    // A nine-slice box button with an empty centred text of that size, named for scripted taps and
+    // added to the menu, which takes its touches; pressed, it greys.
+    static KvButtonItem* MakeMenuButton(eng::Node* menu, const char* name, const eng::Size& size,
+                                        const eng::Vec2& position, float textSize,
+                                        std::function<void(KvButtonItem*)> click);
     static void PlayClick();
     // Shows the string-table text of the key as a toast.
     static void ShowToast(const char* key);

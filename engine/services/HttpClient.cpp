@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,15 @@ namespace {
 constexpr size_t kMaxResponseBytes = 16u << 20;
 // How often a transfer in flight looks whether its request was cancelled.
 constexpr int kCancelCheckMs = 50;
+
+// The answer's header fields of its last request (after any redirect), as received.
+std::vector<std::pair<std::string, std::string>> headerFields(CURL* easy) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    curl_header* field = nullptr;
+    while ((field = curl_easy_nextheader(easy, CURLH_HEADER, -1, field)))
+        fields.emplace_back(field->name, field->value);
+    return fields;
+}
 
 HttpClient*& instanceSlot() {
     static HttpClient* instance = nullptr;
@@ -228,6 +239,7 @@ void HttpClient::finish(Transfer& transfer, int result) {
     const auto code = static_cast<CURLcode>(result);
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    transfer.response.setResponseHeaders(headerFields(transfer.easy));
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), transfer.easy);
     curl_easy_cleanup(transfer.easy);
     transfer.easy = nullptr;
@@ -257,6 +269,13 @@ void HttpClient::complete(Transfer& transfer) {
         // shut down is never heard.
         if (callback && !cancelled->load() && !shutDown->load()) callback(response);
     });
+}
+
+std::string HttpResponse::getResponseHeader(const std::string& name) const {
+    const auto it = std::find_if(headers_.begin(), headers_.end(), [&](const auto& field) {
+        return strcasecmp(field.first.c_str(), name.c_str()) == 0;
+    });
+    return it == headers_.end() ? std::string() : it->second;
 }
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/services/HttpRequest.h"
 
@@ -21,11 +23,16 @@ public:
     const std::string& getResponseData() const { return data_; }
     // Why the request failed; empty on success.
     const std::string& getErrorBuffer() const { return error_; }
+    // The value of the answer's header field with that name (compared ignoring case), or empty text.
+    std::string getResponseHeader(const std::string& name) const;
 
     void setSucceed(bool succeed) { succeed_ = succeed; }
     void setResponseCode(long code) { responseCode_ = code; }
     void setResponseData(std::string data) { data_ = std::move(data); }
     void setErrorBuffer(std::string error) { error_ = std::move(error); }
+    void setResponseHeaders(std::vector<std::pair<std::string, std::string>> headers) {
+        headers_ = std::move(headers);
+    }
 
 private:
     HttpRequest request_;
@@ -33,6 +40,7 @@ private:
     long responseCode_ = 0;
     std::string data_;
     std::string error_;
+    std::vector<std::pair<std::string, std::string>> headers_;
 };
 
 }  // namespace eng

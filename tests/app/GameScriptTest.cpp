@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -213,6 +214,64 @@ TEST_F(GameScriptTest, DoubleSpeedRunsTheBattleAndItsCountdownsInBattleSeconds) 
     rapidjson::Document cleared = run("advance 30.1\nstate STATE\n", "cleared.json");
     EXPECT_EQ(cleared["stage"]["grade"].GetInt(), 2) << "120 battle seconds pass in 60 s";
     EXPECT_EQ(cleared["stage"]["level"].GetInt(), 1);
+}
+
+// The backup page's buttons by name, against a server speaking the restore contract: the status and
+// the shown code in the state, and a restore from a code whose backup is this very profile.
+TEST_F(GameScriptTest, BackupAndRestoreAreTappedByNameAndDescribedInTheState) {
+    std::mutex mutex;
+    std::string lastUpload;
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (request.path == ServerLink::kBackupPath) {
+            lastUpload = request.body;
+            return LoopbackHttpServer::Reply{200, "stored 1"};
+        }
+        if (request.path == ServerLink::kRestoreCodePath) return LoopbackHttpServer::Reply{200, "K7MPQ2XZ"};
+        if (request.path == "/restore/K7MPQ2XZ") {
+            // The upload's documents, as the server serves them back.
+            const size_t data = lastUpload.find("&userData1=");
+            const size_t key = lastUpload.find("&userKey=");
+            return LoopbackHttpServer::Reply{200, lastUpload.substr(data + 1, key - data - 1)};
+        }
+        return LoopbackHttpServer::Reply{200, "5000"};
+    });
+    launch(server.baseUrl());
+    rapidjson::Document fresh = run("settle\nstate STATE\n", "fresh.json");
+    EXPECT_TRUE(fresh["backup"]["lastSuccess"].IsNull());
+    EXPECT_STREQ(fresh["backup"]["lastOutcome"].GetString(), "none");
+    EXPECT_TRUE(fresh["restoreCode"].IsNull());
+
+    rapidjson::Document shown =
+        run("tap-node OPTION\ntap-node BackupRestore\ntap-node BackupNow\nsettle\ntap-node "
+            "MoveOut\nsettle\nsettle\n"
+            "frames 1\nstate STATE\n",
+            "shown.json");
+    EXPECT_TRUE(shown["backup"]["lastSuccess"].IsInt64());
+    EXPECT_STREQ(shown["backup"]["lastOutcome"].GetString(), "ok");
+    ASSERT_TRUE(shown["restoreCode"].IsString());
+    EXPECT_STREQ(shown["restoreCode"].GetString(), "K7MP-Q2XZ");
+
+    // The status outlives the run.
+    app_->requestExit();
+    stop();
+    launch(server.baseUrl());
+    rapidjson::Document restarted = run("state STATE\n", "restarted.json");
+    EXPECT_EQ(restarted["backup"]["lastSuccess"], shown["backup"]["lastSuccess"]);
+    EXPECT_STREQ(restarted["backup"]["lastOutcome"].GetString(), "ok");
+
+    rapidjson::Document restored =
+        run("tap-node OPTION\ntap-node BackupRestore\ntap-node RestoreFromCode\ntap-node RestoreCode\ntype "
+            "k7mp-q2xz\ntap-node RestoreFetch\nsettle\n"
+            "frames 1\ntap-node RestoreConfirm\nframes 1\nstate STATE\n",
+            "restored.json");
+    EXPECT_EQ(restored["defaultPopup"]["title"].GetString(), Language::Lang("restore_done"));
+    EXPECT_TRUE(restored["restoreCode"].IsNull());
+    rapidjson::Document undone = run(
+        "tap-node Ok\ntap-node OPTION\ntap-node BackupRestore\ntap-node UndoRestore\ntap-node Yes\nframes 1\n"
+        "state STATE\n",
+        "undone.json");
+    EXPECT_EQ(undone["defaultPopup"]["title"].GetString(), Language::Lang("restore_undone"));
 }
 
 TEST_F(GameScriptTest, TheStateNamesTheTimeAwayPaidAtTheStart) {

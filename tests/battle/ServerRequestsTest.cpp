@@ -47,16 +47,18 @@ TEST(ServerTimeAnswer, OnlyAStatus200OfDecimalDigitsInRangeIsAClock) {
             << c.status << " \"" << c.body << "\"";
 }
 
-TEST(ServerBackupBody, IdSavedTextAndKeyArePercentEncoded) {
+TEST(ServerBackupBody, IdBothDocumentsAndKeyArePercentEncoded) {
     const struct {
+        const char* goods;
         const char* key;
         const char* body;
     } cases[] = {
-        {"", "userId=12%2b3&userData1=a%3db%26c%2bd/"},
-        {"k=1&", "userId=12%2b3&userData1=a%3db%26c%2bd/&userKey=k%3d1%26"},
+        {"", "", "userId=12%2b3&userData1=a%3db%26c%2bd/"},
+        {"", "k=1&", "userId=12%2b3&userData1=a%3db%26c%2bd/&userKey=k%3d1%26"},
+        {"g+=&", "k", "userId=12%2b3&userData1=a%3db%26c%2bd/&userData2=g%2b%3d%26&userKey=k"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ServerLink::backupBody("12+3", "a=b&c+d/", c.key), c.body) << c.key;
+        EXPECT_EQ(ServerLink::backupBody("12+3", "a=b&c+d/", c.goods, c.key), c.body) << c.key;
 }
 
 class ServerRequestsTest : public BattleTest {
@@ -198,11 +200,17 @@ TEST_F(ServerRequestsTest, TheBackupGoesUpOncePerFiveMinutesWithTheSavedProgress
     const std::string saved = eng::UserDefault::getInstance()->getStringForKey(UserInfo::kProgressKey);
     ASSERT_FALSE(saved.empty());
     const size_t data = sent.body.find("&userData1=");
+    const size_t goodsData = sent.body.find("&userData2=");
     const size_t key = sent.body.find("&userKey=");
     ASSERT_NE(data, std::string::npos);
+    ASSERT_NE(goodsData, std::string::npos);
     ASSERT_NE(key, std::string::npos);
     EXPECT_EQ(sent.body.rfind("userId=", 0), 0u);
-    EXPECT_EQ(KvEncrypt::URLDecode(sent.body.substr(data + 11, key - data - 11)), saved);
+    EXPECT_EQ(KvEncrypt::URLDecode(sent.body.substr(data + 11, goodsData - data - 11)), saved);
+    // Goods landing after the upload have saved the goods document again since.
+    const std::string sentGoods =
+        KvEncrypt::URLDecode(sent.body.substr(goodsData + 11, key - goodsData - 11));
+    EXPECT_NE(KvEncrypt::AesDecrypt(sentGoods.c_str()).find("\"goods1_count\""), std::string::npos);
     EXPECT_EQ(sent.body.substr(key + 9), ServerLink::uploadKey());
     advance(10.0f, 0.5f);
     frames(5, 0);
@@ -345,4 +353,66 @@ TEST_F(ServerRequestsTest, AtDoubleSpeedTheTimeRetryAndTheToastsKeepRealTime) {
     EXPECT_EQ(requestsTo(server, ServerLink::kTimePath), 1) << "the first retry waits 10 s";
     playSettled(3);
     EXPECT_EQ(requestsTo(server, ServerLink::kTimePath), 2);
+}
+
+// Each upload's end is kept as the backup status, outside the save documents: the word of its
+// outcome, and the time of the last one the server took.
+TEST_F(ServerRequestsTest, EachBackupOutcomeIsKeptAsTheStatusAndOnlyASuccessMovesItsTime) {
+    const struct {
+        int status;  // 0: no server listens
+        const char* word;
+    } cases[] = {{200, "ok"},   {0, "noServer"}, {403, "refused"},
+                 {429, "busy"}, {503, "busy"},   {400, "failed"}};
+    for (const auto& c : cases) {
+        std::optional<LoopbackHttpServer> server;
+        if (c.status != 0) {
+            server.emplace([&](const LoopbackHttpServer::Request& request) {
+                return LoopbackHttpServer::Reply{request.path == ServerLink::kTimePath ? 200 : c.status,
+                                                 "5000"};
+            });
+            ServerLink::setBaseUrl(server->baseUrl());
+        } else {
+            ServerLink::setBaseUrl(LoopbackHttpServer::refusedUrl());
+        }
+        eng::UserDefault::getInstance()->setInteger64ForKey(BackupStatus::kLastSuccessSetting, 1000);
+        GameScene* scene = startScene();
+        std::vector<BackupOutcome> heard;
+        const auto before = static_cast<std::int64_t>(std::time(nullptr));
+        scene->sendDataSave([&](BackupOutcome outcome) { heard.push_back(outcome); });
+        ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); })) << c.word;
+        const BackupStatus status = BackupStatus::Load();
+        EXPECT_STREQ(BackupStatus::Word(heard.front()), c.word);
+        EXPECT_STREQ(BackupStatus::Word(status.lastOutcome), c.word);
+        ASSERT_TRUE(status.lastSuccess.has_value());
+        if (c.status == 200)
+            EXPECT_GE(*status.lastSuccess, before);
+        else
+            EXPECT_EQ(*status.lastSuccess, 1000) << c.word << ": a failed attempt keeps the last success";
+        EXPECT_EQ(user()->getGoods(GOODS_GOLD), 0) << "the status is no part of the profile";
+        ShutDownGameScene();
+        prepareEngine();
+    }
+}
+
+TEST_F(ServerRequestsTest, ABackupAskedForWhileOneIsOnItsWaySendsNothingMoreAndHearsItsOutcome) {
+    std::atomic<bool> release{false};
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request& request) {
+        if (request.path == ServerLink::kBackupPath) {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return LoopbackHttpServer::Reply{200, "5000"};
+    });
+    ServerLink::setBaseUrl(server.baseUrl());
+    GameScene* scene = startScene();
+    std::vector<BackupOutcome> first, second;
+    scene->sendDataSave([&](BackupOutcome outcome) { first.push_back(outcome); });
+    scene->sendDataSave([&](BackupOutcome outcome) { second.push_back(outcome); });
+    EXPECT_TRUE(scene->isBackupInFlight());
+    release = true;
+    ASSERT_TRUE(pumpUntil([&] { return !first.empty() && !second.empty(); }));
+    EXPECT_EQ(requestsTo(server, ServerLink::kBackupPath), 1);
+    EXPECT_EQ(first, std::vector<BackupOutcome>{BackupOutcome::Ok});
+    EXPECT_EQ(second, std::vector<BackupOutcome>{BackupOutcome::Ok});
+    EXPECT_FALSE(scene->isBackupInFlight());
 }

@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 // The test server's routes:
 //   /echo  200 with the method, the X-Test and Content-Type headers and the body, one per line
 //   /fail  500 "oops"      /empty  200 with no body      /hang  reads the request, never answers
+//   /headers  200 with the header field X-Backup-Version: 7
 class TestServer : public LoopbackHttpServer {
 public:
     TestServer() : LoopbackHttpServer(route) {}
@@ -36,6 +37,7 @@ private:
                              "\n" + request.body};
         if (request.path == "/fail") return {500, "oops"};
         if (request.path == "/empty") return {200, {}};
+        if (request.path == "/headers") return {200, "x", false, "X-Backup-Version: 7\r\n"};
         return {404, {}};
     }
 };
@@ -108,6 +110,16 @@ TEST_F(HttpClientTest, GetAndPostCarryHeadersAndBodyAndCompleteOnTheMainThread) 
     EXPECT_EQ(post->response.getResponseData(),
               "POST\n\napplication/x-www-form-urlencoded\nuserId=12&userData1=a%2bb%3d");
     EXPECT_EQ(post->thread, std::this_thread::get_id());
+}
+
+TEST_F(HttpClientTest, TheAnswersHeaderFieldsAreReadByNameIgnoringCase) {
+    TestServer server;
+    send(eng::HttpRequest::Type::GET, server.url("/headers"), "headers");
+    ASSERT_TRUE(pumpUntil([&] { return done_.size() == 1; }));
+    const eng::HttpResponse& response = done_.front().response;
+    EXPECT_EQ(response.getResponseHeader("X-Backup-Version"), "7");
+    EXPECT_EQ(response.getResponseHeader("x-backup-version"), "7");
+    EXPECT_EQ(response.getResponseHeader("X-Backup-Received-At"), "");
 }
 
 TEST_F(HttpClientTest, FailuresAreReportedWithStatusAndError) {

@@ -1,6 +1,7 @@
 // Fuzz target: the two save documents. Each input is applied as the goods and as the progress document
 // of the profile; whatever was read must be writable again, so that the next save keeps the player's
-// progress. The profile's owned items are dropped after each input.
+// progress, and whatever a restore would summarise must be read by the load. The profile's owned items
+// are dropped after each input.
 #include <unistd.h>
 
 #include <cstddef>
@@ -45,8 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "goods document read but not writable again\n");
         std::abort();
     }
-    if (SaveDocuments::ReadProgress(text, user) && SaveDocuments::WriteProgress(user).empty()) {
+    // A restore takes only what the load reads.
+    const bool summarised = SaveDocuments::SummariseProgress(text).has_value();
+    const bool read = SaveDocuments::ReadProgress(text, user);
+    if (read && SaveDocuments::WriteProgress(user).empty()) {
         std::fprintf(stderr, "progress document read but not writable again\n");
+        std::abort();
+    }
+    if (summarised && !read) {
+        std::fprintf(stderr, "progress document summarised for a restore but refused by the load\n");
         std::abort();
     }
     std::vector<int> owned;

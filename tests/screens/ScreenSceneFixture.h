@@ -22,10 +22,8 @@ protected:
 
     void SetUp() override {
         BattleTest::SetUp();
-        server_ = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request&) {
-            std::lock_guard<std::mutex> lock(replyMutex_);
-            return reply_;
-        });
+        server_ = std::make_unique<LoopbackHttpServer>(
+            [this](const LoopbackHttpServer::Request& request) { return answer(request); });
         ServerLink::setBaseUrl(server_->baseUrl());
         platform::AdsPackage::instance().reset();
         platform::AdsPackage::instance().setTimings(kAdLoadSeconds, kAdVideoSeconds);
@@ -45,6 +43,11 @@ protected:
         server_.reset();
     }
 
+    // The server's answer to a request (on the server's thread): the one answerTime set.
+    virtual LoopbackHttpServer::Reply answer(const LoopbackHttpServer::Request&) {
+        std::lock_guard<std::mutex> lock(replyMutex_);
+        return reply_;
+    }
     // What the time server answers from now on.
     void answerTime(int status, std::string body, bool hang = false) {
         std::lock_guard<std::mutex> lock(replyMutex_);

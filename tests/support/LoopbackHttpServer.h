@@ -31,9 +31,14 @@ public:
         std::string header(const std::string& name) const { return headerIn(head, name); }
     };
     struct Reply {
-        int status = 200;
+        Reply(int status = 200, std::string body = {}, bool hang = false, std::string headers = {})
+            : status(status), body(std::move(body)), hang(hang), headers(std::move(headers)) {}
+
+        int status;
         std::string body;
-        bool hang = false;
+        bool hang;
+        // Further header lines of the answer, each ending in "\r\n".
+        std::string headers;
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -132,7 +137,7 @@ private:
         }
         const std::string response = "HTTP/1.1 " + std::to_string(reply.status) +
                                      " X\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                                     "\r\nConnection: close\r\n\r\n" + reply.body;
+                                     "\r\nConnection: close\r\n" + reply.headers + "\r\n" + reply.body;
         const ssize_t sent = ::send(fd, response.data(), response.size(), MSG_NOSIGNAL);
         (void)sent;
         ::close(fd);
