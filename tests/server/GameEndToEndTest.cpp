@@ -185,7 +185,8 @@ TEST_P(GameEndToEndTest, ARestoreCodeCarriesTheProfileToAnotherComputerOnce) {
     EXPECT_EQ(direct->status, 404);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, GameEndToEndTest, ::testing::Values(StoreKind::SQLite), storeName);
+INSTANTIATE_TEST_SUITE_P(Stores, GameEndToEndTest,
+                         ::testing::Values(StoreKind::SQLite, StoreKind::PostgreSQL), storeName);
 
 }  // namespace
 }  // namespace servertest
