@@ -30,13 +30,6 @@ constexpr float kNoteSize = 22;
 constexpr float kBottomTextSize = 40;
 constexpr float kBackupTextSize = 30;
 
-// Shrinks a label whose text is wider than its room.
-void fitWidth(eng::Label* label, float room) {
-    label->setScale(1);
-    const float width = label->getContentSize().width;
-    if (width > room) label->setScale(room / width);
-}
-
 }  // namespace
 
 PopupOption* PopupOption::create() {
@@ -152,16 +145,16 @@ void PopupOption::drawUI() {
     const float titleRoom = getInnerArea()->getContentSize().width - 3 * kMargin - kValueSize.width;
     for (const Row& row : rows_) {
         row.title->setString(Language::Lang(row.titleKey));
-        fitWidth(row.title, titleRoom);
+        ScreenKit::FitWidth(row.title, titleRoom);
         row.button->getLabel()->setString(Language::Lang(valueKey(row.name)));
-        fitWidth(row.button->getLabel(), kValueSize.width - 16);
+        ScreenKit::FitWidth(row.button->getLabel(), kValueSize.width - 16);
     }
     statisticsButton_->getLabel()->setString(Language::Lang("stats_title"));
     backupButton_->getLabel()->setString(Language::Lang("backup_open"));
     for (KvButtonItem* button : {statisticsButton_, backupButton_, supportButton_})
-        fitWidth(button->getLabel(), button->getContentSize().width - 16);
+        ScreenKit::FitWidth(button->getLabel(), button->getContentSize().width - 16);
     lettersNote_->setString(Language::Lang("option_number_letters"));
-    fitWidth(lettersNote_, getInnerArea()->getContentSize().width - 2 * kMargin);
+    ScreenKit::FitWidth(lettersNote_, getInnerArea()->getContentSize().width - 2 * kMargin);
 }
 
 void PopupOption::onClick_Mode(eng::Node* sender) {

@@ -18,12 +18,6 @@ constexpr float kPanelChrome = 100;
 constexpr float kMargin = 24;
 constexpr float kTextSize = 28;
 
-// Shrinks a label whose text is wider than its room.
-void fitWidth(eng::Label* label, float room) {
-    const float width = label->getContentSize().width;
-    if (width > room) label->setScale(room / width);
-}
-
 }  // namespace
 
 PopupStatistics* PopupStatistics::create() {
@@ -67,7 +61,8 @@ void PopupStatistics::initUI() {
         titleLabel->setColor(ScreenKit::kPale);
         titleLabel->setPosition(kMargin, y);
         inner->addChild(titleLabel);
-        fitWidth(titleLabel, std::max(1.0f, width - 3 * kMargin - valueLabel->getContentSize().width));
+        ScreenKit::FitWidth(titleLabel,
+                            std::max(1.0f, width - 3 * kMargin - valueLabel->getContentSize().width));
         y -= kRowHeight;
     }
 }

@@ -27,6 +27,12 @@ eng::Label* ScreenKit::MakeLabel(const std::string& text, float size, const eng:
     return label;
 }
 
+void ScreenKit::FitWidth(eng::Label* label, float room) {
+    label->setScale(1);
+    const float width = label->getContentSize().width;
+    if (width > room) label->setScale(room / width);
+}
+
 eng::Scale9Sprite* ScreenKit::MakeRoundBox(const eng::Size& size, const eng::Color3B& color) {
     eng::Scale9Sprite* box =
         eng::Scale9Sprite::createWithSpriteFrameName(toolkit::kCircle16Frame, eng::Rect(7, 7, 2, 2));

@@ -26,6 +26,8 @@ public:
     static const eng::Color3B kPanel;
 
     static eng::Label* MakeLabel(const std::string& text, float size, const eng::Vec2& anchor = {0.5f, 0.5f});
+    // Draws the label at its full size, or smaller when its text is wider than its room.
+    static void FitWidth(eng::Label* label, float room);
     // A "circle_16.png" box with its cap insets, of that size and colour.
     static eng::Scale9Sprite* MakeRoundBox(const eng::Size& size, const eng::Color3B& color);
     // An "icon_box.png" panel of that size.
