@@ -70,12 +70,13 @@ TEST_F(TintedQuadTest, LargeTintedParticlesLookAsSDLsOwnTintedCopyOfThem) {
         // SDL tints the same triangles itself.
         SDL_Renderer* sdl = renderer.getSDLRenderer();
         SDL_Texture* sdlTexture = texture->getSDLTexture(sdl);
-        SDL_SetTextureBlendMode(sdlTexture, blend == eng::BlendMode::Normal ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
+        SDL_SetTextureBlendMode(sdlTexture,
+                                blend == eng::BlendMode::Normal ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
-        SDL_RenderGeometry(sdl, sdlTexture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()));
+        SDL_RenderGeometry(sdl, sdlTexture, vertices.data(), static_cast<int>(vertices.size()),
+                           indices.data(), static_cast<int>(indices.size()));
         SDL_RenderFlush(sdl);
         const std::vector<Color4B> tintedBySDL = pixels();
 
