@@ -12,6 +12,14 @@ namespace eng {
 
 namespace {
 
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+// A quad's two triangles over its corners bottom-left, bottom-right, top-left, top-right.
+constexpr int kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+// Pixels on screen, at least and per texel of the texture, from which a tinted quad is drawn from a
+// tinted copy on the software renderer.
+constexpr float kMinTintedArea = 128 * 128;
+constexpr float kTintedAreaPerTexel = 4;
+
 SDL_BlendMode toSDL(BlendMode blend) {
     return blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
@@ -78,6 +86,7 @@ void Renderer::beginFrame() {
 FrameStats Renderer::endFrame() {
     flush();
     ++framesEnded_;
+    tints_.endFrame();
     clips_.clear();
     if (sdl_ && appliedClipped_) {
         SDL_RenderSetClipRect(sdl_, nullptr);
@@ -304,12 +313,8 @@ inline void Renderer::appendQuad(const SDL_Vertex corners[4]) {
         return;
     }
     vertexCount_ += 4;
-    out[0] = base;
-    out[1] = base + 1;
-    out[2] = base + 2;
-    out[3] = base + 2;
-    out[4] = base + 1;
-    out[5] = base + 3;
+    for (int k = 0; k < 6; ++k)
+        out[k] = base + kQuadIndices[k];
 }
 
 void Renderer::pushClip(const Rect& worldRect) {
@@ -342,7 +347,6 @@ void Renderer::popClip() {
 void Renderer::flush() {
     if (vertexCount_ == 0) return;
     if (indexCount_ != 0) {
-        ++stats_.drawCalls;
         if (captureVertices_ && captureIndices_) {
             const int base = static_cast<int>(captureVertices_->size());
             captureVertices_->insert(captureVertices_->end(), vertices_.begin(),
@@ -350,35 +354,80 @@ void Renderer::flush() {
             for (std::size_t i = 0; i < indexCount_; ++i)
                 captureIndices_->push_back(base + indices_[i]);
         }
-        if (sdl_) {
-            SDL_Texture* sdlTexture = nullptr;
-            bool drawable = true;
-            if (batchTexture_) {
-                sdlTexture = batchTexture_->getSDLTexture(sdl_);
-                drawable = sdlTexture != nullptr;
-            }
-            if (drawable) {
-                if (batchClipped_ != appliedClipped_ || (batchClipped_ && !(batchClip_ == appliedClip_))) {
-                    if (batchClipped_) {
-                        const SDL_Rect r{batchClip_.x, batchClip_.y, batchClip_.w, batchClip_.h};
-                        SDL_RenderSetClipRect(sdl_, &r);
-                    } else {
-                        SDL_RenderSetClipRect(sdl_, nullptr);
-                    }
-                    appliedClipped_ = batchClipped_;
-                    appliedClip_ = batchClip_;
-                }
-                if (sdlTexture)
-                    SDL_SetTextureBlendMode(sdlTexture, toSDL(batchBlend_));
-                else
-                    SDL_SetRenderDrawBlendMode(sdl_, toSDL(batchBlend_));
-                SDL_RenderGeometry(sdl_, sdlTexture, vertices_.data(), static_cast<int>(vertexCount_),
-                                   indices_.data(), static_cast<int>(indexCount_));
-            }
-        }
+        submit();
     }
     vertexCount_ = 0;
     indexCount_ = 0;
+}
+
+void Renderer::submit() {
+    SDL_Texture* sdlTexture = sdl_ && batchTexture_ ? batchTexture_->getSDLTexture(sdl_) : nullptr;
+    if (!sdl_ || (batchTexture_ && !sdlTexture)) {
+        // Counted as the call it would be.
+        ++stats_.drawCalls;
+        return;
+    }
+    if (batchClipped_ != appliedClipped_ || (batchClipped_ && !(batchClip_ == appliedClip_))) {
+        if (batchClipped_) {
+            const SDL_Rect r{batchClip_.x, batchClip_.y, batchClip_.w, batchClip_.h};
+            SDL_RenderSetClipRect(sdl_, &r);
+        } else {
+            SDL_RenderSetClipRect(sdl_, nullptr);
+        }
+        appliedClipped_ = batchClipped_;
+        appliedClip_ = batchClip_;
+    }
+    const SDL_BlendMode blend = toSDL(batchBlend_);
+    if (sdlTexture)
+        SDL_SetTextureBlendMode(sdlTexture, blend);
+    else
+        SDL_SetRenderDrawBlendMode(sdl_, blend);
+    // On the software renderer a large tinted quad goes in a call of its own, from a tinted copy of
+    // the texture, between the parts of the batch before and after it.
+    std::size_t from = 0;
+    if (softwareQuads_ && sdlTexture)
+        for (std::size_t i = 0; i + 6 <= indexCount_; i += 3) {
+            SDL_Texture* tinted = tintedQuadTexture(i);
+            if (!tinted) continue;
+            submitRange(sdlTexture, from, i);
+            SDL_Vertex corners[4];
+            std::copy_n(vertices_.begin() + indices_[i], 4, corners);
+            for (SDL_Vertex& corner : corners)
+                corner.color = kWhite;
+            SDL_SetTextureBlendMode(tinted, blend);
+            SDL_RenderGeometry(sdl_, tinted, corners, 4, kQuadIndices, 6);
+            ++stats_.drawCalls;
+            from = i + 6;
+            i += 3;
+        }
+    submitRange(sdlTexture, from, indexCount_);
+}
+
+void Renderer::submitRange(SDL_Texture* texture, std::size_t fromIndex, std::size_t toIndex) {
+    if (fromIndex == toIndex) return;
+    SDL_RenderGeometry(sdl_, texture, vertices_.data(), static_cast<int>(vertexCount_),
+                       indices_.data() + fromIndex, static_cast<int>(toIndex - fromIndex));
+    ++stats_.drawCalls;
+}
+
+SDL_Texture* Renderer::tintedQuadTexture(std::size_t index) {
+    const int* q = indices_.data() + index;
+    for (int k = 1; k < 6; ++k)
+        if (q[k] != q[0] + kQuadIndices[k]) return nullptr;
+    const SDL_Vertex* v = vertices_.data() + q[0];
+    const SDL_Color c = v[0].color;
+    auto same = [](SDL_Color x, SDL_Color y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
+    if (same(c, kWhite) || !same(v[1].color, c) || !same(v[2].color, c) || !same(v[3].color, c))
+        return nullptr;
+    // Tinting costs about what SDL's tinted copy adds for a few pixels of picture per texel; the floor
+    // keeps small pictures of small textures in their batch.
+    const float area = std::abs((v[1].position.x - v[0].position.x) * (v[2].position.y - v[0].position.y) -
+                                (v[1].position.y - v[0].position.y) * (v[2].position.x - v[0].position.x));
+    const auto texels = static_cast<float>(batchTexture_->getPixelsWide()) *
+                        static_cast<float>(batchTexture_->getPixelsHigh());
+    if (area < kMinTintedArea || area < kTintedAreaPerTexel * texels) return nullptr;
+    Texture* tinted = tints_.get(batchTexture_, Color4B(c.r, c.g, c.b, c.a));
+    return tinted ? tinted->getSDLTexture(sdl_) : nullptr;
 }
 
 }  // namespace eng

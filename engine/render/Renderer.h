@@ -1,7 +1,8 @@
 // Collects the triangles of one frame and submits them through SDL_RenderGeometry, batching consecutive
 // draws that share texture, blend mode and clip rectangle into one call. Geometry wholly outside the
 // picture or the current clip is left out, and geometry partly outside it is cut to it, so that
-// off-screen area costs nothing to rasterise.
+// off-screen area costs nothing to rasterise. On SDL's software renderer a quad tinted with one colour
+// and large for its texture is drawn untinted from a tinted copy of the texture, a plain copy for SDL.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +13,11 @@
 #include "engine/base/Size.h"
 #include "engine/render/ClipGeometry.h"
 #include "engine/render/FrameStats.h"
+#include "engine/render/TintedTextures.h"
 #include "engine/render/Vertex.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 struct SDL_Vertex;
 
 namespace eng {
@@ -80,6 +83,14 @@ private:
     // Grows the open batch's buffers to hold that much more.
     void reserve(std::size_t vertexCount, std::size_t indexCount);
     void flush();
+    // Hands the open batch to SDL (counting it when there is nothing to hand it to).
+    void submit();
+    // One SDL call drawing the open batch's triangles listed from one index to another (none: no call).
+    void submitRange(SDL_Texture* texture, std::size_t fromIndex, std::size_t toIndex);
+    // The tinted copy of the batch's texture to draw the quad whose indices start here from, when
+    // they make a quad as appendQuad lays one out, its corners share a colour other than white and it
+    // is large on screen for its texture; else null.
+    SDL_Texture* tintedQuadTexture(std::size_t index);
     SDL_Vertex toPixels(const Vertex& v) const;
     // The area drawing can reach now; false when nothing bounds it.
     bool currentBounds(ClipBounds& bounds) const;
@@ -119,6 +130,7 @@ private:
     // What the SDL renderer was last told, to skip redundant state calls.
     bool appliedClipped_ = false;
     PixelRect appliedClip_;
+    TintedTextures tints_;
     std::vector<SDL_Vertex>* captureVertices_ = nullptr;
     std::vector<int>* captureIndices_ = nullptr;
 };

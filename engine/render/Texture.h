@@ -29,7 +29,12 @@ public:
     }
     SDL_Surface* getSurface() { return surface_; }
     // The surface changed: upload it again before the next draw (glyph atlases grow this way).
-    void markDirty() { dirty_ = true; }
+    void markDirty() {
+        dirty_ = true;
+        ++revision_;
+    }
+    // Grows with every markDirty, so that copies made from the pixels can tell they are out of date.
+    unsigned getRevision() const { return revision_; }
     // The GPU copy for this renderer, made or refreshed on demand; null when SDL refuses it.
     SDL_Texture* getSDLTexture(SDL_Renderer* renderer);
 
@@ -48,6 +53,7 @@ private:
     SDL_Texture* sdlTexture_ = nullptr;
     SDL_Renderer* owner_ = nullptr;
     bool dirty_ = true;
+    unsigned revision_ = 0;
     std::string debugName_;
 };
 

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/app/Director.h"
 #include "engine/render/Texture.h"
@@ -25,7 +26,9 @@ HeadlessView* HeadlessView::create(int pixelsWide, int pixelsHigh, RendererChoic
 
 bool HeadlessView::init(int pixelsWide, int pixelsHigh, RendererChoice choice) {
     if (pixelsWide <= 0 || pixelsHigh <= 0) return false;
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, pixelsWide, pixelsHigh, 32, SDL_PIXELFORMAT_RGBA32);
+    // ARGB8888: SDL's software renderer has dedicated blitters for tinted copies into targets of this
+    // kind; into RGBA32 every tinted copy takes its generic per-pixel path, at almost twice the cost.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, pixelsWide, pixelsHigh, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
         eng::logError("HeadlessView: cannot create %dx%d surface: %s", pixelsWide, pixelsHigh,
                       SDL_GetError());
@@ -113,8 +116,8 @@ void HeadlessView::render(Scene* scene) {
 SDL_Surface* HeadlessView::getSurface() const {
     if (window_ && surfaceFrame_ != renderer_->getFramesEnded()) {
         // The offscreen window's frame is a pbuffer, which presenting leaves as drawn.
-        if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, surface_->pixels, surface_->pitch) !=
-            0)
+        if (SDL_RenderReadPixels(sdl_, nullptr, surface_->format->format, surface_->pixels,
+                                 surface_->pitch) != 0)
             eng::logError("HeadlessView: cannot read the frame back: %s", SDL_GetError());
         surfaceFrame_ = renderer_->getFramesEnded();
     }
@@ -133,9 +136,11 @@ Color4B HeadlessView::readPixel(int x, int y) const {
     const SDL_Surface* frame = getSurface();
     if (x < 0 || y < 0 || x >= frame->w || y >= frame->h) return {0, 0, 0, 0};
     const auto* row = static_cast<const std::uint8_t*>(frame->pixels) + y * frame->pitch;
-    const std::uint8_t* p = row + x * 4;
-    // RGBA32 is R, G, B, A in memory order on every platform.
-    return {p[0], p[1], p[2], p[3]};
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, row + x * 4, sizeof pixel);
+    Color4B c;
+    SDL_GetRGBA(pixel, frame->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
 }
 
 }  // namespace eng

@@ -34,7 +34,7 @@ public:
     bool screenshot(const std::string& path) const;
     // The colour of one pixel of the last frame, origin top-left.
     Color4B readPixel(int x, int y) const;
-    // The last frame as an RGBA32 surface (read back from the GPU on the OpenGL path).
+    // The last frame as an ARGB8888 surface (read back from the GPU on the OpenGL path).
     SDL_Surface* getSurface() const;
     Renderer& getRenderer() { return *renderer_; }
     // SDL's name of the renderer that draws: "opengl", "opengles2", "software".
