@@ -37,26 +37,30 @@ FailedLookupLimiter::ClientKey FailedLookupLimiter::keyOf(const boost::asio::ip:
     return key;
 }
 
-bool FailedLookupLimiter::limited(const boost::asio::ip::address& client, std::int64_t nowMs) {
-    std::lock_guard lock(mutex_);
-    if (failures_.size() >= forgetAt_) forgetOld(nowMs);
-    const auto found = failures_.find(keyOf(client));
-    if (found == failures_.end()) return failures_.size() >= kMaxClients;
-    const auto counted = std::count_if(found->second.begin(), found->second.end(),
-                                       [nowMs](std::int64_t atMs) { return inWindow(atMs, nowMs); });
-    return counted >= kMaxFailures;
-}
-
-void FailedLookupLimiter::countFailure(const boost::asio::ip::address& client, std::int64_t nowMs) {
+bool FailedLookupLimiter::admit(const boost::asio::ip::address& client, std::int64_t nowMs) {
     std::lock_guard lock(mutex_);
     if (failures_.size() >= forgetAt_) forgetOld(nowMs);
     const ClientKey key = keyOf(client);
-    if (failures_.size() >= kMaxClients && !failures_.contains(key)) return;
-    std::vector<std::int64_t>& times = failures_[key];
+    auto found = failures_.find(key);
+    if (found == failures_.end()) {
+        if (failures_.size() >= kMaxClients) return false;
+        found = failures_.emplace(key, std::vector<std::int64_t>()).first;
+    }
+    std::vector<std::int64_t>& times = found->second;
     std::erase_if(times, [nowMs](std::int64_t atMs) { return !inWindow(atMs, nowMs); });
-    // More than the limit would not refuse for any longer than the limit's own.
-    if (times.size() == static_cast<std::size_t>(kMaxFailures)) times.erase(times.begin());
+    if (times.size() >= static_cast<std::size_t>(kMaxFailures)) return false;
     times.push_back(nowMs);
+    return true;
+}
+
+void FailedLookupLimiter::forgive(const boost::asio::ip::address& client, std::int64_t admittedAtMs) {
+    std::lock_guard lock(mutex_);
+    const auto found = failures_.find(keyOf(client));
+    if (found == failures_.end()) return;
+    std::vector<std::int64_t>& times = found->second;
+    if (const auto admitted = std::find(times.begin(), times.end(), admittedAtMs); admitted != times.end())
+        times.erase(admitted);
+    if (times.empty()) failures_.erase(found);
 }
 
 void FailedLookupLimiter::forgetOld(std::int64_t nowMs) {

@@ -1,7 +1,8 @@
 // Failed restore-code lookups per client, kept in this process's memory: once a client has failed
-// kMaxFailures times in the last minute, all its lookups are refused until fewer are. An IPv6 client
-// counts by its /64, the block one subscriber is given, so that it cannot step to a fresh address for
-// each guess. Safe from any thread.
+// kMaxFailures times in the last minute, all its lookups are refused until fewer are. A lookup counts
+// as failed from the moment it is admitted, so that lookups sent at once cannot all be admitted
+// before the first of them has failed. An IPv6 client counts by its /64, the block one subscriber is
+// given, so that it cannot step to a fresh address for each guess. Safe from any thread.
 #pragma once
 
 #include <boost/asio/ip/address.hpp>
@@ -22,9 +23,11 @@ public:
     // addresses), clients not yet tracked are refused until the window has passed over the flood.
     static constexpr std::size_t kMaxClients = 100000;
 
-    // Whether the client's lookups are refused at nowMs (the wall clock, ms).
-    bool limited(const boost::asio::ip::address& client, std::int64_t nowMs);
-    void countFailure(const boost::asio::ip::address& client, std::int64_t nowMs);
+    // Whether the client may look up a code at nowMs (the wall clock, ms); if so, the lookup counts
+    // as a failure at nowMs until forgiven.
+    bool admit(const boost::asio::ip::address& client, std::int64_t nowMs);
+    // The lookup admitted at admittedAtMs did not fail: it served a backup, or the store could not say.
+    void forgive(const boost::asio::ip::address& client, std::int64_t admittedAtMs);
 
 private:
     using ClientKey = std::array<unsigned char, 16>;

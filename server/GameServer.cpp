@@ -326,15 +326,15 @@ HttpResponse GameServer::answerCodeForOperator(const HttpRequest& request, const
 
 HttpResponse GameServer::answerRestore(const HttpRequest& request, const Client& client) {
     const std::int64_t now = nowMs();
-    if (failedLookups_.limited(client, now)) {
+    if (!failedLookups_.admit(client, now)) {
         metrics_.countRestoreRefused(true);
         HttpResponse refused =
             textAnswer(429, "too many failed lookups from this address, try again in a minute");
         refused.set(http::field::retry_after, "60");
         return refused;
     }
+    // The lookup counts as failed unless it is forgiven below.
     const auto noSuchCode = [&] {
-        failedLookups_.countFailure(client, now);
         metrics_.countRestoreRefused(false);
         return textAnswer(404, "no such restore code");
     };
@@ -345,6 +345,7 @@ HttpResponse GameServer::answerRestore(const HttpRequest& request, const Client&
     if (!code) return noSuchCode();
     const GetResult result = timed([&] { return store_.redeemRestoreCode(restoreCodeDigest(*code), now); });
     if (result.status == StoreStatus::NotFound) return noSuchCode();
+    failedLookups_.forgive(client, now);
     if (result.status != StoreStatus::Ok) return storeFailureAnswer();
     metrics_.countRestoreServed();
     std::string body = "userData1=" + formEncode(result.data);

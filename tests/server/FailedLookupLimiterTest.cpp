@@ -1,4 +1,5 @@
-// Which clients share a failed-lookup count, and when a limited one is served again.
+// Which clients share a failed-lookup count, when a limited one is served again, and what a lookup
+// that did not fail leaves of the count.
 #include <gtest/gtest.h>
 
 #include "server/FailedLookupLimiter.h"
@@ -10,6 +11,8 @@ using gameserver::FailedLookupLimiter;
 boost::asio::ip::address at(const char* text) {
     return boost::asio::ip::make_address(text);
 }
+
+constexpr std::int64_t kStart = 1'800'000'000'000;
 
 TEST(FailedLookupLimiterTest, AClientIsLimitedForAMinuteAfterTenFailuresAndAnIpv6ClientByItsSlash64) {
     const struct {
@@ -27,17 +30,29 @@ TEST(FailedLookupLimiterTest, AClientIsLimitedForAMinuteAfterTenFailuresAndAnIpv
     for (const auto& clients : cases) {
         SCOPED_TRACE(std::string(clients.failing) + " then " + clients.asking);
         FailedLookupLimiter limiter;
-        const std::int64_t start = 1'800'000'000'000;
-        for (int i = 0; i < FailedLookupLimiter::kMaxFailures; ++i) {
-            EXPECT_FALSE(limiter.limited(at(clients.failing), start + i));
-            limiter.countFailure(at(clients.failing), start + i);
-        }
-        EXPECT_TRUE(limiter.limited(at(clients.failing), start + 100));
-        EXPECT_EQ(limiter.limited(at(clients.asking), start + 100), clients.shared);
+        // Admitted lookups count as failed from the moment they are admitted.
+        for (int i = 0; i < FailedLookupLimiter::kMaxFailures; ++i)
+            EXPECT_TRUE(limiter.admit(at(clients.failing), kStart + i));
+        EXPECT_FALSE(limiter.admit(at(clients.failing), kStart + 100));
+        EXPECT_EQ(limiter.admit(at(clients.asking), kStart + 100), !clients.shared);
         // The oldest failure leaves the window, and with it the limit.
-        EXPECT_TRUE(limiter.limited(at(clients.failing), start + FailedLookupLimiter::kWindowMs - 1));
-        EXPECT_FALSE(limiter.limited(at(clients.failing), start + FailedLookupLimiter::kWindowMs));
+        EXPECT_FALSE(limiter.admit(at(clients.failing), kStart + FailedLookupLimiter::kWindowMs - 1));
+        EXPECT_TRUE(limiter.admit(at(clients.failing), kStart + FailedLookupLimiter::kWindowMs));
     }
+}
+
+TEST(FailedLookupLimiterTest, AForgivenLookupLeavesTheCountAsItWas) {
+    FailedLookupLimiter limiter;
+    const auto client = at("192.0.2.7");
+    for (int i = 0; i < FailedLookupLimiter::kMaxFailures - 1; ++i)
+        ASSERT_TRUE(limiter.admit(client, kStart + i));
+    // Lookups that served a backup, however many, take no try away.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(limiter.admit(client, kStart + 50));
+        limiter.forgive(client, kStart + 50);
+    }
+    EXPECT_TRUE(limiter.admit(client, kStart + 60));
+    EXPECT_FALSE(limiter.admit(client, kStart + 61));
 }
 
 }  // namespace

@@ -327,6 +327,28 @@ TEST_P(RestoreCodesTest, AnAddressThatKeepsFailingIsRefusedForAMinute) {
         << metrics->body;
 }
 
+// Guesses sent at once, each on a connection of its own, get no more tries than guesses in a row.
+TEST_P(RestoreCodesTest, GuessesSentAtOnceFromOneAddressGetNoMoreThanTheLimit) {
+    auto server = startServer();
+    ASSERT_NE(server, nullptr);
+    constexpr int kGuesses = 30;
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    std::vector<std::future<int>> answers;
+    for (int i = 0; i < kGuesses; ++i) {
+        answers.push_back(std::async(std::launch::async, [&] {
+            httplib::Client client = clientOf(*server);
+            started.wait();
+            return statusOf(client.Get("/restore/AAAAAAAA"));
+        }));
+    }
+    go.set_value();
+    std::map<int, int> statuses;
+    for (std::future<int>& answer : answers)
+        ++statuses[answer.get()];
+    EXPECT_EQ(statuses, (std::map<int, int>{{404, 10}, {429, kGuesses - 10}}));
+}
+
 TEST_P(RestoreCodesTest, OfTwoLookupsOfOneCodeAtOnceOneIsServed) {
     auto server = startServer();
     ASSERT_NE(server, nullptr);
