@@ -39,7 +39,7 @@ FailedLookupLimiter::ClientKey FailedLookupLimiter::keyOf(const boost::asio::ip:
 
 bool FailedLookupLimiter::admit(const boost::asio::ip::address& client, std::int64_t nowMs) {
     std::lock_guard lock(mutex_);
-    if (failures_.size() >= forgetAt_) forgetOld(nowMs);
+    if (failures_.size() >= forgetAt_ && nowMs >= nextSweepMs_) forgetOld(nowMs);
     const ClientKey key = keyOf(client);
     auto found = failures_.find(key);
     if (found == failures_.end()) {
@@ -69,6 +69,7 @@ void FailedLookupLimiter::forgetOld(std::int64_t nowMs) {
         entry = entry->second.empty() ? failures_.erase(entry) : std::next(entry);
     }
     forgetAt_ = std::min(kMaxClients, std::max(kForgetAtLeast, 2 * failures_.size()));
+    nextSweepMs_ = nowMs + kSweepEveryMs;
 }
 
 }  // namespace gameserver

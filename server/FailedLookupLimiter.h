@@ -36,6 +36,9 @@ private:
     };
 
     static constexpr std::size_t kForgetAtLeast = 1024;
+    // A full table is swept at most this often, so that a flood that keeps it full costs one sweep a
+    // second rather than one per lookup.
+    static constexpr std::int64_t kSweepEveryMs = 1000;
 
     static ClientKey keyOf(const boost::asio::ip::address& client);
     // Drops the failures that left the window, and the clients left with none.
@@ -44,6 +47,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<ClientKey, std::vector<std::int64_t>, KeyHash> failures_;
     std::size_t forgetAt_ = kForgetAtLeast;  // the table size at which old failures are next forgotten
+    std::int64_t nextSweepMs_ = 0;           // and not before this time
 };
 
 }  // namespace gameserver
