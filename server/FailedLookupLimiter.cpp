@@ -39,7 +39,9 @@ FailedLookupLimiter::ClientKey FailedLookupLimiter::keyOf(const boost::asio::ip:
 
 bool FailedLookupLimiter::admit(const boost::asio::ip::address& client, std::int64_t nowMs) {
     std::lock_guard lock(mutex_);
-    if (failures_.size() >= forgetAt_ && nowMs >= nextSweepMs_) forgetOld(nowMs);
+    // A clock set back does not hold the next sweep off until it catches up.
+    const bool sweepDue = nowMs >= nextSweepMs_ || nowMs < nextSweepMs_ - kSweepEveryMs;
+    if (failures_.size() >= forgetAt_ && sweepDue) forgetOld(nowMs);
     const ClientKey key = keyOf(client);
     auto found = failures_.find(key);
     if (found == failures_.end()) {
