@@ -55,4 +55,31 @@ TEST(FailedLookupLimiterTest, AForgivenLookupLeavesTheCountAsItWas) {
     EXPECT_FALSE(limiter.admit(client, kStart + 61));
 }
 
+// A flood from as many clients as the table holds keeps newcomers out only while its failures count,
+// also when the clock was set back in between.
+TEST(FailedLookupLimiterTest, AFullTableTakesNewClientsAgainOnceItsFailuresLeaveTheWindow) {
+    FailedLookupLimiter limiter;
+    const auto clientNumbered = [](std::uint32_t number) {
+        boost::asio::ip::address_v6::bytes_type bytes{0x20, 0x01};
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = static_cast<unsigned char>(number >> (8 * i));
+        return boost::asio::ip::address(boost::asio::ip::address_v6(bytes));
+    };
+    std::uint32_t flood = 0;
+    const auto fill = [&](std::int64_t nowMs) {
+        while (limiter.admit(clientNumbered(flood), nowMs))
+            ++flood;
+    };
+    fill(kStart);
+    EXPECT_FALSE(limiter.admit(at("192.0.2.7"), kStart + 1)) << "the table is full";
+    EXPECT_TRUE(limiter.admit(at("192.0.2.7"), kStart + FailedLookupLimiter::kWindowMs));
+
+    // Filled again after the clock went back a day, the table is swept again when the window has
+    // passed on the clock it runs on now.
+    const std::int64_t dayBefore = kStart - 24 * 3600 * 1000;
+    fill(dayBefore);
+    EXPECT_FALSE(limiter.admit(at("198.51.100.9"), dayBefore + 1));
+    EXPECT_TRUE(limiter.admit(at("198.51.100.9"), dayBefore + FailedLookupLimiter::kWindowMs));
+}
+
 }  // namespace
