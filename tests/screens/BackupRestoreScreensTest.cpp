@@ -282,6 +282,31 @@ TEST_F(BackupRestoreScreensTest, UndoPutsTheReplacedProfileBackInANewScene) {
     EXPECT_FALSE(named(openBackupPage(), "UndoRestore")->isVisible());
 }
 
+TEST_F(BackupRestoreScreensTest, LookingTheCodeUpAgainNeverThrowsAwayTheBackupItServedOnce) {
+    // The code serves its backup once; every later lookup of it finds nothing.
+    std::atomic<int> lookups{0};
+    const std::string form = restoreForm(cipher(kOtherProgress), cipher(kOtherGoods));
+    route([&](const Request& request) {
+        if (request.path != std::string(ServerLink::kRestorePath) + kCode) return Reply{404, ""};
+        return ++lookups == 1 ? Reply{200, form} : Reply{404, "no such restore code"};
+    });
+    PopupRestore* restore = openRestore();
+    restore->getField()->setText(kCode);
+    // An impatient second tap while the first lookup is on its way, and one after its answer.
+    tap(named(restore, "RestoreFetch"));
+    tap(named(restore, "RestoreFetch"));
+    ASSERT_TRUE(settle());
+    frames(1);
+    tap(named(restore, "RestoreFetch"));
+    ASSERT_TRUE(settle());
+    frames(1);
+    EXPECT_EQ(lookups, 1);
+    ASSERT_TRUE(restore->getBackup());
+    EXPECT_NE(restore->getMessageLabel()->getString().find("Weapons 4"), std::string::npos)
+        << restore->getMessageLabel()->getString();
+    EXPECT_TRUE(named(restore, "RestoreConfirm")->isVisible());
+}
+
 TEST_F(BackupRestoreScreensTest, AGarbledBackupIsRefusedWithAClearWordAndNothingIsReplaced) {
     const struct {
         std::string form;
