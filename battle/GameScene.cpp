@@ -174,6 +174,12 @@ bool GameScene::init() {
     return true;
 }
 
+void GameScene::cleanup() {
+    // The scene lives on until the frame ends, and answers already waiting would run in that frame.
+    serverLink_ = std::make_unique<ServerLink>();
+    eng::Scene::cleanup();
+}
+
 void GameScene::payPromisedVideo() {
     if (!ShopPurchase::PayPromise()) return;
     drawGoods();

@@ -81,6 +81,9 @@ public:
 
     ~GameScene() override;
     bool init() override;
+    // A scene that is replaced (after a restore) also drops the answers of its requests still on their
+    // way, so that none of them reaches the profile now in play.
+    void cleanup() override;
     void update(float dt) override;
 
     // Loop steps.

@@ -119,19 +119,26 @@ void PopupRestore::showMessage(const std::string& text) {
 }
 
 void PopupRestore::lookUp() {
+    // A code serves its backup once: a lookup while one is on its way, or of the code whose backup
+    // is in hand, could only fail, and would hide the backup the code brought.
+    if (lookingUp_) return;
+    const std::optional<std::string> code = RestoreCode::Normalise(field_->getText());
+    if (backup_ && code == backupCode_) return;
     backup_.reset();
     confirmButton_->setVisible(false);
-    const std::optional<std::string> code = RestoreCode::Normalise(field_->getText());
     if (!code) {
         showMessage(Language::Lang("restore_bad_code"));
         return;
     }
     field_->unfocus();
     showMessage(Language::Lang("restore_fetching"));
+    lookingUp_ = true;
+    backupCode_ = *code;
     link_->fetchRestore(*code, [this](const eng::HttpResponse& response) { recvBackup(response); });
 }
 
 void PopupRestore::recvBackup(const eng::HttpResponse& response) {
+    lookingUp_ = false;
     if (response.getResponseCode() != 200) {
         showMessage(Language::Lang(fetchFailureKey(response.getResponseCode())));
         return;

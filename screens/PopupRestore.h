@@ -29,7 +29,8 @@ public:
 
     void initUI() override;
     void onClick_Button(KvButtonItem* sender);
-    // Fetches the backup of the code in the field.
+    // Fetches the backup of the code in the field; nothing while a lookup is on its way or when that
+    // code's backup is already in hand.
     void lookUp();
 
     TextField* getField() const { return field_; }
@@ -47,6 +48,9 @@ private:
 
     // The lookup; going with the popup cancels it.
     std::unique_ptr<ServerLink> link_;
+    bool lookingUp_ = false;
+    // The code last sent, whose answer the backup in hand is.
+    std::string backupCode_;
     std::optional<ProfileRestore::Backup> backup_;
     TextField* field_ = nullptr;
     eng::Node* menu_ = nullptr;

@@ -1,13 +1,16 @@
 // The settings' backup and restore page against a test-owned server speaking the restore contract:
 // the status and "Back up now", the restore code for moving out, and restoring from a code with its
 // summary, its refusals (nothing replaced), the new scene it starts and the undo.
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "ScreenSceneFixture.h"
 #include "ScreensGalleryFixture.h"
 #include "battle/RestoreCode.h"
 #include "catalogue/Language.h"
 #include "profile/BackupStatus.h"
+#include "profile/LocalClock.h"
 #include "profile/ProfileRestore.h"
 #include "screens/BackupStatusText.h"
 #include "screens/PopupBackup.h"
@@ -280,6 +283,53 @@ TEST_F(BackupRestoreScreensTest, UndoPutsTheReplacedProfileBackInANewScene) {
     EXPECT_FALSE(ProfileRestore::HasKeptCopy());
     confirmDefaultPopup();
     EXPECT_FALSE(named(openBackupPage(), "UndoRestore")->isVisible());
+}
+
+TEST_F(BackupRestoreScreensTest, LookingTheCodeUpAgainNeverThrowsAwayTheBackupItServedOnce) {
+    // The code serves its backup once; every later lookup of it finds nothing.
+    std::atomic<int> lookups{0};
+    const std::string form = restoreForm(cipher(kOtherProgress), cipher(kOtherGoods));
+    route([&](const Request& request) {
+        if (request.path != std::string(ServerLink::kRestorePath) + kCode) return Reply{404, ""};
+        return ++lookups == 1 ? Reply{200, form} : Reply{404, "no such restore code"};
+    });
+    PopupRestore* restore = openRestore();
+    restore->getField()->setText(kCode);
+    // An impatient second tap while the first lookup is on its way, and one after its answer.
+    tap(named(restore, "RestoreFetch"));
+    tap(named(restore, "RestoreFetch"));
+    ASSERT_TRUE(settle());
+    frames(1);
+    tap(named(restore, "RestoreFetch"));
+    ASSERT_TRUE(settle());
+    frames(1);
+    EXPECT_EQ(lookups, 1);
+    ASSERT_TRUE(restore->getBackup());
+    EXPECT_NE(restore->getMessageLabel()->getString().find("Weapons 4"), std::string::npos)
+        << restore->getMessageLabel()->getString();
+    EXPECT_TRUE(named(restore, "RestoreConfirm")->isVisible());
+}
+
+TEST_F(BackupRestoreScreensTest, TheReplacedScenesAnswersDoNotReachTheRestoredProfile) {
+    serve(restoreForm(cipher(kOtherProgress), cipher(kOtherGoods)));
+    PopupRestore* restore = lookUp(kCode);
+    ASSERT_TRUE(restore->getBackup());
+    // The profile being replaced was away for two hours at a gold piece a second; the time answer
+    // that would pay it is waiting in the task queue as the player taps Restore.
+    TimeAwayRecord seen;
+    seen.localSeen = LocalClock::Now() - 7200;
+    seen.window.addGold(600);
+    scene()->checkTimeAway(seen);
+    eng::TaskQueue& tasks = eng::Director::getInstance()->getTaskQueue();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tasks.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(tasks.pendingCount(), 0u);
+    tap(named(restore, "RestoreConfirm"));
+    ASSERT_TRUE(settle());
+    frames(1);
+    EXPECT_EQ(user()->getGoods(GOODS_GOLD), 777) << "the replaced profile's time away is not paid here";
+    EXPECT_FALSE(scene()->getTimeAwayPaid());
 }
 
 TEST_F(BackupRestoreScreensTest, AGarbledBackupIsRefusedWithAClearWordAndNothingIsReplaced) {
