@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <optional>
 
 #include "battle/AmmoNode.h"
@@ -671,7 +670,7 @@ void GameScene::sendDataSave(BackupCallback callback) {
 void GameScene::recvDataSave(const eng::HttpResponse& response) {
     backupInFlight_ = false;
     const BackupOutcome outcome = ServerLink::backupOutcome(response);
-    BackupStatus::Record(outcome, static_cast<std::int64_t>(std::time(nullptr)));
+    BackupStatus::Record(outcome, LocalClock::Now());
     std::vector<BackupCallback> waiting;
     waiting.swap(backupCallbacks_);
     for (BackupCallback& callback : waiting)

@@ -1,6 +1,5 @@
 #include "screens/PopupBackup.h"
 
-#include <ctime>
 #include <optional>
 
 #include "battle/GameScene.h"
@@ -11,6 +10,7 @@
 #include "engine/services/HttpResponse.h"
 #include "engine/text/Label.h"
 #include "profile/BackupStatus.h"
+#include "profile/LocalClock.h"
 #include "profile/ProfileRestore.h"
 #include "screens/BackupStatusText.h"
 #include "screens/PopupRestore.h"
@@ -33,10 +33,6 @@ constexpr float kCodeSize = 72;
 constexpr float kMessageSize = 26;
 constexpr float kTextMargin = 30;
 constexpr const char* kStatusRefreshKey = "backupStatusRefresh";
-
-std::int64_t now() {
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
 
 // Why no code came, by the answer's status.
 const char* codeFailureKey(long status) {
@@ -134,7 +130,7 @@ void PopupBackup::drawUI() {
 }
 
 void PopupBackup::drawStatus() {
-    std::string text = BackupStatusText::Describe(BackupStatus::Load(), now());
+    std::string text = BackupStatusText::Describe(BackupStatus::Load(), LocalClock::Now());
     const GameScene* scene = GameScene::Instance();
     if (scene && scene->isBackupInFlight()) text += "\n" + Language::Lang("backup_sending");
     status_->setString(text);
